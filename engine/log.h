@@ -1,0 +1,94 @@
+#pragma once
+// The engine log: info, warning and error lines, sent to every attached sink.
+// One call writes exactly one line.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+std::string_view LogLevelName(LogLevel level);
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+  double time;  // engine time (seconds) when written
+};
+
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  virtual void Write(const LogLine& line) = 0;
+};
+
+// Writes "[I] text" style lines to stderr (warnings and errors) or stdout (info).
+class TerminalLogSink : public LogSink {
+ public:
+  void Write(const LogLine& line) override;
+};
+
+// Appends lines to a file, flushed after each line so a crash loses nothing.
+class FileLogSink : public LogSink {
+ public:
+  explicit FileLogSink(const std::string& path);
+  ~FileLogSink() override;
+  bool IsOpen() const { return file != nullptr; }
+  void Write(const LogLine& line) override;
+
+ private:
+  std::FILE* file = nullptr;
+};
+
+// Keeps every line in memory; tests and the dump read them.
+class CaptureLogSink : public LogSink {
+ public:
+  void Write(const LogLine& line) override { lines.push_back(line); }
+  const std::vector<LogLine>& Lines() const { return lines; }
+  void Clear() { lines.clear(); }
+  bool Contains(std::string_view fragment) const;
+  size_t Count(std::string_view fragment) const;
+  size_t CountLevel(LogLevel level) const;
+
+ private:
+  std::vector<LogLine> lines;
+};
+
+class Log {
+ public:
+  static void Info(std::string_view text) { Write(LogLevel::Info, text); }
+  static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+  static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+  static void Write(LogLevel level, std::string_view text);
+
+  static void AddSink(std::shared_ptr<LogSink> sink);
+  static void RemoveSink(const std::shared_ptr<LogSink>& sink);
+  static void ClearSinks();
+  // Source of the time stamp of each line (the engine clock once it runs).
+  static void SetClock(std::function<double()> clock);
+
+ private:
+  static std::mutex& Mutex();
+  static std::vector<std::shared_ptr<LogSink>>& Sinks();
+};
+
+// Attaches a capture sink for the lifetime of the scope (used by tests).
+class ScopedLogCapture {
+ public:
+  ScopedLogCapture() : sink(std::make_shared<CaptureLogSink>()) { Log::AddSink(sink); }
+  ~ScopedLogCapture() { Log::RemoveSink(sink); }
+  ScopedLogCapture(const ScopedLogCapture&) = delete;
+  ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+  CaptureLogSink& operator*() { return *sink; }
+  CaptureLogSink* operator->() { return sink.get(); }
+
+ private:
+  std::shared_ptr<CaptureLogSink> sink;
+};
+
+}  // namespace engine
