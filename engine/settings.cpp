@@ -1,0 +1,336 @@
+#include "engine/settings.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Settings*& CurrentStorage() {
+  static Settings* current = nullptr;
+  return current;
+}
+
+// Closes the descriptor when it goes out of scope.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd) : fd(fd) {}
+  ~UniqueFd() {
+    if (fd >= 0) ::close(fd);
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  int Get() const { return fd; }
+  // Closes now so that the caller sees the result (a late write error shows up here).
+  bool Close() {
+    int result = ::close(fd);
+    fd = -1;
+    return result == 0;
+  }
+
+ private:
+  int fd;
+};
+
+std::string ErrnoText(std::string_view step) {
+  return std::string(step) + ": " + std::strerror(errno);
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+std::string TimeStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof(text), "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// Moves a bad settings file out of the way so that the next write cannot destroy it and
+// someone can still look at it. Returns where it went, or nothing.
+std::optional<fs::path> MoveAside(const fs::path& file) {
+  fs::path base = file;
+  base += ".corrupt-" + TimeStamp();
+  fs::path target = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(target, ec) && n < 100; ++n) {
+    target = base;
+    target += "-" + std::to_string(n);
+  }
+  fs::rename(file, target, ec);
+  if (ec) return std::nullopt;
+  return target;
+}
+
+std::optional<std::string> ReadWhole(const fs::path& file, std::string& error) {
+  std::error_code ec;
+  if (fs::is_directory(file, ec)) {
+    error = "it is a folder";
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = std::string("cannot open it: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    error = "read failed";
+    return std::nullopt;
+  }
+  return text.str();
+}
+
+const char* JsonKindName(const nlohmann::json& value) {
+  if (value.is_number_integer()) return "an integer out of range";
+  return value.type_name();
+}
+
+// JSON text must be UTF-8; a key or text that is not could not be written out.
+bool IsValidText(std::string_view text) {
+  try {
+    (void)nlohmann::json(std::string(text)).dump();
+    return true;
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::string WriteFileAtomically(const fs::path& target, std::string_view contents,
+                                const std::function<void()>& beforeReplace) {
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return "create folder " + folder.string() + ": " + ec.message();
+
+  fs::path temp = target;
+  temp += ".tmp";
+  {
+    UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (fd.Get() < 0) return ErrnoText("open " + temp.string());
+    std::string failure;
+    if (!WriteAll(fd.Get(), contents)) {
+      failure = ErrnoText("write " + temp.string());
+    } else if (::fsync(fd.Get()) != 0) {
+      failure = ErrnoText("sync " + temp.string());
+    } else if (!fd.Close()) {
+      failure = ErrnoText("close " + temp.string());
+    }
+    if (!failure.empty()) {
+      ::unlink(temp.c_str());
+      return failure;
+    }
+  }
+  if (beforeReplace) beforeReplace();
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    std::string failure = ErrnoText("rename " + temp.string());
+    ::unlink(temp.c_str());
+    return failure;
+  }
+  // The rename itself is only durable once the folder entry is on disk.
+  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Get() < 0) return ErrnoText("open folder " + folder.string());
+  if (::fsync(dir.Get()) != 0) return ErrnoText("sync folder " + folder.string());
+  return {};
+}
+
+Settings::Settings(fs::path dataDir) : filePath(std::move(dataDir) / "settings.json") {
+  // A folder that cannot be made is reported by the first write, once.
+  std::error_code ec;
+  fs::create_directories(filePath.parent_path(), ec);
+  Load();
+}
+
+Settings::~Settings() {
+  if (CurrentStorage() == this) CurrentStorage() = nullptr;
+}
+
+fs::path Settings::DefaultDataDir() {
+  // Relative values of XDG_DATA_HOME are invalid by the XDG rules and ignored.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute()) {
+    return fs::path(xdg) / "tallos";
+  }
+  fs::path home;
+  if (const char* env = std::getenv("HOME"); env && *env) {
+    home = env;
+  } else if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) {
+    home = user->pw_dir;
+  } else {
+    home = ".";
+  }
+  return home / ".local" / "share" / "tallos";
+}
+
+Settings& Settings::Current() {
+  if (Settings* current = CurrentStorage()) return *current;
+  static Settings fallback;
+  static bool warned = false;
+  if (!warned) {
+    warned = true;
+    Log::Warning("[Settings] No settings file is open; values are kept in memory only");
+  }
+  return fallback;
+}
+
+void Settings::SetCurrent(Settings* settings) {
+  CurrentStorage() = settings;
+}
+
+void Settings::Load() {
+  std::error_code ec;
+  if (!fs::exists(filePath, ec)) return;  // first run
+
+  std::string problem;
+  nlohmann::json root;
+  if (std::optional<std::string> text = ReadWhole(filePath, problem)) {
+    try {
+      root = nlohmann::json::parse(*text);
+      if (!root.is_object()) {
+        problem = std::string("holds ") + root.type_name() + " instead of an object";
+      }
+    } catch (const nlohmann::json::parse_error& e) {
+      problem = std::string("not valid JSON: ") + e.what();
+    }
+  }
+  if (!problem.empty()) {
+    std::optional<fs::path> aside = MoveAside(filePath);
+    Log::Error(
+        "[Settings] " + filePath.string() + " is unreadable (" + problem + "); " +
+        (aside ? "moved aside to " + aside->string() : std::string("could not move it aside")) +
+        "; starting with empty settings");
+    return;
+  }
+
+  for (const auto& [key, value] : root.items()) {
+    if (value.is_number_integer() && value >= std::numeric_limits<int>::min() &&
+        value <= std::numeric_limits<int>::max()) {
+      values.emplace(key, value.get<int>());
+    } else if (value.is_string()) {
+      values.emplace(key, value.get<std::string>());
+    } else {
+      Log::Warning("[Settings] " + filePath.string() + ": key " + nlohmann::json(key).dump() +
+                   " holds " + JsonKindName(value) + ", expected an integer or a text; skipped");
+    }
+  }
+}
+
+int Settings::GetInt(std::string_view key, int defaultValue) const {
+  auto it = values.find(key);
+  if (it == values.end()) return defaultValue;
+  const int* value = std::get_if<int>(&it->second);
+  return value ? *value : defaultValue;
+}
+
+void Settings::SetInt(std::string_view key, int value) {
+  if (!IsValidText(key)) {
+    Log::Warning("[Settings] SetInt: key is not valid UTF-8; not stored");
+    return;
+  }
+  auto it = values.find(key);
+  if (it != values.end() && it->second == Value(value)) return;
+  values.insert_or_assign(std::string(key), value);
+  Change();
+}
+
+std::string Settings::GetString(std::string_view key, std::string_view defaultValue) const {
+  auto it = values.find(key);
+  if (it != values.end()) {
+    if (const std::string* value = std::get_if<std::string>(&it->second)) return *value;
+  }
+  return std::string(defaultValue);
+}
+
+void Settings::SetString(std::string_view key, std::string_view value) {
+  if (!IsValidText(key) || !IsValidText(value)) {
+    Log::Warning("[Settings] SetString: key or text is not valid UTF-8; not stored");
+    return;
+  }
+  auto it = values.find(key);
+  if (it != values.end() && it->second == Value(std::string(value))) return;
+  values.insert_or_assign(std::string(key), std::string(value));
+  Change();
+}
+
+bool Settings::HasKey(std::string_view key) const {
+  return values.find(key) != values.end();
+}
+
+void Settings::DeleteKey(std::string_view key) {
+  auto it = values.find(key);
+  if (it == values.end()) return;
+  values.erase(it);
+  Change();
+}
+
+void Settings::DeleteAll() {
+  if (values.empty()) return;
+  values.clear();
+  Change();
+}
+
+void Settings::Flush() {
+  if (dirty) Write();
+}
+
+void Settings::Change() {
+  dirty = true;
+  Write();
+}
+
+bool Settings::Write() {
+  if (filePath.empty()) {
+    dirty = false;
+    return true;
+  }
+  nlohmann::json root = nlohmann::json::object();
+  for (const auto& [key, value] : values) {
+    std::visit([&](const auto& v) { root[key] = v; }, value);
+  }
+  std::string failure = WriteFileAtomically(filePath, root.dump(2) + "\n", beforeReplace);
+  if (!failure.empty()) {
+    // One line per failing spell, not one per change.
+    if (!writeFailing) {
+      Log::Error("[Settings] Cannot write " + filePath.string() + " (" + failure +
+                 "); keeping settings in memory");
+    }
+    writeFailing = true;
+    return false;
+  }
+  if (writeFailing) Log::Info("[Settings] Writing " + filePath.string() + " works again");
+  writeFailing = false;
+  dirty = false;
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#pragma once
+// Stored settings: small integer values by text key (plus a few texts for the engine's
+// own use) that outlive the process. They live in one JSON object file,
+// <data folder>/settings.json, e.g. {"KEY_TALLO_NUMBER": 3, "SEEN_TUTORIAL": 1}.
+//
+// Every change is written to disk at once, before the call returns: the file is tiny and
+// changes are rare, so there is no dirty state for a frame loop to flush and nothing is
+// lost if the process dies right after a change. Writes replace the file atomically (temp
+// file in the same folder, fsync, rename, fsync of the folder), so a crash or power loss
+// leaves either the old or the new file.
+//
+// A file that cannot be read or is not a JSON object is moved aside as
+// "settings.json.corrupt-<time>" with one error line, and the settings start empty. A key
+// whose value is neither an integer nor a text is skipped with a warning. When the folder
+// cannot be written, one error line is logged and the values are kept in memory; the next
+// change tries again, and a line is logged when writing works again.
+//
+// Only one process should use a data folder at a time. All calls come from the main thread.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace engine {
+
+class Settings {
+ public:
+  // Keeps values in memory only and never touches the disk.
+  Settings() = default;
+  // Loads <dataDir>/settings.json (creating the folder when missing) and writes every
+  // change there.
+  explicit Settings(std::filesystem::path dataDir);
+  ~Settings();
+  Settings(const Settings&) = delete;
+  Settings& operator=(const Settings&) = delete;
+
+  // The user's data folder for the game: $XDG_DATA_HOME/tallos, where XDG_DATA_HOME
+  // defaults to ~/.local/share.
+  static std::filesystem::path DefaultDataDir();
+
+  // The settings the game uses, set by the runner. When none has been set, an in-memory
+  // instance is returned (with one warning) so callers never need to check.
+  static Settings& Current();
+  // Not owning; pass nullptr to clear. A Settings clears itself here when destroyed.
+  static void SetCurrent(Settings* settings);
+
+  // The stored integer, or defaultValue when the key is missing or holds a text.
+  int GetInt(std::string_view key, int defaultValue = 0) const;
+  void SetInt(std::string_view key, int value);
+  // The stored text, or defaultValue when the key is missing or holds an integer.
+  std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+  void SetString(std::string_view key, std::string_view value);
+  // True when the key holds a value of either kind.
+  bool HasKey(std::string_view key) const;
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+
+  // Writes the values again if the last write failed; does nothing when the file is up to
+  // date. Changes already write themselves, so calling this is optional (e.g. at exit).
+  void Flush();
+  // True when the file on disk holds every change (always true in memory-only mode).
+  bool IsSaved() const { return !dirty; }
+
+  // The settings file, empty in memory-only mode.
+  const std::filesystem::path& FilePath() const { return filePath; }
+  // Tests: runs after the temp file is written and synced, just before it replaces the
+  // settings file, so a test can end the process there to act out a crash.
+  void SetBeforeReplaceHook(std::function<void()> hook) { beforeReplace = std::move(hook); }
+
+ private:
+  using Value = std::variant<int, std::string>;
+
+  void Load();
+  void Change();
+  bool Write();
+
+  std::filesystem::path filePath;
+  std::map<std::string, Value, std::less<>> values;
+  bool dirty = false;
+  bool writeFailing = false;
+  std::function<void()> beforeReplace;
+};
+
+// Replaces target with contents so that a crash leaves either the old or the new file:
+// writes "<target>.tmp", syncs it, renames it over target and syncs the folder. Returns
+// an empty text on success, else what failed.
+std::string WriteFileAtomically(const std::filesystem::path& target, std::string_view contents,
+                                const std::function<void()>& beforeReplace = {});
+
+}  // namespace engine

@@ -1,0 +1,341 @@
+#include "engine/world.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+
+namespace engine {
+
+namespace {
+World*& CurrentWorld() {
+  static World* current = nullptr;
+  return current;
+}
+}  // namespace
+
+// ---- Time (static access to the current world's clock) -------------------------
+
+float Time::DeltaTime() { return CurrentWorld() ? CurrentWorld()->GetClock().deltaTime : 0.0f; }
+float Time::UnscaledDeltaTime() {
+  return CurrentWorld() ? CurrentWorld()->GetClock().unscaledDeltaTime : 0.0f;
+}
+double Time::Now() { return CurrentWorld() ? CurrentWorld()->GetClock().time : 0.0; }
+double Time::UnscaledNow() {
+  return CurrentWorld() ? CurrentWorld()->GetClock().unscaledTime : 0.0;
+}
+uint64_t Time::FrameCount() { return CurrentWorld() ? CurrentWorld()->GetClock().frameCount : 0; }
+float Time::TimeScale() { return CurrentWorld() ? CurrentWorld()->GetClock().timeScale : 1.0f; }
+void Time::SetTimeScale(float scale) {
+  if (CurrentWorld()) CurrentWorld()->GetClock().timeScale = std::max(0.0f, scale);
+}
+
+// ---- World --------------------------------------------------------------------
+
+World::World() : previous(CurrentWorld()) {
+  CurrentWorld() = this;
+  scenes.push_back({PERSISTENT_SCENE, "DontDestroyOnLoad", "", -1});
+  activeScene = CreateScene("Untitled");
+  routines.MakeCurrent(0.0, 0.0, 0);
+}
+
+World::~World() {
+  // Tear down in an orderly way so that OnDisable/OnDestroy see a whole world.
+  std::vector<GameObject*> roots = RootObjects();
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) DestroyImmediate(*it);
+  FlushDestroyed();
+  if (CurrentWorld() == this) CurrentWorld() = previous;
+}
+
+World* World::Current() { return CurrentWorld(); }
+
+GameObject* World::CreateObject(std::string name, Transform* parent) {
+  auto object = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject* go = object.get();
+  go->instanceId = nextInstanceId++;
+  go->sceneHandle = activeScene;
+  objects.push_back(std::move(object));
+  if (parent) {
+    go->transform.Attach(parent, parent->ChildCount());
+    go->sceneHandle = parent->GetGameObject().SceneHandle();
+    go->activeInHierarchy = parent->GetGameObject().ActiveInHierarchy();
+  }
+  return go;
+}
+
+void World::RegisterComponent(Component* component) {
+  component->instanceId = nextInstanceId++;
+  component->worldSlot = componentSlots.size();
+  componentSlots.push_back(component);
+}
+
+void World::CreateComponent(Component* c) {
+  if (loadDepth > 0) {
+    pendingCreate.push_back(c);
+    return;
+  }
+  if (!c->owner->ActiveInHierarchy() || c->created || c->destroyed) return;
+  c->created = true;
+  c->OnCreate();
+  if (!c->destroyed && c->IsActiveAndEnabled()) CallEnable(c);
+}
+
+void World::BeginLoad() { ++loadDepth; }
+
+void World::EndLoad() {
+  if (loadDepth == 0 || --loadDepth > 0) return;
+  std::vector<Component*> batch;
+  batch.swap(pendingCreate);
+  for (Component* c : batch) {
+    if (c->destroyed || c->created || !c->owner->ActiveInHierarchy()) continue;
+    c->created = true;
+    c->OnCreate();
+    if (!c->destroyed && c->IsActiveAndEnabled()) CallEnable(c);
+  }
+}
+
+void World::CallEnable(Component* c) {
+  if (c->enableCalled) return;
+  c->enableCalled = true;
+  c->OnEnable();
+}
+
+void World::CallDisable(Component* c) {
+  if (!c->enableCalled) return;
+  c->enableCalled = false;
+  c->OnDisable();
+}
+
+void World::ActivationChanged(GameObject& object, bool nowActive) {
+  // Copy: a callback may add components to this object.
+  std::vector<Component*> list;
+  for (auto& c : object.components) list.push_back(c.get());
+  for (Component* c : list) {
+    if (c->destroyed) continue;
+    if (nowActive) {
+      if (loadDepth > 0) continue;
+      if (!c->created) {
+        c->created = true;
+        c->OnCreate();
+      }
+      if (!c->destroyed && c->IsActiveAndEnabled()) CallEnable(c);
+    } else {
+      routines.StopAll(c);
+      CallDisable(c);
+    }
+  }
+}
+
+void World::EnabledChanged(Component& c) {
+  if (c.destroyed || !c.created || !c.owner->ActiveInHierarchy()) return;
+  if (c.enabled) {
+    CallEnable(&c);
+  } else {
+    CallDisable(&c);
+  }
+}
+
+void World::Destroy(GameObject* object) {
+  if (!object || object->pendingDestroy || !IsAlive(object->GetAliveToken())) return;
+  object->pendingDestroy = true;
+  destroyQueue.push_back(object);
+}
+
+void World::Destroy(Component* component) {
+  if (!component || component->pendingDestroy || component->destroyed) return;
+  component->pendingDestroy = true;
+  componentDestroyQueue.push_back(component);
+}
+
+void World::CollectObjects(GameObject* object, std::vector<GameObject*>& out) {
+  out.push_back(object);
+  for (Transform* child : object->transform.Children()) CollectObjects(&child->GetGameObject(), out);
+}
+
+void World::DestroyImmediate(GameObject* object) {
+  if (!object || !IsAlive(object->GetAliveToken())) return;
+  DestroyObjectNow(object);
+}
+
+void World::DestroyImmediate(Component* component) {
+  if (!component || component->destroyed) return;
+  DestroyComponentNow(component);
+}
+
+void World::DestroyObjectNow(GameObject* object) {
+  std::vector<GameObject*> subtree;
+  CollectObjects(object, subtree);
+  // Disable top-down, then destroy top-down: every OnDestroy still sees its parents.
+  for (GameObject* go : subtree) {
+    for (auto& c : go->components) {
+      if (!c->destroyed) {
+        routines.StopEverything(c.get());
+        CallDisable(c.get());
+      }
+    }
+  }
+  for (GameObject* go : subtree) {
+    for (auto& c : go->components) {
+      if (c->destroyed) continue;
+      const bool wasCreated = c->created;
+      c->destroyed = true;
+      if (wasCreated) c->OnDestroy();
+      routines.StopEverything(c.get());
+      componentSlots[c->worldSlot] = nullptr;
+      c->MarkDead();
+    }
+  }
+  object->transform.Detach();
+  for (GameObject* go : subtree) {
+    go->pendingDestroy = true;
+    go->MarkDead();
+    RemoveObjectStorage(go);
+  }
+}
+
+void World::RemoveObjectStorage(GameObject* object) {
+  auto it = std::find_if(objects.begin(), objects.end(),
+                         [&](const std::unique_ptr<GameObject>& o) { return o.get() == object; });
+  if (it == objects.end()) return;
+  graveyard.push_back(std::move(*it));
+  *it = std::move(objects.back());
+  objects.pop_back();
+}
+
+void World::DestroyComponentNow(Component* c) {
+  routines.StopEverything(c);
+  CallDisable(c);
+  const bool wasCreated = c->created;
+  c->destroyed = true;
+  if (wasCreated) c->OnDestroy();
+  routines.StopEverything(c);
+  componentSlots[c->worldSlot] = nullptr;
+  c->MarkDead();
+  auto& list = c->owner->components;
+  auto it = std::find_if(list.begin(), list.end(),
+                         [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
+  if (it != list.end()) {
+    componentGraveyard.push_back(std::move(*it));
+    list.erase(it);
+  }
+}
+
+void World::DontDestroyOnLoad(GameObject* object) {
+  if (!object) return;
+  Transform* root = object->transform.Root();
+  std::vector<GameObject*> subtree;
+  CollectObjects(&root->GetGameObject(), subtree);
+  for (GameObject* go : subtree) go->sceneHandle = PERSISTENT_SCENE;
+}
+
+GameObject* World::Find(std::string_view path) const {
+  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  if (path.empty()) return nullptr;
+  const size_t slash = path.find('/');
+  const std::string_view head = path.substr(0, slash);
+  const std::string_view rest = slash == std::string_view::npos ? "" : path.substr(slash + 1);
+  for (GameObject* root : RootObjects()) {
+    if (root->Name() != head) continue;
+    if (rest.empty()) return root;
+    if (Transform* t = root->transform.Find(rest)) return &t->GetGameObject();
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> World::RootObjects() const {
+  std::vector<GameObject*> roots;
+  for (auto& o : objects) {
+    if (!o->transform.Parent() && !o->pendingDestroy) roots.push_back(o.get());
+  }
+  std::sort(roots.begin(), roots.end(),
+            [](GameObject* a, GameObject* b) { return a->InstanceId() < b->InstanceId(); });
+  return roots;
+}
+
+std::vector<GameObject*> World::RootObjects(int sceneHandle) const {
+  std::vector<GameObject*> roots;
+  for (GameObject* r : RootObjects()) {
+    if (r->SceneHandle() == sceneHandle) roots.push_back(r);
+  }
+  return roots;
+}
+
+int World::CreateScene(std::string name, std::string path, int buildIndex) {
+  const int handle = nextSceneHandle++;
+  scenes.push_back({handle, std::move(name), std::move(path), buildIndex});
+  return handle;
+}
+
+const SceneInfo* World::ActiveScene() const {
+  for (auto& s : scenes) {
+    if (s.handle == activeScene) return &s;
+  }
+  return nullptr;
+}
+
+void World::SetActiveScene(int handle) { activeScene = handle; }
+
+void World::UnloadAllScenes() {
+  std::vector<GameObject*> roots = RootObjects();
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+    if ((*it)->SceneHandle() != PERSISTENT_SCENE) DestroyImmediate(*it);
+  }
+  scenes.erase(std::remove_if(scenes.begin(), scenes.end(),
+                              [](const SceneInfo& s) { return s.handle != PERSISTENT_SCENE; }),
+               scenes.end());
+}
+
+void World::Step(float dt) {
+  clock.Advance(dt);
+  routines.MakeCurrent(clock.time, clock.unscaledTime, clock.frameCount + 1);
+  for (auto& hook : frameStartHooks) hook();
+
+  // First frames: components added by another OnStart in this loop start too.
+  for (size_t i = 0; i < componentSlots.size(); ++i) {
+    Component* c = componentSlots[i];
+    if (!c || c->started || !c->created || !c->IsActiveAndEnabled()) continue;
+    c->started = true;
+    c->OnStart();
+  }
+  const size_t updateCount = componentSlots.size();
+  for (size_t i = 0; i < updateCount; ++i) {
+    Component* c = componentSlots[i];
+    if (c && c->started && c->IsActiveAndEnabled()) c->OnUpdate();
+  }
+  routines.Step(clock.time, clock.unscaledTime, clock.frameCount + 1);
+  for (auto& hook : afterUpdateHooks) hook();
+  const size_t lateCount = componentSlots.size();
+  for (size_t i = 0; i < lateCount; ++i) {
+    Component* c = componentSlots[i];
+    if (c && c->started && c->IsActiveAndEnabled()) c->OnLateUpdate();
+  }
+  for (auto& hook : frameEndHooks) hook();
+  FlushDestroyed();
+  std::vector<Hook> deferred;
+  deferred.swap(endOfFrame);
+  for (auto& hook : deferred) hook();
+  FlushDestroyed();
+  ++clock.frameCount;
+}
+
+void World::FlushDestroyed() {
+  // Destroying may queue more (OnDestroy of one object destroying another).
+  while (!destroyQueue.empty() || !componentDestroyQueue.empty()) {
+    std::vector<Component*> comps;
+    comps.swap(componentDestroyQueue);
+    for (Component* c : comps) {
+      if (!c->destroyed) DestroyComponentNow(c);
+    }
+    std::vector<GameObject*> queue;
+    queue.swap(destroyQueue);
+    for (GameObject* go : queue) {
+      if (IsAlive(go->GetAliveToken())) DestroyObjectNow(go);
+    }
+  }
+  componentSlots.erase(std::remove(componentSlots.begin(), componentSlots.end(), nullptr),
+                       componentSlots.end());
+  for (size_t i = 0; i < componentSlots.size(); ++i) componentSlots[i]->worldSlot = i;
+  componentGraveyard.clear();
+  graveyard.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,149 @@
+#pragma once
+// The world: every live scene object, the loaded scenes, the clock, the routines and
+// the per-frame order of calls.
+//
+// One frame (Step):
+//   1. the clock advances; frame hooks run (input dispatch)
+//   2. OnStart for components that have not started yet
+//   3. OnUpdate for every started, enabled component in an active object
+//   4. routines resume, tweens step
+//   5. OnLateUpdate
+//   6. late hooks run (rendering collects what to draw)
+//   7. objects destroyed during the frame are removed; a requested scene load happens
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "engine/time.h"
+
+namespace engine {
+
+struct SceneInfo {
+  int handle = 0;
+  std::string name;
+  std::string path;  // asset path of the scene file, empty for scenes made in code
+  int buildIndex = -1;
+};
+
+class World {
+ public:
+  // Handle of the scene whose objects survive scene loads.
+  static constexpr int PERSISTENT_SCENE = 0;
+
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world being run (the most recently constructed one that is still alive).
+  static World* Current();
+
+  // Objects.
+  GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+  // Destroys at the end of the frame. Children go with their parent.
+  void Destroy(GameObject* object);
+  void Destroy(Component* component);
+  // Destroys now: callbacks run and weak references read empty at once; the memory
+  // is released at the end of the frame, so a component may destroy itself safely.
+  void DestroyImmediate(GameObject* object);
+  void DestroyImmediate(Component* component);
+  void DontDestroyOnLoad(GameObject* object);
+
+  // Finds an object by path from the roots of the loaded scenes ("Row/Tallo 3/Root").
+  // A leading "/" is allowed. Inactive objects are found too.
+  GameObject* Find(std::string_view path) const;
+  std::vector<GameObject*> RootObjects() const;
+  std::vector<GameObject*> RootObjects(int sceneHandle) const;
+  const std::vector<std::unique_ptr<GameObject>>& AllObjects() const { return objects; }
+
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> result;
+    for (Component* c : componentSlots) {
+      if (!c || c->destroyed) continue;
+      if (!includeInactive && !c->GetGameObject().ActiveInHierarchy()) continue;
+      if (auto* typed = dynamic_cast<T*>(c)) result.push_back(typed);
+    }
+    return result;
+  }
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (Component* c : componentSlots) {
+      if (!c || c->destroyed) continue;
+      if (!includeInactive && !c->GetGameObject().ActiveInHierarchy()) continue;
+      if (auto* typed = dynamic_cast<T*>(c)) return typed;
+    }
+    return nullptr;
+  }
+
+  // Scenes.
+  int CreateScene(std::string name, std::string path = {}, int buildIndex = -1);
+  const std::vector<SceneInfo>& Scenes() const { return scenes; }
+  const SceneInfo* ActiveScene() const;
+  void SetActiveScene(int handle);
+  // Destroys every object of every scene except the persistent one, now.
+  void UnloadAllScenes();
+
+  // Lifecycle batches: while loading, components are added without callbacks; the
+  // outermost EndLoad creates (OnCreate, OnEnable) everything added meanwhile, in order.
+  void BeginLoad();
+  void EndLoad();
+
+  // Frames.
+  void Step(float dt);
+  Clock& GetClock() { return clock; }
+  const Clock& GetClock() const { return clock; }
+  RoutineScheduler& Routines() { return routines; }
+
+  using Hook = std::function<void()>;
+  // Runs after the clock advances, before any OnStart/OnUpdate (input dispatch).
+  void AddFrameStartHook(Hook hook) { frameStartHooks.push_back(std::move(hook)); }
+  // Runs after the routines, before OnLateUpdate (the tween engine).
+  void AddAfterUpdateHook(Hook hook) { afterUpdateHooks.push_back(std::move(hook)); }
+  // Runs after OnLateUpdate (draw preparation).
+  void AddFrameEndHook(Hook hook) { frameEndHooks.push_back(std::move(hook)); }
+  // Runs once at the end of this frame, after destruction (scene loads).
+  void RunAtEndOfFrame(Hook hook) { endOfFrame.push_back(std::move(hook)); }
+
+  // Called by GameObject / Component.
+  void RegisterComponent(Component* component);
+  void CreateComponent(Component* component);
+  void ActivationChanged(GameObject& object, bool nowActive);
+  void EnabledChanged(Component& component);
+
+ private:
+  void CallEnable(Component* c);
+  void CallDisable(Component* c);
+  void DestroyObjectNow(GameObject* object);
+  void DestroyComponentNow(Component* component);
+  void CollectObjects(GameObject* object, std::vector<GameObject*>& out);
+  void FlushDestroyed();
+  void RemoveObjectStorage(GameObject* object);
+
+  std::vector<std::unique_ptr<GameObject>> objects;
+  std::vector<Component*> componentSlots;
+  std::vector<GameObject*> destroyQueue;
+  std::vector<Component*> componentDestroyQueue;
+  std::vector<std::unique_ptr<GameObject>> graveyard;
+  std::vector<std::unique_ptr<Component>> componentGraveyard;
+  std::vector<Component*> pendingCreate;
+  int loadDepth = 0;
+  std::vector<SceneInfo> scenes;
+  int activeScene = PERSISTENT_SCENE;
+  int nextSceneHandle = 1;
+  uint64_t nextInstanceId = 1;
+  Clock clock;
+  RoutineScheduler routines;
+  std::vector<Hook> frameStartHooks;
+  std::vector<Hook> afterUpdateHooks;
+  std::vector<Hook> frameEndHooks;
+  std::vector<Hook> endOfFrame;
+  World* previous = nullptr;
+};
+
+}  // namespace engine
