@@ -1,1 +1,29 @@
-int main() { return 0; }
+// The tallos executable: parses the command line and runs the game on a window, or
+// headless for tests and automation.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/app.h"
+#include "platform/headless/headless_host.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto options = engine::ParseAppOptions(args, error);
+  if (!options) {
+    std::fprintf(stderr, "tallos: %s\n\n%s", error.c_str(), engine::AppUsage().c_str());
+    return 2;
+  }
+  if (options->help) {
+    std::printf("%s", engine::AppUsage().c_str());
+    return 0;
+  }
+  std::unique_ptr<engine::Host> host;
+  if (!options->headless) {
+    std::fprintf(stderr, "tallos: the window is not available yet; running headless\n");
+  }
+  host = std::make_unique<platform::HeadlessHost>(options->windowSize);
+  return engine::RunApp(*options, *host);
+}

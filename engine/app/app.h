@@ -1,0 +1,57 @@
+#pragma once
+// The game's run: command line, set-up of the engine services, the frame loop, the
+// automation script and the dump at exit.
+
+#include <functional>
+#include <glm/vec2.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/input_events.h"
+
+namespace engine {
+
+class GameObject;
+class Host;
+class World;
+
+struct AppOptions {
+  bool headless = false;
+  bool fullscreen = false;
+  glm::ivec2 windowSize{1280, 720};
+  std::string scene;          // first scene; empty: the first scene of the build list
+  std::optional<uint64_t> seed;
+  std::string dataDir;
+  std::string locale;
+  std::string script;
+  std::string dump;
+  std::string logFile;
+  std::optional<double> quitAfter;  // seconds (simulated when headless)
+  float fixedStep = 1.0f / 60.0f;
+  bool help = false;
+};
+
+// Parses the command line. On a bad argument, returns nothing and fills `error`.
+std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
+                                          std::string& error);
+std::string AppUsage();
+
+// How automation and the platform reach the input system (filled by the input layer).
+struct InputBridge {
+  std::function<void(const std::vector<InputEvent>&)> feed;
+  std::function<bool(GameObject&, glm::vec2&)> screenCentre;
+  std::function<void(glm::vec2)> tap;
+  std::function<void(glm::vec2)> swipe;
+  std::function<void(const std::string&)> key;
+};
+InputBridge& GetInputBridge();
+
+// Game-specific set-up run once the world exists (and before the first scene loads).
+using AppSetup = std::function<void(World&)>;
+
+// Runs the game until it quits; returns the process exit code (non-zero when the
+// script had errors).
+int RunApp(const AppOptions& options, Host& host, const AppSetup& setup = {});
+
+}  // namespace engine

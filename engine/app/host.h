@@ -1,0 +1,29 @@
+#pragma once
+// What a run of the game needs from the platform: a renderer, the window's events and
+// frame pacing. The SDL window and the headless runner both provide one.
+
+#include <vector>
+
+#include "engine/input_events.h"
+#include "engine/render/render_backend.h"
+
+namespace engine {
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual RenderBackend& Renderer() = 0;
+  // Appends the events that arrived since the last call.
+  virtual void PollEvents(std::vector<InputEvent>& out) = 0;
+  // Headless hosts run on a fixed time step as fast as the machine allows.
+  virtual bool IsHeadless() const = 0;
+  // Blocks while the window is hidden or minimised (the game pauses), appending the
+  // events that arrive meanwhile. Returns at once when visible.
+  virtual void WaitWhileHidden(std::vector<InputEvent>&) {}
+  // Sleeps as needed to keep to the display's frame rate (vsync or a 60 Hz cap).
+  virtual void PaceFrame() {}
+  // Seconds on a monotonic clock.
+  virtual double Now() const = 0;
+};
+
+}  // namespace engine

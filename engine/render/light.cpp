@@ -1,0 +1,36 @@
+#include "engine/render/light.h"
+
+#include "engine/component_registry.h"
+#include "engine/fields.h"
+#include "engine/world.h"
+
+namespace engine {
+
+namespace {
+const RegisterComponent<Light> REGISTER{"Light"};
+}
+
+Light* Light::Find(const World& world) {
+  for (Light* light : world.FindObjectsOfType<Light>()) {
+    if (light->IsActiveAndEnabled()) return light;
+  }
+  return nullptr;
+}
+
+LightSetup Light::Setup(const Light* light) {
+  LightSetup setup;
+  if (!light) return setup;
+  setup.direction = glm::normalize(light->GetTransform().Forward());
+  setup.color = light->LightColor;
+  setup.intensity = light->Intensity;
+  setup.ambient = light->Ambient;
+  return setup;
+}
+
+void Light::Fields(FieldIO& io) {
+  io("color", LightColor);
+  io("intensity", Intensity);
+  io("ambient", Ambient);
+}
+
+}  // namespace engine

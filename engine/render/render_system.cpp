@@ -1,0 +1,128 @@
+#include "engine/render/render_system.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/screen.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/world.h"
+
+namespace engine {
+
+namespace {
+
+// The six planes of the camera's view volume, pointing inwards.
+class Frustum {
+ public:
+  explicit Frustum(const glm::mat4& viewProjection) {
+    glm::mat4 m = glm::transpose(viewProjection);
+    planes = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+  }
+
+  bool Sees(const Bounds& b) const {
+    glm::vec3 c = b.center;
+    glm::vec3 e = b.Extents();
+    for (const glm::vec4& p : planes) {
+      float reach = std::abs(p.x) * e.x + std::abs(p.y) * e.y + std::abs(p.z) * e.z;
+      if (glm::dot(glm::vec3(p), c) + p.w < -reach) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::array<glm::vec4, 6> planes;
+};
+
+struct Builder {
+  RenderFrame& frame;
+  glm::mat4 view;
+  Frustum frustum;
+
+  float Depth(const glm::vec3& world) const { return (view * glm::vec4(world, 1.0f)).z; }
+
+  void AddMesh(MeshRenderer& renderer) {
+    const auto& mesh = renderer.Mesh();
+    if (!mesh || mesh->VertexCount() == 0) return;
+    Bounds bounds = renderer.Bounds();
+    if (!frustum.Sees(bounds)) return;
+    const glm::mat4& world = renderer.GetTransform().LocalToWorld();
+    const auto& slots = renderer.SharedMaterials();
+    for (size_t i = 0; i < mesh->SubMeshCount(); ++i) {
+      std::shared_ptr<const Material> material =
+          slots.empty() ? Material::Default() : (i < slots.size() ? slots[i] : nullptr);
+      if (!material) continue;
+      MeshDraw draw{mesh, static_cast<int>(i), material, material->Version(), world};
+      if (material->Transparent()) {
+        frame.transparent.push_back({std::move(draw), renderer.SortingOrder, Depth(bounds.center)});
+      } else {
+        frame.opaque.push_back(std::move(draw));
+      }
+    }
+  }
+
+  void AddSprite(SpriteRenderer& renderer) {
+    const auto& sprite = renderer.Sprite();
+    if (!sprite) return;
+    if (!frustum.Sees(renderer.Bounds())) return;
+    SpriteDraw draw;
+    if (sprite->valid) draw.texture = TextureRef::Asset(sprite->path);
+    draw.size = sprite->WorldSize();
+    draw.pivot = sprite->pivot;
+    draw.world = renderer.GetTransform().LocalToWorld();
+    Color tint = renderer.GetColor();
+    if (auto material = renderer.SharedMaterial()) {
+      Color m = material->GetColor();
+      tint = Color(tint.r * m.r, tint.g * m.g, tint.b * m.b, tint.a * m.a);
+    }
+    draw.color = tint;
+    draw.flipX = renderer.FlipX;
+    draw.flipY = renderer.FlipY;
+    frame.transparent.push_back(
+        {std::move(draw), renderer.SortingOrder, Depth(renderer.GetTransform().Position())});
+  }
+};
+
+}  // namespace
+
+void BuildRenderFrame(const World& world, glm::ivec2 drawableSize, RenderFrame& frame) {
+  Screen::SetSize(drawableSize);
+  frame.size = drawableSize;
+  frame.opaque.clear();
+  frame.transparent.clear();
+  frame.overlay.clear();
+  frame.camera = CameraView();
+  frame.light = LightSetup();
+  Camera* camera = Camera::Main(world);
+  frame.hasCamera = camera != nullptr;
+  if (!camera) return;
+  frame.camera = camera->View();
+  frame.light = Light::Setup(Light::Find(world));
+
+  Builder builder{frame, frame.camera.view, Frustum(frame.camera.projection * frame.camera.view)};
+  for (Renderer* renderer : world.FindObjectsOfType<Renderer>()) {
+    if (!renderer->IsActiveAndEnabled()) continue;
+    // Such a renderer only throws a shadow, and there are no shadows.
+    if (renderer->CastShadows == ShadowCasting::ShadowsOnly) continue;
+    if (auto* mesh = dynamic_cast<MeshRenderer*>(renderer)) {
+      builder.AddMesh(*mesh);
+    } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(renderer)) {
+      builder.AddSprite(*sprite);
+    }
+  }
+  std::stable_sort(frame.transparent.begin(), frame.transparent.end(),
+                   [](const TransparentDraw& a, const TransparentDraw& b) {
+                     if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+                     return a.depth > b.depth;
+                   });
+}
+
+RenderFrame BuildRenderFrame(const World& world, glm::ivec2 drawableSize) {
+  RenderFrame frame;
+  BuildRenderFrame(world, drawableSize, frame);
+  return frame;
+}
+
+}  // namespace engine
