@@ -232,6 +232,7 @@ class GameObject : public Object {
   bool activeInHierarchy = true;
   bool pendingDestroy = false;
   int sceneHandle = 0;
+  size_t objectSlot = 0;  // index in the world's object list
   Transform transform;
   std::vector<std::unique_ptr<Component>> components;
 };

@@ -53,6 +53,7 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
   GameObject* go = object.get();
   go->instanceId = nextInstanceId++;
   go->sceneHandle = activeScene;
+  go->objectSlot = objects.size();
   objects.push_back(std::move(object));
   if (parent) {
     go->transform.Attach(parent, parent->ChildCount());
@@ -193,11 +194,13 @@ void World::DestroyObjectNow(GameObject* object) {
 }
 
 void World::RemoveObjectStorage(GameObject* object) {
-  auto it = std::find_if(objects.begin(), objects.end(),
-                         [&](const std::unique_ptr<GameObject>& o) { return o.get() == object; });
-  if (it == objects.end()) return;
-  graveyard.push_back(std::move(*it));
-  *it = std::move(objects.back());
+  const size_t slot = object->objectSlot;
+  if (slot >= objects.size() || objects[slot].get() != object) return;
+  graveyard.push_back(std::move(objects[slot]));
+  if (slot + 1 != objects.size()) {
+    objects[slot] = std::move(objects.back());
+    objects[slot]->objectSlot = slot;
+  }
   objects.pop_back();
 }
 
