@@ -16,17 +16,17 @@ namespace {
 
 constexpr const char* DEFAULT_ASSET = "data/tallo_shapes.json";
 
-// One line per entry: how many shapes it has.
-void PrintInventory(const std::string& text) {
+// "20 Tallos, 54 shapes", or nothing when the file has no readable list.
+std::string Inventory(const std::string& text) {
   auto root = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!root.is_object() || !root.contains("Tallos") || !root["Tallos"].is_array()) return;
+  if (!root.is_object() || !root.contains("Tallos") || !root["Tallos"].is_array()) return {};
   size_t total = 0;
   for (const auto& entry : root["Tallos"]) {
     if (entry.is_object() && entry.contains("Regular") && entry["Regular"].is_array()) {
       total += entry["Regular"].size();
     }
   }
-  std::printf("%zu Tallos, %zu shapes\n", root["Tallos"].size(), total);
+  return std::to_string(root["Tallos"].size()) + " Tallos, " + std::to_string(total) + " shapes, ";
 }
 
 }  // namespace
@@ -47,11 +47,9 @@ int main(int argc, char** argv) {
 
   auto violations = Quillon::Tallo::CheckShapeFile(text.str());
   for (const auto& v : violations) std::printf("%s\n", Quillon::Tallo::Describe(v).c_str());
-  std::printf("%s: ", path.c_str());
-  PrintInventory(text.str());
+  std::printf("%s: %s", path.c_str(), Inventory(text.str()).c_str());
   if (!violations.empty()) {
-    std::printf("%zu violations (indices count from 0; row 0 is the top row)\n",
-                violations.size());
+    std::printf("%zu violations (indices count from 0; row 0 is the top row)\n", violations.size());
     return 1;
   }
   std::printf("OK\n");
