@@ -1,5 +1,6 @@
 #include "shell/extensions.h"
 
+#include "engine/anim/animator.h"
 #include "engine/world.h"
 
 namespace Quillon {
@@ -16,6 +17,13 @@ engine::Transform& Extensions::RemoveAllChildren(engine::Transform& transform,
     }
   }
   return transform;
+}
+
+bool Extensions::ContainsParam(const engine::Animator& animator, std::string_view paramName) {
+  for (const auto& parameter : animator.Parameters()) {
+    if (parameter.name == paramName) return true;
+  }
+  return false;
 }
 
 }  // namespace Quillon

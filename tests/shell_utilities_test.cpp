@@ -9,7 +9,9 @@
 #include "engine/world.h"
 #include "shell/extensions.h"
 #include "shell/min_max.h"
+#include "shell/single_click.h"
 #include "shell/singleton.h"
+#include "engine/ui/button.h"
 
 namespace {
 
@@ -98,3 +100,37 @@ TEST(Singleton, CreatesFindsAndStopsAfterQuit) {
 }
 
 }  // namespace
+
+namespace single_click {
+
+TEST(SingleClick, LocksForTheDelayThenUnlocks) {
+  engine::World world;
+  engine::GameObject* go = world.CreateObject("Button");
+  auto* button = go->AddComponent<engine::Button>();
+  auto* guard = go->AddComponent<Quillon::SingleClick>();
+  guard->OnInteraction();
+  EXPECT_FALSE(guard->IsInteractive());
+  EXPECT_FALSE(button->Interactable);
+  for (int i = 0; i < 60; ++i) {
+    world.Step(1.0f / 60);
+    guard->OnInteraction();  // ignored while locked: does not extend the lock
+  }
+  // Two seconds after the first press, not after the last ignored one.
+  for (int i = 0; i < 59; ++i) world.Step(1.0f / 60);
+  EXPECT_FALSE(guard->IsInteractive());
+  world.Step(1.0f / 60);
+  EXPECT_TRUE(guard->IsInteractive());
+  EXPECT_TRUE(button->Interactable);
+}
+
+TEST(SingleClick, DestroyingWhileLockedLeavesNoDelayedCall) {
+  engine::World world;
+  auto* guard = world.CreateObject("Plain")->AddComponent<Quillon::SingleClick>();
+  guard->OnInteraction();
+  EXPECT_EQ(world.Routines().Count(), 1u);
+  world.DestroyImmediate(guard);
+  EXPECT_EQ(world.Routines().Count(), 0u);
+  for (int i = 0; i < 180; ++i) world.Step(1.0f / 60);
+}
+
+}  // namespace single_click

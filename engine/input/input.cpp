@@ -1,0 +1,354 @@
+#include "engine/input/input.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/physics/box_collider.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/ui_system.h"
+#include "engine/world.h"
+
+namespace engine {
+
+namespace {
+
+InputSystem*& CurrentSystem() {
+  static InputSystem* current = nullptr;
+  return current;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+// The left mouse button and touches drive the pointer; other buttons are ignored.
+bool IsPrimary(const InputEvent& e) {
+  return e.button == 0 || e.button == 1;
+}
+
+bool IsPointerHandler(const Component* c) {
+  return c->IsActiveAndEnabled() && dynamic_cast<const PointerHandler*>(c) != nullptr;
+}
+
+// Calls fn on every enabled pointer handler of the object. The handlers are gathered
+// first, since one of them may destroy the others (or the object).
+template <class Fn>
+void SendToHandlers(GameObject* object, Fn fn) {
+  if (!object) return;
+  std::vector<Ref<Component>> handlers;
+  for (Component* c : object->GetComponents<Component>()) {
+    if (IsPointerHandler(c)) handlers.emplace_back(c);
+  }
+  for (const Ref<Component>& ref : handlers) {
+    Component* c = ref.Get();
+    if (c && c->IsActiveAndEnabled()) fn(*dynamic_cast<PointerHandler*>(c));
+  }
+}
+
+template <class Fn>
+void SendToKeyHandlers(const World& world, Fn fn) {
+  std::vector<Ref<Component>> handlers;
+  for (KeyHandler* h : world.FindObjectsOfType<KeyHandler>()) {
+    auto* c = dynamic_cast<Component*>(h);
+    if (c && c->IsActiveAndEnabled()) handlers.emplace_back(c);
+  }
+  for (const Ref<Component>& ref : handlers) {
+    Component* c = ref.Get();
+    if (c && c->IsActiveAndEnabled()) fn(*dynamic_cast<KeyHandler*>(c));
+  }
+}
+
+}  // namespace
+
+InputSystem::InputSystem(World& world)
+    : world(world), alive(std::make_shared<Alive>()), previous(CurrentSystem()) {
+  CurrentSystem() = this;
+  world.AddFrameStartHook([this, token = alive] {
+    if (IsAlive(token)) ProcessFrame();
+  });
+}
+
+InputSystem::~InputSystem() {
+  alive->alive = false;
+  if (CurrentSystem() == this) CurrentSystem() = previous;
+}
+
+InputSystem* InputSystem::Current() {
+  return CurrentSystem();
+}
+
+std::vector<InputEvent>& InputSystem::FrameAhead(size_t frames) {
+  while (queue.size() <= frames) queue.emplace_back();
+  return queue[frames];
+}
+
+void InputSystem::Feed(const std::vector<InputEvent>& events) {
+  auto& next = FrameAhead(0);
+  next.insert(next.end(), events.begin(), events.end());
+}
+
+void InputSystem::Feed(const InputEvent& event) {
+  FrameAhead(0).push_back(event);
+}
+
+void InputSystem::InjectTap(glm::vec2 screenPoint) {
+  InputEvent down;
+  down.type = InputEventType::PointerDown;
+  down.button = 1;
+  down.position = screenPoint;
+  InputEvent up = down;
+  up.type = InputEventType::PointerUp;
+  FrameAhead(injectFrame).push_back(down);
+  FrameAhead(injectFrame + 1).push_back(up);
+  ++injectFrame;
+}
+
+void InputSystem::InjectSwipe(glm::vec2 deltaPixels) {
+  const glm::vec2 centre = glm::vec2(Screen::Size()) * 0.5f;
+  InputEvent down;
+  down.type = InputEventType::PointerDown;
+  down.button = 1;
+  down.position = centre - deltaPixels * 0.5f;
+  InputEvent move = down;
+  move.type = InputEventType::PointerMove;
+  move.position = centre + deltaPixels * 0.5f;
+  InputEvent up = move;
+  up.type = InputEventType::PointerUp;
+  FrameAhead(injectFrame).push_back(down);
+  auto& last = FrameAhead(injectFrame + 1);
+  last.push_back(move);
+  last.push_back(up);
+  ++injectFrame;
+}
+
+void InputSystem::InjectKey(const std::string& name) {
+  InputEvent down;
+  down.type = InputEventType::KeyDown;
+  down.key = name;
+  InputEvent up = down;
+  up.type = InputEventType::KeyUp;
+  FrameAhead(injectFrame).push_back(down);
+  FrameAhead(injectFrame + 1).push_back(up);
+  ++injectFrame;
+}
+
+void InputSystem::ProcessFrame() {
+  wentDown = wentUp = false;
+  laidOut = false;
+  keysDown.clear();
+  keysUp.clear();
+  if (queue.empty()) return;
+  const std::vector<InputEvent> events = std::move(queue.front());
+  queue.pop_front();
+  if (injectFrame > 0) --injectFrame;
+  // A handler could end the input system itself; then the rest of the frame is dropped.
+  const AliveToken token = alive;
+  for (const InputEvent& e : events) {
+    if (!IsAlive(token)) return;
+    Handle(e);
+  }
+}
+
+void InputSystem::Handle(const InputEvent& e) {
+  switch (e.type) {
+    case InputEventType::PointerDown:
+      if (IsPrimary(e)) PointerDown(e);
+      break;
+    case InputEventType::PointerMove:
+      PointerMove(e);
+      break;
+    case InputEventType::PointerUp:
+      if (IsPrimary(e)) PointerUp(e);
+      break;
+    case InputEventType::KeyDown:
+      if (!e.repeat) KeyDown(e.key);
+      break;
+    case InputEventType::KeyUp:
+      KeyUp(e.key);
+      break;
+    case InputEventType::WindowHidden:
+      // Whatever was held is let go while nobody can see the game.
+      CancelPresses();
+      for (const std::string& key : std::vector<std::string>(keysHeld.begin(), keysHeld.end())) {
+        KeyUp(key);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+InputSystem::Hit InputSystem::HitTest(glm::vec2 position) {
+  if (!laidOut) {
+    LayoutUi(world);
+    laidOut = true;
+  }
+  if (Graphic* graphic = RaycastUi(world, position)) return {&graphic->GetGameObject(), true, {}};
+  if (Camera* camera = Camera::Main(world)) {
+    const Ray ray = camera->ScreenPointToRay({position, 0.0f});
+    if (auto hit = Physics::Raycast(world, ray, camera->FarClipPlane)) {
+      return {&hit->Collider->GetGameObject(), false, hit->Point};
+    }
+  }
+  return {};
+}
+
+GameObject* InputSystem::HandlerAtOrAbove(GameObject* target) {
+  for (Transform* t = target ? &target->GetTransform() : nullptr; t; t = t->Parent()) {
+    for (Component* c : t->GetGameObject().GetComponents<Component>()) {
+      if (IsPointerHandler(c)) return &t->GetGameObject();
+    }
+  }
+  return nullptr;
+}
+
+void InputSystem::PointerDown(const InputEvent& e) {
+  pointerPosition = e.position;
+  wentDown = true;
+  swipes.Down(e.pointerId, e.position, world.GetClock().unscaledTime);
+  const Hit hit = HitTest(e.position);
+  GameObject* handler = HandlerAtOrAbove(hit.target);
+  presses[e.pointerId] = {handler, e.position, e.position, hit.overUi};
+
+  PointerEventData data;
+  data.PointerId = e.pointerId;
+  data.Position = data.PressPosition = e.position;
+  data.Target = hit.target;
+  data.OverUi = hit.overUi;
+  data.WorldPoint = hit.worldPoint;
+  SendToHandlers(handler, [&](PointerHandler& h) { h.OnPointerDown(data); });
+}
+
+void InputSystem::PointerMove(const InputEvent& e) {
+  pointerPosition = e.position;
+  auto it = presses.find(e.pointerId);
+  if (it == presses.end()) return;
+  Press& press = it->second;
+  PointerEventData data;
+  data.PointerId = e.pointerId;
+  data.Position = e.position;
+  data.PressPosition = press.pressPosition;
+  data.Delta = e.position - press.lastPosition;
+  data.OverUi = press.overUi;
+  press.lastPosition = e.position;
+  GameObject* handler = press.handler.Get();
+  SendToHandlers(handler, [&](PointerHandler& h) { h.OnPointerDrag(data); });
+}
+
+void InputSystem::PointerUp(const InputEvent& e) {
+  pointerPosition = e.position;
+  auto it = presses.find(e.pointerId);
+  if (it == presses.end()) return;
+  const Press press = it->second;
+  presses.erase(it);
+  wentUp = true;
+
+  const auto swipe =
+      swipes.Up(e.pointerId, e.position, world.GetClock().unscaledTime, Screen::Size());
+  const Hit hit = HitTest(e.position);
+  PointerEventData data;
+  data.PointerId = e.pointerId;
+  data.Position = e.position;
+  data.PressPosition = press.pressPosition;
+  data.Delta = e.position - press.lastPosition;
+  data.Target = hit.target;
+  data.OverUi = hit.overUi;
+  data.WorldPoint = hit.worldPoint;
+
+  GameObject* handler = press.handler.Get();
+  const bool click = handler && !swipe && HandlerAtOrAbove(hit.target) == handler;
+  const Ref<GameObject> handlerRef(handler);
+  SendToHandlers(handler, [&](PointerHandler& h) { h.OnPointerUp(data); });
+  if (click) SendToHandlers(handlerRef.Get(), [&](PointerHandler& h) { h.OnPointerClick(data); });
+  if (swipe) Swiped.Raise(*swipe);
+}
+
+void InputSystem::CancelPresses() {
+  const std::map<int, Press> cancelled = std::move(presses);
+  presses.clear();
+  swipes.Cancel();
+  for (const auto& [id, press] : cancelled) {
+    PointerEventData data;
+    data.PointerId = id;
+    data.Position = press.lastPosition;
+    data.PressPosition = press.pressPosition;
+    SendToHandlers(press.handler.Get(), [&](PointerHandler& h) { h.OnPointerUp(data); });
+  }
+}
+
+void InputSystem::KeyDown(const std::string& key) {
+  const std::string lower = Lower(key);
+  if (!keysHeld.insert(lower).second) return;  // already down
+  keysDown.insert(lower);
+  SendToKeyHandlers(world, [&](KeyHandler& h) { h.OnKeyDown(key); });
+}
+
+void InputSystem::KeyUp(const std::string& key) {
+  const std::string lower = Lower(key);
+  if (keysHeld.erase(lower) == 0) return;  // never went down (or already up)
+  keysUp.insert(lower);
+  SendToKeyHandlers(world, [&](KeyHandler& h) { h.OnKeyUp(key); });
+}
+
+bool InputSystem::PointerOverUi() const {
+  return RaycastUi(world, pointerPosition) != nullptr;
+}
+
+bool InputSystem::GetKey(std::string_view name) const {
+  return keysHeld.contains(Lower(name));
+}
+bool InputSystem::GetKeyDown(std::string_view name) const {
+  return keysDown.contains(Lower(name));
+}
+bool InputSystem::GetKeyUp(std::string_view name) const {
+  return keysUp.contains(Lower(name));
+}
+
+// ---- Input (static access) ------------------------------------------------------
+
+glm::vec2 Input::PointerPosition() {
+  auto* s = InputSystem::Current();
+  return s ? s->PointerPosition() : glm::vec2(0.0f);
+}
+bool Input::GetPointer() {
+  return InputSystem::Current() && InputSystem::Current()->PointerHeld();
+}
+bool Input::GetPointerDown() {
+  return InputSystem::Current() && InputSystem::Current()->PointerWentDown();
+}
+bool Input::GetPointerUp() {
+  return InputSystem::Current() && InputSystem::Current()->PointerWentUp();
+}
+bool Input::IsPointerOverUi() {
+  return InputSystem::Current() && InputSystem::Current()->PointerOverUi();
+}
+bool Input::GetKey(std::string_view name) {
+  return InputSystem::Current() && InputSystem::Current()->GetKey(name);
+}
+bool Input::GetKeyDown(std::string_view name) {
+  return InputSystem::Current() && InputSystem::Current()->GetKeyDown(name);
+}
+bool Input::GetKeyUp(std::string_view name) {
+  return InputSystem::Current() && InputSystem::Current()->GetKeyUp(name);
+}
+void Input::InjectTap(glm::vec2 screenPoint) {
+  if (auto* s = InputSystem::Current()) s->InjectTap(screenPoint);
+}
+void Input::InjectSwipe(glm::vec2 deltaPixels) {
+  if (auto* s = InputSystem::Current()) s->InjectSwipe(deltaPixels);
+}
+void Input::InjectKey(const std::string& name) {
+  if (auto* s = InputSystem::Current()) s->InjectKey(name);
+}
+Event<glm::vec2>& Input::Swiped() {
+  static Event<glm::vec2> detached;
+  auto* s = InputSystem::Current();
+  return s ? s->Swiped : detached;
+}
+
+}  // namespace engine
