@@ -83,7 +83,11 @@ TEST(AppSmoke, UnknownSceneFallsBackToTheFirstScene) {
   RunResult run = RunTallos("--scene NoSuchScene --quit-after 0.1", dir);
   EXPECT_EQ(run.exitCode, 0);
   ASSERT_TRUE(run.dump.is_object());
-  EXPECT_NE(FindObject(run.dump, "Turntable"), nullptr);
+  std::ifstream buildList(std::string(TALLOS_SOURCE_DIR) + "/assets/scenes/build.json");
+  const std::string first = nlohmann::json::parse(buildList)["scenes"][0]["name"];
+  bool loadedFirst = false;
+  for (const auto& scene : run.dump["scenes"]) loadedFirst |= scene["name"] == first;
+  EXPECT_TRUE(loadedFirst) << run.dump["scenes"].dump();
 }
 
 }  // namespace

@@ -9,9 +9,12 @@
 #include "engine/app/scene_manager.h"
 #include "engine/app/script.h"
 #include "engine/event_recorder.h"
+#include "engine/input/input.h"
+#include "engine/input/screen_centre.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/ui_system.h"
 #include "engine/resources.h"
 #include "engine/scene_io.h"
 #include "engine/settings.h"
@@ -45,8 +48,9 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
 // Runs the automation script between frames.
 class ScriptRunner {
  public:
-  ScriptRunner(World& world, Host& host, std::shared_ptr<CaptureLogSink> capture)
-      : world(world), host(host), capture(std::move(capture)) {}
+  ScriptRunner(World& world, Host& host, InputSystem& input,
+               std::shared_ptr<CaptureLogSink> capture)
+      : world(world), host(host), input(input), capture(std::move(capture)) {}
 
   bool Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -89,7 +93,6 @@ class ScriptRunner {
 
   // True when the command waits for later frames.
   bool Execute(const ScriptCommand& c) {
-    InputBridge& input = GetInputBridge();
     if (c.name == "wait") {
       waitUntil = world.GetClock().time + std::stod(c.args[0]);
       return true;
@@ -100,26 +103,26 @@ class ScriptRunner {
     }
     if (c.name == "tap") {
       GameObject* target = world.Find(c.args[0]);
-      glm::vec2 point{0.0f};
       if (!target) {
         Fail("[Script] " + Where(c) + ": tap: no object at path '" + c.args[0] + "'");
-      } else if (!input.screenCentre || !input.screenCentre(*target, point)) {
-        Fail("[Script] " + Where(c) + ": tap: '" + c.args[0] + "' has no collider or UI rectangle");
-      } else if (input.tap) {
-        input.tap(point);
+      } else if (auto point = ScreenCentreOf(*target)) {
+        input.InjectTap(*point);
+      } else {
+        Fail("[Script] " + Where(c) + ": tap: '" + c.args[0] +
+             "' has no collider or UI rectangle on screen");
       }
       return false;
     }
     if (c.name == "tap-screen") {
-      if (input.tap) input.tap({std::stof(c.args[0]), std::stof(c.args[1])});
+      input.InjectTap({std::stof(c.args[0]), std::stof(c.args[1])});
       return false;
     }
     if (c.name == "swipe") {
-      if (input.swipe) input.swipe({std::stof(c.args[0]), std::stof(c.args[1])});
+      input.InjectSwipe({std::stof(c.args[0]), std::stof(c.args[1])});
       return false;
     }
     if (c.name == "key") {
-      if (input.key) input.key(c.args[0]);
+      input.InjectKey(c.args[0]);
       return false;
     }
     if (c.name == "dump") {
@@ -163,6 +166,7 @@ class ScriptRunner {
  private:
   World& world;
   Host& host;
+  InputSystem& input;
   std::shared_ptr<CaptureLogSink> capture;
   std::vector<ScriptCommand> commands;
   std::string label;
@@ -175,11 +179,6 @@ class ScriptRunner {
 };
 
 }  // namespace
-
-InputBridge& GetInputBridge() {
-  static InputBridge bridge;
-  return bridge;
-}
 
 std::string AppUsage() {
   return "Usage: tallos [options]\n"
@@ -294,6 +293,8 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
     world.AddAfterUpdateHook([&] {
       tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime);
     });
+    tweens.SetCapacity(2000);
+    InputSystem input(world);
     SceneManager scenes(world);
     if (setup) setup(world);
 
@@ -306,7 +307,7 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
       scenes.LoadSceneNow(scenes.BuildList().front().name);
     }
 
-    ScriptRunner script(world, host, capture);
+    ScriptRunner script(world, host, input, capture);
     if (!options.script.empty()) script.Load(options.script);
 
     std::optional<double> quitAfter = options.quitAfter;
@@ -331,7 +332,7 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
         if (e.type == InputEventType::Quit) running = false;
       }
       if (!running) break;
-      if (GetInputBridge().feed) GetInputBridge().feed(events);
+      input.Feed(events);
 
       float dt = options.fixedStep;
       if (!host.IsHeadless()) {
@@ -341,6 +342,7 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
       }
       world.Step(dt);
       BuildRenderFrame(world, host.Renderer().DrawableSize(), frame);
+      BuildUiOverlay(world, frame);
       host.Renderer().Render(frame);
 
       script.Advance();

@@ -8,11 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/input_events.h"
-
 namespace engine {
 
-class GameObject;
 class Host;
 class World;
 
@@ -36,16 +33,6 @@ struct AppOptions {
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
                                           std::string& error);
 std::string AppUsage();
-
-// How automation and the platform reach the input system (filled by the input layer).
-struct InputBridge {
-  std::function<void(const std::vector<InputEvent>&)> feed;
-  std::function<bool(GameObject&, glm::vec2&)> screenCentre;
-  std::function<void(glm::vec2)> tap;
-  std::function<void(glm::vec2)> swipe;
-  std::function<void(const std::string&)> key;
-};
-InputBridge& GetInputBridge();
 
 // Game-specific set-up run once the world exists (and before the first scene loads).
 using AppSetup = std::function<void(World&)>;
