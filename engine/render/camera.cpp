@@ -42,7 +42,9 @@ Camera* Camera::Main(const World& world) {
   return best;
 }
 
-glm::ivec2 Camera::PixelSize() const { return Screen::Size(); }
+glm::ivec2 Camera::PixelSize() const {
+  return Screen::Size();
+}
 
 float Camera::Aspect() const {
   if (aspectOverride > 0.0f) return aspectOverride;
@@ -51,8 +53,7 @@ float Camera::Aspect() const {
 }
 
 glm::vec2 Camera::HalfExtent() const {
-  float halfHeight = Orthographic ? OrthographicSize
-                                  : std::tan(glm::radians(FieldOfView) * 0.5f);
+  float halfHeight = Orthographic ? OrthographicSize : std::tan(glm::radians(FieldOfView) * 0.5f);
   return {halfHeight * Aspect(), halfHeight};
 }
 
@@ -61,7 +62,9 @@ glm::mat4 Camera::CameraToWorldMatrix() const {
   return glm::translate(glm::mat4(1.0f), t.Position()) * glm::mat4_cast(t.Rotation());
 }
 
-glm::mat4 Camera::WorldToCameraMatrix() const { return glm::inverse(CameraToWorldMatrix()); }
+glm::mat4 Camera::WorldToCameraMatrix() const {
+  return glm::inverse(CameraToWorldMatrix());
+}
 
 glm::mat4 Camera::ProjectionMatrix() const {
   // Left-handed camera space (+z forward) to OpenGL clip space with depth -1..1.

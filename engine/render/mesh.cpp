@@ -121,8 +121,8 @@ void AddDisc(Mesh& mesh, float y, float radius, float facing) {
 }
 
 // Half of a sphere's profile: from the pole (-1 bottom, +1 top) to the equator.
-void AddHemisphereProfile(std::vector<ProfilePoint>& out, float radius, float centerY,
-                          float pole, float v0, float v1) {
+void AddHemisphereProfile(std::vector<ProfilePoint>& out, float radius, float centerY, float pole,
+                          float v0, float v1) {
   const int steps = RINGS / 2;
   for (int i = 0; i <= steps; ++i) {
     // Bottom: from the pole upwards; top: from the equator upwards.
@@ -165,7 +165,6 @@ std::shared_ptr<Mesh> MakeCylinder() {
   return mesh;
 }
 
-
 bool ReadVec(const nlohmann::json& value, int n, float* out) {
   if (!value.is_array() || static_cast<int>(value.size()) != n) return false;
   for (int i = 0; i < n; ++i) {
@@ -205,8 +204,8 @@ bool ReadTriangles(const nlohmann::json& list, size_t vertexCount, std::vector<u
   }
   for (const auto& index : list) {
     if (!index.is_number_unsigned() || index.get<uint64_t>() >= vertexCount) {
-      Log::Error("[Mesh] " + where + ": " + which + " has index " + index.dump() +
-                 " outside the " + std::to_string(vertexCount) + " vertices");
+      Log::Error("[Mesh] " + where + ": " + which + " has index " + index.dump() + " outside the " +
+                 std::to_string(vertexCount) + " vertices");
       return false;
     }
     out.push_back(index.get<uint32_t>());
@@ -311,8 +310,8 @@ void Mesh::RecalculateNormals() {
   normals.assign(positions.size(), glm::vec3(0.0f));
   for (const auto& tris : subMeshes) {
     for (size_t i = 0; i + 2 < tris.size(); i += 3) {
-      glm::vec3 f = TriangleFacing(positions[tris[i]], positions[tris[i + 1]],
-                                   positions[tris[i + 2]]);
+      glm::vec3 f =
+          TriangleFacing(positions[tris[i]], positions[tris[i + 1]], positions[tris[i + 2]]);
       for (int k = 0; k < 3; ++k) normals[tris[i + k]] += f;
     }
   }

@@ -27,7 +27,10 @@ struct FieldCodec<std::shared_ptr<Material>> {
       const std::string path = j.get<std::string>();
       bool builtIn = path == "Default" || path == "Sprite";
       if (!builtIn && io.Context() && !io.Context()->AssetExists(path)) {
+        // Reported once, by the scene loader; the renderer gets a plain material.
         io.Context()->ReportError(f, "missing material '" + path + "'");
+        v = std::make_shared<Material>(path);
+        return true;
       }
       v = Material::Find(path);
       return true;
@@ -56,6 +59,8 @@ struct FieldCodec<std::shared_ptr<const Mesh>> {
       const std::string name = j.get<std::string>();
       if (!Mesh::BuiltIn(name) && io.Context() && !io.Context()->AssetExists(name)) {
         io.Context()->ReportError(f, "no built-in mesh or mesh file '" + name + "'");
+        v = std::make_shared<const Mesh>(name);
+        return true;
       }
       v = Mesh::Find(name);
       return true;

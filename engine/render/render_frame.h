@@ -66,7 +66,7 @@ struct MeshDraw {
 
 // A sprite quad in the world, unlit and blended.
 struct SpriteDraw {
-  TextureRef texture;  // empty: a plain coloured quad
+  TextureRef texture;     // empty: a plain coloured quad
   glm::vec2 size{1.0f};   // world units, before the object's scale
   glm::vec2 pivot{0.5f};  // fraction of the size at the object's origin
   glm::mat4 world{1.0f};
@@ -122,8 +122,8 @@ enum class TextVerticalAlign { Top, Middle, Bottom };
 
 // A run of text laid out inside a rectangle of the overlay.
 struct OverlayText {
-  std::string text;  // UTF-8; "\n" starts a new line
-  std::string font;  // "" for the default font (see RenderBackend::MeasureText)
+  std::string text;    // UTF-8; "\n" starts a new line
+  std::string font;    // "" for the default font (see RenderBackend::MeasureText)
   float size = 32.0f;  // pixels
   Color color = Color::Black();
   Rect rect;
@@ -145,7 +145,7 @@ struct OverlayItem {
 };
 
 struct RenderFrame {
-  glm::ivec2 size{0};  // drawable size the frame was built for
+  glm::ivec2 size{0};      // drawable size the frame was built for
   bool hasCamera = false;  // without a camera only the overlay is drawn, over black
   CameraView camera;
   LightSetup light;

@@ -112,6 +112,10 @@ void BuildRenderFrame(const World& world, glm::ivec2 drawableSize, RenderFrame& 
       builder.AddSprite(*sprite);
     }
   }
+  SortBlendedDraws(frame);
+}
+
+void SortBlendedDraws(RenderFrame& frame) {
   std::stable_sort(frame.transparent.begin(), frame.transparent.end(),
                    [](const TransparentDraw& a, const TransparentDraw& b) {
                      if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;

@@ -22,4 +22,8 @@ class World;
 void BuildRenderFrame(const World& world, glm::ivec2 drawableSize, RenderFrame& frame);
 RenderFrame BuildRenderFrame(const World& world, glm::ivec2 drawableSize);
 
+// Puts the blended draws in draw order: ascending sorting order, then far to near, ties
+// in the order they were added. For code that adds blended draws after BuildRenderFrame.
+void SortBlendedDraws(RenderFrame& frame);
+
 }  // namespace engine

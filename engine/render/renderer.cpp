@@ -7,14 +7,13 @@
 namespace engine {
 
 std::span<const std::string_view> EnumNames(ShadowCasting) {
-  static constexpr std::array<std::string_view, 4> NAMES = {"Off", "On", "TwoSided",
-                                                            "ShadowsOnly"};
+  static constexpr std::array<std::string_view, 4> NAMES = {"Off", "On", "TwoSided", "ShadowsOnly"};
   return NAMES;
 }
 
 std::span<const std::string_view> EnumNames(ProbeUsage) {
-  static constexpr std::array<std::string_view, 4> NAMES = {"Off", "BlendProbes",
-                                                            "UseProxyVolume", "CustomProvided"};
+  static constexpr std::array<std::string_view, 4> NAMES = {"Off", "BlendProbes", "UseProxyVolume",
+                                                            "CustomProvided"};
   return NAMES;
 }
 
@@ -37,7 +36,8 @@ void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<engine::Material>>
 }
 
 std::shared_ptr<Material> Renderer::Material() {
-  if (materials.empty() || !materials[0]) return nullptr;
+  // Without a material there is still something to colour: a copy of the default one.
+  if (materials.empty() || !materials[0]) SetSharedMaterial(Material::Default());
   if (!owned[0]) {
     materials[0] = materials[0]->Clone();
     owned[0] = true;
@@ -52,7 +52,8 @@ void Renderer::SetMaterial(std::shared_ptr<engine::Material> material) {
 
 std::vector<std::shared_ptr<Material>> Renderer::Materials() {
   for (size_t i = 0; i < materials.size(); ++i) {
-    if (materials[i] && !owned[i]) {
+    if (!materials[i]) materials[i] = Material::Default();
+    if (!owned[i]) {
       materials[i] = materials[i]->Clone();
       owned[i] = true;
     }

@@ -45,8 +45,8 @@ class Renderer : public Component {
   }
   void SetSharedMaterials(std::vector<std::shared_ptr<engine::Material>> list);
 
-  // This renderer's own material of slot 0 (copied from the shared one on first use); null
-  // when it has no material.
+  // This renderer's own material of slot 0, copied from the shared one on first use (from
+  // the default material when the slot is empty).
   std::shared_ptr<engine::Material> Material();
   // Puts the material in slot 0 as this renderer's own.
   void SetMaterial(std::shared_ptr<engine::Material> material);

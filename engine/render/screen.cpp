@@ -9,8 +9,12 @@ glm::ivec2& Screen::Storage() {
   return size;
 }
 
-glm::ivec2 Screen::Size() { return Storage(); }
+glm::ivec2 Screen::Size() {
+  return Storage();
+}
 
-void Screen::SetSize(glm::ivec2 size) { Storage() = glm::max(size, glm::ivec2(1)); }
+void Screen::SetSize(glm::ivec2 size) {
+  Storage() = glm::max(size, glm::ivec2(1));
+}
 
 }  // namespace engine

@@ -9,13 +9,17 @@ namespace {
 const RegisterComponent<SpriteRenderer> REGISTER{"SpriteRenderer"};
 }
 
-SpriteRenderer::SpriteRenderer() { SetSharedMaterial(Material::DefaultSprite()); }
+SpriteRenderer::SpriteRenderer() {
+  SetSharedMaterial(Material::DefaultSprite());
+}
 
 void SpriteRenderer::SetSprite(const std::string& assetPath) {
   sprite = assetPath.empty() ? nullptr : Sprite::Load(assetPath);
 }
 
-glm::vec2 SpriteRenderer::Size() const { return sprite ? sprite->WorldSize() : glm::vec2(0.0f); }
+glm::vec2 SpriteRenderer::Size() const {
+  return sprite ? sprite->WorldSize() : glm::vec2(0.0f);
+}
 
 Bounds SpriteRenderer::Bounds() const {
   if (!sprite) return engine::Bounds(GetTransform().Position(), glm::vec3(0.0f));

@@ -39,8 +39,8 @@ bool HeadlessRenderer::SaveScreenshot(const std::string& pngPath) {
   return false;
 }
 
-glm::vec2 HeadlessRenderer::MeasureText(const std::string&, float fontSize,
-                                        const std::string& text, float wrapWidth) {
+glm::vec2 HeadlessRenderer::MeasureText(const std::string&, float fontSize, const std::string& text,
+                                        float wrapWidth) {
   auto measure = [&](std::string_view line) { return EstimateWidth(line, fontSize); };
   auto lines = engine::BreakLines(text, wrapWidth, measure);
   float width = 0.0f;

@@ -1,0 +1,44 @@
+#pragma once
+// The OpenGL renderer of an SdlWindow. Draws a RenderFrame in three passes: opaque
+// meshes (depth tested and written), then the blended meshes and sprites in their sorted
+// order (depth tested, not written), then the overlay in pixels without depth. A frame
+// equal to the last one drawn is not drawn again (and not presented), unless the window
+// lost its contents.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/render/render_backend.h"
+#include "platform/sdl/sdl_window.h"
+
+namespace platform {
+
+class GlRenderer : public engine::RenderBackend {
+ public:
+  // The window must be open and outlive the renderer.
+  explicit GlRenderer(SdlWindow& window);
+  ~GlRenderer() override;
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // Shaders compiled and fonts available.
+  bool IsReady() const;
+
+  void Render(const engine::RenderFrame& frame) override;
+  bool SaveScreenshot(const std::string& pngPath) override;
+  glm::ivec2 DrawableSize() const override;
+  glm::vec2 MeasureText(const std::string& font, float size, const std::string& text,
+                        float wrapWidth = 0.0f) override;
+  uint64_t FramesDrawn() const override;
+
+  // The last frame's pixels (drawn again into the back buffer, not presented): RGBA rows
+  // from the bottom, DrawableSize() wide. Empty before the first frame.
+  std::vector<uint8_t> ReadPixels();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state;
+};
+
+}  // namespace platform

@@ -1,0 +1,198 @@
+#include "platform/sdl/sdl_window.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/log.h"
+
+namespace platform {
+
+namespace {
+
+constexpr double DEFAULT_REFRESH = 60.0;
+
+void Fail(const std::string& what) {
+  engine::Log::Error("[Window] " + what + ": " + SDL_GetError());
+}
+
+}  // namespace
+
+double SdlWindow::Now() {
+  static const uint64_t start = SDL_GetPerformanceCounter();
+  return static_cast<double>(SDL_GetPerformanceCounter() - start) /
+         static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+SdlWindow::SdlWindow(const WindowOptions& options) {
+  // Touches arrive as fingers; keep SDL from also turning them into mouse events, and
+  // mouse clicks into touches.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Fail("SDL video could not start");
+    return;
+  }
+  videoStarted = true;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            options.size.x, options.size.y, flags);
+  if (!window) {
+    Fail("the window could not open");
+    return;
+  }
+  context = SDL_GL_CreateContext(window);
+  if (!context) {
+    Fail("no OpenGL 3.3 core context");
+    return;
+  }
+  SDL_GL_MakeCurrent(window, context);
+  vsync = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
+  SDL_DisplayMode mode;
+  double refresh = DEFAULT_REFRESH;
+  if (vsync && SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0 &&
+      mode.refresh_rate > 0) {
+    refresh = mode.refresh_rate;
+  }
+  frameInterval = 1.0 / refresh;
+  nextFrame = Now();
+  Uint32 state = SDL_GetWindowFlags(window);
+  visible = !(state & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+  glm::ivec2 drawable = DrawableSize();
+  engine::Log::Info("[Window] " + std::to_string(drawable.x) + "x" + std::to_string(drawable.y) +
+                    " pixels, vsync " + (vsync ? "on" : "off"));
+}
+
+SdlWindow::~SdlWindow() {
+  if (context) SDL_GL_DeleteContext(context);
+  if (window) SDL_DestroyWindow(window);
+  if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+glm::ivec2 SdlWindow::DrawableSize() const {
+  glm::ivec2 size{0};
+  if (window) SDL_GL_GetDrawableSize(window, &size.x, &size.y);
+  return size;
+}
+
+glm::ivec2 SdlWindow::WindowSize() const {
+  glm::ivec2 size{0};
+  if (window) SDL_GetWindowSize(window, &size.x, &size.y);
+  return size;
+}
+
+bool SdlWindow::IsFullscreen() const {
+  return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlWindow::SetFullscreen(bool fullscreen) {
+  if (!window) return;
+  if (SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Fail(fullscreen ? "fullscreen failed" : "leaving fullscreen failed");
+  }
+  exposed = true;
+}
+
+bool SdlWindow::TakeExposed() {
+  bool was = exposed;
+  exposed = false;
+  return was;
+}
+
+void SdlWindow::SetVisible(bool value, std::vector<engine::InputEvent>& out) {
+  if (visible == value) return;
+  visible = value;
+  engine::InputEvent e;
+  e.type = value ? engine::InputEventType::WindowShown : engine::InputEventType::WindowHidden;
+  e.time = Now();
+  out.push_back(e);
+  if (value) {
+    exposed = true;
+    nextFrame = Now();
+  }
+}
+
+void SdlWindow::HandleEvent(const SDL_Event& event, std::vector<engine::InputEvent>& out) {
+  if (event.type == SDL_WINDOWEVENT) {
+    switch (event.window.event) {
+      case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        engine::InputEvent e;
+        e.type = engine::InputEventType::WindowResized;
+        e.size = DrawableSize();
+        e.time = Now();
+        out.push_back(e);
+        exposed = true;
+        break;
+      }
+      case SDL_WINDOWEVENT_HIDDEN:
+      case SDL_WINDOWEVENT_MINIMIZED:
+        SetVisible(false, out);
+        break;
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        SetVisible(true, out);
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+        exposed = true;
+        break;
+      default:
+        break;
+    }
+    return;
+  }
+  if (event.type == SDL_APP_WILLENTERBACKGROUND) {
+    SetVisible(false, out);
+    return;
+  }
+  if (event.type == SDL_APP_DIDENTERFOREGROUND) {
+    SetVisible(true, out);
+    return;
+  }
+  if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 && !event.key.repeat) {
+    SetFullscreen(!IsFullscreen());
+  }
+  input.Translate(event, WindowSize(), DrawableSize(), out);
+}
+
+void SdlWindow::PollEvents(std::vector<engine::InputEvent>& out) {
+  if (!videoStarted) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event, out);
+}
+
+void SdlWindow::WaitEvents(std::vector<engine::InputEvent>& out, int timeoutMs) {
+  if (!videoStarted) return;
+  SDL_Event event;
+  int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
+  if (got) HandleEvent(event, out);
+  PollEvents(out);
+}
+
+void SdlWindow::Present() {
+  if (window) SDL_GL_SwapWindow(window);
+}
+
+void SdlWindow::PaceFrame() {
+  double now = Now();
+  if (now < nextFrame) {
+    SDL_Delay(static_cast<Uint32>((nextFrame - now) * 1000.0 + 0.5));
+    now = nextFrame;
+  }
+  nextFrame += frameInterval;
+  // After a long frame start counting again rather than rushing to catch up.
+  if (nextFrame < now) nextFrame = now + frameInterval;
+}
+
+}  // namespace platform

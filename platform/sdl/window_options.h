@@ -1,0 +1,26 @@
+#pragma once
+// How the game window opens, from the command line: --size WxH and --fullscreen.
+
+#include <glm/vec2.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct WindowOptions {
+  std::string title = "Tallos";
+  glm::ivec2 size{1280, 720};  // window size in screen coordinates
+  bool fullscreen = false;
+  bool vsync = true;
+  bool resizable = true;
+};
+
+// Reads "WxH" such as "1280x720"; false for anything else or a side outside 1..16384.
+bool ParseWindowSize(std::string_view text, glm::ivec2& size);
+
+// Picks "--size WxH" (or "--size=WxH") and "--fullscreen" out of the arguments and leaves
+// the rest alone. A bad size logs one line and keeps the default.
+WindowOptions ParseWindowOptions(const std::vector<std::string>& args, WindowOptions defaults = {});
+
+}  // namespace platform
