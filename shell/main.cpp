@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "engine/app/app.h"
+#include "engine/log.h"
 #include "platform/headless/headless_host.h"
+#include "platform/sdl/sdl_host.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -22,8 +24,16 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<engine::Host> host;
   if (!options->headless) {
-    std::fprintf(stderr, "tallos: the window is not available yet; running headless\n");
+    platform::WindowOptions window;
+    window.size = options->windowSize;
+    window.fullscreen = options->fullscreen;
+    auto sdl = std::make_unique<platform::SdlHost>(window);
+    if (sdl->IsOpen()) {
+      host = std::move(sdl);
+    } else {
+      std::fprintf(stderr, "tallos: no window could be opened; running headless\n");
+    }
   }
-  host = std::make_unique<platform::HeadlessHost>(options->windowSize);
+  if (!host) host = std::make_unique<platform::HeadlessHost>(options->windowSize);
   return engine::RunApp(*options, *host);
 }

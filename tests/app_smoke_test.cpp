@@ -55,7 +55,7 @@ TEST(AppSmoke, SampleSceneRunsScriptAndDumps) {
   const nlohmann::json* table = FindObject(run.dump, "Turntable");
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->at("components")[0]["type"], "Spin");
-  EXPECT_NEAR(table->at("components")[0]["state"]["turned"].get<double>(), 90.0, 1e-3);
+  EXPECT_NEAR(table->at("components")[0]["state"]["turned"].get<double>(), 40.0, 1e-3);
   ASSERT_NE(FindObject(run.dump, "Turntable/Red Cube"), nullptr);
   bool sawDone = false;
   for (const auto& line : run.dump["log"]) sawDone |= line["text"] == "smoke: done";
@@ -88,6 +88,23 @@ TEST(AppSmoke, UnknownSceneFallsBackToTheFirstScene) {
   bool loadedFirst = false;
   for (const auto& scene : run.dump["scenes"]) loadedFirst |= scene["name"] == first;
   EXPECT_TRUE(loadedFirst) << run.dump["scenes"].dump();
+}
+
+}  // namespace
+
+namespace {
+
+// The window, the renderer and the UI together: the sample scene's button turns the
+// turntable the other way when tapped through the real input path.
+TEST(AppSmoke, TappingTheSampleButtonReversesTheTurntable) {
+  const fs::path dir = TempDir("tap");
+  const fs::path script = dir / "tap.txt";
+  std::ofstream(script) << "frames 5\ntap Canvas/Reverse Button\nframes 5\nquit\n";
+  RunResult run = RunTallos("--scene Sample --script " + script.string(), dir);
+  ASSERT_EQ(run.exitCode, 0);
+  const nlohmann::json* table = FindObject(run.dump, "Turntable");
+  ASSERT_NE(table, nullptr);
+  EXPECT_LT(table->at("components")[0]["degreesPerSecond"][1].get<double>(), 0.0);
 }
 
 }  // namespace

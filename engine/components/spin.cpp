@@ -5,11 +5,13 @@
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/time.h"
+#include "engine/ui/ui_action.h"
 
 namespace engine {
 
 namespace {
 const RegisterComponent<Spin> REGISTER{"Spin"};
+const RegisterUiAction<Spin> REVERSE{"Spin", "Reverse", &Spin::Reverse};
 }
 
 void Spin::Fields(FieldIO& io) {

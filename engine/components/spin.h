@@ -12,6 +12,9 @@ class Spin : public Component {
   glm::vec3 degreesPerSecond{0.0f, 45.0f, 0.0f};
   bool useUnscaledTime = false;
 
+  // Turns the other way (a button in the sample scene calls it).
+  void Reverse() { degreesPerSecond = -degreesPerSecond; }
+
   void Fields(FieldIO& io) override;
   void State(FieldIO& io) override;
 
