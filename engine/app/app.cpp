@@ -12,6 +12,7 @@
 #include "engine/input/input.h"
 #include "engine/input/screen_centre.h"
 #include "engine/log.h"
+#include "engine/particles/particle_system.h"
 #include "engine/random.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/ui_system.h"
@@ -342,6 +343,7 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
       }
       world.Step(dt);
       BuildRenderFrame(world, host.Renderer().DrawableSize(), frame);
+      AddParticleDraws(world, frame);
       BuildUiOverlay(world, frame);
       host.Renderer().Render(frame);
 
