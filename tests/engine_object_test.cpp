@@ -67,9 +67,9 @@ TEST_F(ObjectTest, LifecycleRunsInOrderAcrossFrames) {
   world.Destroy(go);
   EXPECT_TRUE(go->ActiveSelf());  // deferred: still there until the frame ends
   world.Step(1.0f / 60);
-  const std::vector<std::string> expected = {
-      "a:create", "a:enable", "a:start", "a:update", "a:late", "a:update", "a:late",
-      "a:update", "a:late",   "a:disable", "a:destroy"};
+  const std::vector<std::string> expected = {"a:create", "a:enable",  "a:start",  "a:update",
+                                             "a:late",   "a:update",  "a:late",   "a:update",
+                                             "a:late",   "a:disable", "a:destroy"};
   EXPECT_EQ(Calls(), expected);
 }
 
@@ -103,8 +103,8 @@ TEST_F(ObjectTest, ComponentsCreatedDuringAFrameStartOnTheNextFrame) {
                                                "b:create", "b:enable", "a:late"}));
   Calls().clear();
   world.Step(0.1f);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"b:start", "a:update", "b:update", "a:late",
-                                               "b:late"}));
+  EXPECT_EQ(Calls(),
+            (std::vector<std::string>{"b:start", "a:update", "b:update", "a:late", "b:late"}));
 }
 
 TEST_F(ObjectTest, ImmediateDestructionEmptiesWeakReferencesAtOnce) {

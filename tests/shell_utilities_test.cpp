@@ -6,12 +6,12 @@
 
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/ui/button.h"
 #include "engine/world.h"
 #include "shell/extensions.h"
 #include "shell/min_max.h"
 #include "shell/single_click.h"
 #include "shell/singleton.h"
-#include "engine/ui/button.h"
 
 namespace {
 
@@ -95,7 +95,8 @@ TEST(Singleton, CreatesFindsAndStopsAfterQuit) {
   }
   // Destroying any instance means the application is quitting.
   EXPECT_EQ(Jukebox::Instance(), nullptr);
-  EXPECT_TRUE(log->Contains("[Singleton] Instance 'Tests.Jukebox' already destroyed on application quit."));
+  EXPECT_TRUE(
+      log->Contains("[Singleton] Instance 'Tests.Jukebox' already destroyed on application quit."));
   Jukebox::ResetForTests();
 }
 

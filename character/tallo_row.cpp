@@ -1,0 +1,92 @@
+#include "character/tallo_row.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "character/tallo.h"
+#include "engine/component_registry.h"
+#include "engine/fields.h"
+#include "engine/log.h"
+#include "engine/time.h"
+
+namespace Quillon::Tallo {
+
+namespace {
+const engine::RegisterComponent<TalloRow> REGISTER{"TalloRow", "Quillon.Tallo.TalloRow"};
+
+// Camera distance per unit of Tallo height, plus a margin, for a 40 degree view.
+constexpr float FRAMING_PER_HEIGHT = 1.6f;
+constexpr float FRAMING_MARGIN = 3.0f;
+}  // namespace
+
+void TalloRow::Fields(engine::FieldIO& io) {
+  io("tallos", tallos);
+  io("scales", scales);
+  io("cameraRig", cameraRig);
+  io("cameraOffset", cameraOffset);
+  io("glideSharpness", glideSharpness);
+}
+
+void TalloRow::State(engine::FieldIO& io) {
+  io("current", current);
+}
+
+void TalloRow::OnStart() {
+  if (scales.size() != tallos.size()) {
+    engine::Log::Warning("[TalloRow] OnStart: " + std::to_string(tallos.size()) + " Tallos but " +
+                         std::to_string(scales.size()) + " scales; the rest stand at scale 1.");
+  }
+  for (size_t i = 0; i < tallos.size(); ++i) {
+    Tallo* tallo = tallos[i].Get();
+    if (!tallo) continue;
+    tallo->Init(i < scales.size() ? scales[i] : 1.0f);
+    tallo->Event_Click.Add(this, &TalloRow::OnTalloClick);
+  }
+  if (engine::Transform* rig = cameraRig.Get(); rig && Current()) rig->SetPosition(CameraTarget());
+}
+
+void TalloRow::OnDestroy() {
+  for (auto& ref : tallos) {
+    if (Tallo* tallo = ref.Get()) tallo->Event_Click.Remove(this, &TalloRow::OnTalloClick);
+  }
+}
+
+void TalloRow::OnUpdate() {
+  engine::Transform* rig = cameraRig.Get();
+  if (!rig || !Current()) return;
+  // Exponential approach: frame-rate independent and eases in to the target.
+  const float t = 1.0f - std::exp(-glideSharpness * engine::Time::DeltaTime());
+  rig->SetPosition(rig->Position() + (CameraTarget() - rig->Position()) * t);
+}
+
+void TalloRow::OnKeyDown(const std::string& key) {
+  const int last = static_cast<int>(tallos.size()) - 1;
+  if (key == "Left") current = std::max(0, current - 1);
+  if (key == "Right") current = std::min(std::max(last, 0), current + 1);
+  if (Tallo* tallo = Current()) {
+    if (key == "W") tallo->PlayAnimationTrigger(TRIGGER_WAVE);
+    if (key == "C") tallo->PlayAnimationTrigger(TRIGGER_CELEBRATION);
+  }
+}
+
+Tallo* TalloRow::Current() const {
+  if (current < 0 || static_cast<size_t>(current) >= tallos.size()) return nullptr;
+  return tallos[static_cast<size_t>(current)].Get();
+}
+
+glm::vec3 TalloRow::CameraTarget() const {
+  const Tallo* tallo = Current();
+  const glm::vec3 at = tallo->GetTransform().Position();
+  // Tall Tallos need the camera higher and further back to be seen whole.
+  const engine::Bounds& block = tallo->BlockBounds();
+  const float height = block.Max().y - at.y;
+  const float distance = std::max(-cameraOffset.z, height * FRAMING_PER_HEIGHT + FRAMING_MARGIN);
+  const float y = std::max(cameraOffset.y, at.y + height * 0.5f + 1.0f);
+  return {at.x + cameraOffset.x, y, at.z - distance};
+}
+
+void TalloRow::OnTalloClick(Tallo* tallo) {
+  if (tallo) tallo->ChangeShape();
+}
+
+}  // namespace Quillon::Tallo
