@@ -17,6 +17,8 @@ const engine::RegisterComponent<TalloRow> REGISTER{"TalloRow", "Quillon.Tallo.Ta
 // Camera distance per unit of Tallo height, plus a margin, for a 40 degree view.
 constexpr float FRAMING_PER_HEIGHT = 1.6f;
 constexpr float FRAMING_MARGIN = 3.0f;
+// Room above the cubes for the badge.
+constexpr float BADGE_HEADROOM = 1.0f;
 }  // namespace
 
 void TalloRow::Fields(engine::FieldIO& io) {
@@ -77,11 +79,18 @@ Tallo* TalloRow::Current() const {
 glm::vec3 TalloRow::CameraTarget() const {
   const Tallo* tallo = Current();
   const glm::vec3 at = tallo->GetTransform().Position();
-  // Tall Tallos need the camera higher and further back to be seen whole.
+  // Tall Tallos need the camera further back to be seen whole, badge included; the
+  // camera then rises so that its (tilted) view centre meets the middle of the Tallo.
   const engine::Bounds& block = tallo->BlockBounds();
-  const float height = block.Max().y - at.y;
+  const float height = block.Max().y - at.y + BADGE_HEADROOM;
   const float distance = std::max(-cameraOffset.z, height * FRAMING_PER_HEIGHT + FRAMING_MARGIN);
-  const float y = std::max(cameraOffset.y, at.y + height * 0.5f + 1.0f);
+  float slope = 0.0f;
+  if (const engine::Transform* rig = cameraRig.Get()) {
+    const glm::vec3 forward = rig->Rotation() * glm::vec3(0, 0, 1);
+    const float across = std::hypot(forward.x, forward.z);
+    if (across > 1e-4f) slope = -forward.y / across;
+  }
+  const float y = at.y + height * 0.5f + distance * slope + cameraOffset.y;
   return {at.x + cameraOffset.x, y, at.z - distance};
 }
 

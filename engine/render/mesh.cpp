@@ -53,6 +53,59 @@ std::shared_ptr<Mesh> MakeCube() {
   return mesh;
 }
 
+// Grid coordinates across one face of the rounded cube: flat in the middle, and three
+// steps of 15 degrees into each rounded edge (the neighbouring face turns the other 45).
+std::vector<float> RoundedFaceCoordinates(float half, float radius) {
+  const float inner = half - radius;
+  const float steps[] = {1.0f, std::tan(glm::radians(30.0f)), std::tan(glm::radians(15.0f))};
+  std::vector<float> out;
+  for (float t : steps) out.push_back(-inner - radius * t);
+  out.push_back(-inner);
+  out.push_back(inner);
+  for (int i = 2; i >= 0; --i) out.push_back(inner + radius * steps[i]);
+  return out;
+}
+
+// A face of the rounded cube: a grid over the flat cube face, each point pushed onto the
+// surface of the box rounded by `radius` (inner box plus radius along the direction
+// from the inner box), so edges catch the light and neighbouring cubes read apart.
+void AddRoundedFace(Mesh& mesh, const glm::vec3& n, const glm::vec3& up, float radius) {
+  const float half = 0.5f;
+  const glm::vec3 right = glm::cross(n, up);
+  const std::vector<float> grid = RoundedFaceCoordinates(half, radius);
+  const auto count = static_cast<uint32_t>(grid.size());
+  const auto base = static_cast<uint32_t>(mesh.positions.size());
+  const glm::vec3 inner(half - radius);
+  for (float v : grid) {
+    for (float u : grid) {
+      const glm::vec3 flat = n * half + right * u + up * v;
+      const glm::vec3 core = glm::clamp(flat, -inner, inner);
+      const glm::vec3 dir = glm::normalize(flat - core);
+      AddVertex(mesh, core + dir * radius, dir, {u + half, v + half});
+    }
+  }
+  auto& tris = mesh.subMeshes[0];
+  for (uint32_t j = 0; j + 1 < count; ++j) {
+    for (uint32_t i = 0; i + 1 < count; ++i) {
+      const uint32_t a = base + j * count + i;
+      tris.insert(tris.end(), {a, a + 1, a + count + 1, a, a + count + 1, a + count});
+    }
+  }
+}
+
+std::shared_ptr<Mesh> MakeRoundedCube() {
+  constexpr float EDGE_RADIUS = 0.07f;
+  auto mesh = std::make_shared<Mesh>("RoundedCube");
+  mesh->subMeshes.resize(1);
+  AddRoundedFace(*mesh, {0, 0, -1}, {0, 1, 0}, EDGE_RADIUS);
+  AddRoundedFace(*mesh, {0, 0, 1}, {0, 1, 0}, EDGE_RADIUS);
+  AddRoundedFace(*mesh, {1, 0, 0}, {0, 1, 0}, EDGE_RADIUS);
+  AddRoundedFace(*mesh, {-1, 0, 0}, {0, 1, 0}, EDGE_RADIUS);
+  AddRoundedFace(*mesh, {0, 1, 0}, {0, 0, 1}, EDGE_RADIUS);
+  AddRoundedFace(*mesh, {0, -1, 0}, {0, 0, -1}, EDGE_RADIUS);
+  return mesh;
+}
+
 std::shared_ptr<Mesh> MakeQuad() {
   auto mesh = std::make_shared<Mesh>("Quad");
   mesh->subMeshes.resize(1);
@@ -335,9 +388,13 @@ void Mesh::FixWinding() {
 
 std::shared_ptr<const Mesh> Mesh::BuiltIn(std::string_view meshName) {
   static const std::map<std::string, std::shared_ptr<const Mesh>, std::less<>> builtIns = {
-      {"Cube", FinishShared(MakeCube())},         {"Quad", FinishShared(MakeQuad())},
-      {"Plane", FinishShared(MakePlane())},       {"Sphere", FinishShared(MakeSphere())},
-      {"Cylinder", FinishShared(MakeCylinder())}, {"Capsule", FinishShared(MakeCapsule())},
+      {"Cube", FinishShared(MakeCube())},
+      {"Quad", FinishShared(MakeQuad())},
+      {"Plane", FinishShared(MakePlane())},
+      {"Sphere", FinishShared(MakeSphere())},
+      {"Cylinder", FinishShared(MakeCylinder())},
+      {"Capsule", FinishShared(MakeCapsule())},
+      {"RoundedCube", FinishShared(MakeRoundedCube())},
   };
   auto it = builtIns.find(meshName);
   return it == builtIns.end() ? nullptr : it->second;

@@ -4,6 +4,7 @@
 //
 // Built-in meshes, all centred on the origin:
 //   "Cube"     1 x 1 x 1
+//   "RoundedCube" 1 x 1 x 1 with softly rounded edges
 //   "Quad"     1 x 1 in the xy plane, facing -z (towards a camera that looks along +z)
 //   "Plane"    1 x 1 in the xz plane, facing +y
 //   "Sphere"   diameter 1

@@ -28,9 +28,10 @@ TEST(MeshTest, BuiltInMeshesHaveTheDocumentedSizeAndFaceOutwards) {
     const char* name;
     glm::vec3 size;
   };
-  const Case cases[] = {{"Cube", {1, 1, 1}},     {"Quad", {1, 1, 0}},
-                        {"Plane", {1, 0, 1}},    {"Sphere", {1, 1, 1}},
-                        {"Cylinder", {1, 1, 1}}, {"Capsule", {0.5f, 1, 0.5f}}};
+  const Case cases[] = {{"Cube", {1, 1, 1}},       {"Quad", {1, 1, 0}},
+                        {"Plane", {1, 0, 1}},      {"Sphere", {1, 1, 1}},
+                        {"Cylinder", {1, 1, 1}},   {"Capsule", {0.5f, 1, 0.5f}},
+                        {"RoundedCube", {1, 1, 1}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto mesh = Mesh::BuiltIn(c.name);
