@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "engine/anim/animator.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/ui/button.h"
@@ -61,6 +62,20 @@ TEST(Extensions, RemoveAllChildren) {
   for (int i = 0; i < 3; ++i) world.CreateObject("C", &parent->GetTransform());
   Extensions::RemoveAllChildren(parent->GetTransform(), true);
   EXPECT_EQ(parent->GetTransform().ChildCount(), 0u);
+}
+
+TEST(Extensions, ContainsParamMatchesWholeNamesExactly) {
+  engine::World world;
+  auto* animator = world.CreateObject("Body")->AddComponent<engine::Animator>();
+  EXPECT_FALSE(Extensions::ContainsParam(*animator, "TriggerWave"));  // no controller yet
+  animator->SetController("anim/tallo/body_short_controller.json");
+  const struct {
+    const char* name;
+    bool found;
+  } cases[] = {{"TriggerWave", true}, {"intCelebration", true}, {"triggerwave", false},
+               {"TriggerWav", false}, {"TriggerWave ", false},  {"", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Extensions::ContainsParam(*animator, c.name), c.found) << c.name;
 }
 
 TEST(MinMax, TextForm) {
