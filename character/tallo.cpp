@@ -9,6 +9,7 @@
 #include "engine/component_registry.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/render/render_fields.h"
 #include "engine/render/renderer.h"
 #include "engine/scene_io.h"
 #include "engine/world.h"
@@ -105,6 +106,37 @@ void Tallo::Fields(engine::FieldIO& io) {
   io("paintTextures", paintTextures);
   io("pipsyTemplate", pipsyTemplate);
   io("shadowTemplate", shadowTemplate);
+  io("bodyAttachementTwoShoeL", bodyAttachementTwoShoeL);
+  io("bodyAttachementTwoShoeR", bodyAttachementTwoShoeR);
+  io("bodyAttachementThreeButtons", bodyAttachementThreeButtons);
+  io("bodyAttachementFiveHand", bodyAttachementFiveHand);
+  io("bodyAttachementTenHandLeft", bodyAttachementTenHandLeft);
+  io("bodyAttachementTenHandRight", bodyAttachementTenHandRight);
+  io("bodyAttachementElevenFootLeft", bodyAttachementElevenFootLeft);
+  io("bodyAttachementElevenFootRight", bodyAttachementElevenFootRight);
+  io("bodyAttachementElevenShortsLeft", bodyAttachementElevenShortsLeft);
+  io("bodyAttachementElevenShortsRight", bodyAttachementElevenShortsRight);
+  io("bodyAttachementTweleveRing", bodyAttachementTweleveRing);
+  io("bodyAttachementTweleveShortsLeft", bodyAttachementTweleveShortsLeft);
+  io("bodyAttachementTweleveShortsRight", bodyAttachementTweleveShortsRight);
+  io("bodyAttachementFourteenHelmet", bodyAttachementFourteenHelmet);
+  io("bodyAttachementFifthteenFootLeft", bodyAttachementFifthteenFootLeft);
+  io("bodyAttachementFifthteenFootRight", bodyAttachementFifthteenFootRight);
+  io("bodyAttachementEighteenWatch", bodyAttachementEighteenWatch);
+  io("bodyAttachementEighteenShortsLeft", bodyAttachementEighteenShortsLeft);
+  io("bodyAttachementEighteenShortsRight", bodyAttachementEighteenShortsRight);
+  io("bodyAttachementTwentyWatch", bodyAttachementTwentyWatch);
+  io("bodyAttachementTwentyShoeL", bodyAttachementTwentyShoeL);
+  io("bodyAttachementTwentyShoeR", bodyAttachementTwentyShoeR);
+  io("bodyAttachementTwentyHat", bodyAttachementTwentyHat);
+  io("socksTwoPaths", socksTwoPaths);
+  io("socksElevenPaths", socksElevenPaths);
+  io("socksFifthteenPaths", socksFifthteenPaths);
+  io("socksTwentyPaths", socksTwentyPaths);
+  io("socksTwoMaterials", socksTwoMaterials);
+  io("socksElevenMaterials", socksElevenMaterials);
+  io("socksFifthteenMaterials", socksFifthteenMaterials);
+  io("socksTwentyMaterials", socksTwentyMaterials);
 }
 
 void Tallo::State(engine::FieldIO& io) {

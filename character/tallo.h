@@ -20,6 +20,7 @@
 #include "engine/object.h"
 #include "engine/ref.h"
 #include "engine/render/bounds.h"
+#include "engine/render/material.h"
 #include "engine/routine.h"
 
 namespace Quillon::Tallo {
@@ -138,6 +139,39 @@ class Tallo : public engine::Component, public engine::PointerHandler {
   std::vector<engine::AssetRef> paintTextures;
   engine::AssetRef pipsyTemplate;
   engine::AssetRef shadowTemplate;
+  // Props cloned onto bones and cubes by number, and the sock materials that replace
+  // material slot 1 of two leg meshes (the mesh at path element i wears material i).
+  engine::AssetRef bodyAttachementTwoShoeL;
+  engine::AssetRef bodyAttachementTwoShoeR;
+  engine::AssetRef bodyAttachementThreeButtons;
+  engine::AssetRef bodyAttachementFiveHand;
+  engine::AssetRef bodyAttachementTenHandLeft;
+  engine::AssetRef bodyAttachementTenHandRight;
+  engine::AssetRef bodyAttachementElevenFootLeft;
+  engine::AssetRef bodyAttachementElevenFootRight;
+  engine::AssetRef bodyAttachementElevenShortsLeft;
+  engine::AssetRef bodyAttachementElevenShortsRight;
+  engine::AssetRef bodyAttachementTweleveRing;
+  engine::AssetRef bodyAttachementTweleveShortsLeft;
+  engine::AssetRef bodyAttachementTweleveShortsRight;
+  engine::AssetRef bodyAttachementFourteenHelmet;  // set in the scene, worn by no build
+  engine::AssetRef bodyAttachementFifthteenFootLeft;
+  engine::AssetRef bodyAttachementFifthteenFootRight;
+  engine::AssetRef bodyAttachementEighteenWatch;
+  engine::AssetRef bodyAttachementEighteenShortsLeft;
+  engine::AssetRef bodyAttachementEighteenShortsRight;
+  engine::AssetRef bodyAttachementTwentyWatch;
+  engine::AssetRef bodyAttachementTwentyShoeL;
+  engine::AssetRef bodyAttachementTwentyShoeR;
+  engine::AssetRef bodyAttachementTwentyHat;
+  std::vector<std::string> socksTwoPaths;
+  std::vector<std::string> socksElevenPaths;
+  std::vector<std::string> socksFifthteenPaths;
+  std::vector<std::string> socksTwentyPaths;  // set in the scene, worn by no build
+  std::vector<engine::MaterialPtr> socksTwoMaterials;
+  std::vector<engine::MaterialPtr> socksElevenMaterials;
+  std::vector<engine::MaterialPtr> socksFifthteenMaterials;
+  std::vector<engine::MaterialPtr> socksTwentyMaterials;
 
   // Run-time state.
   int32_t talloTotal = 20;

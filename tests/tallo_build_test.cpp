@@ -202,6 +202,11 @@ TEST_F(TalloBuild, BodyByNumberTurnedToFaceTheCamera) {
                   {"<<<", "C08", ">>>"},
                   {"<<<", "C08", ">>>"},
                   {"...", "]-[", "..."}}}};
+  // Three wears its buttons on a "B" cube.
+  entries[2] = {{{{"...", "NNN", "..."},
+                  {"<<<", "F03", ">>>"},
+                  {"...", "B03", "..."},
+                  {"...", "]-[", "..."}}}};
   WriteShapes(entries);
   struct Case {
     int talloNum;
