@@ -56,16 +56,6 @@ engine::Transform* CreateHolder(engine::World& world, const char* name, engine::
   return &t;
 }
 
-// A clone of the template under `parent`, unturned, at `localPosition`.
-engine::GameObject* CloneUnder(engine::World& world, const engine::AssetRef& prefab,
-                               engine::Transform& parent, const glm::vec3& localPosition) {
-  engine::GameObject* go = engine::SceneIO::Instantiate(world, prefab.path, &parent);
-  if (!go) return nullptr;
-  go->GetTransform().SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-  go->GetTransform().SetLocalPosition(localPosition);
-  return go;
-}
-
 // Whether the text after the first character reads as a decimal integer above 0.
 bool IsPositiveNumber(const std::string& block) {
   if (block.empty()) return false;
@@ -77,6 +67,15 @@ bool IsPositiveNumber(const std::string& block) {
   return value > 0;
 }
 }  // namespace
+
+engine::GameObject* Tallo::CloneUnder(engine::World& world, const engine::AssetRef& prefab,
+                                      engine::Transform& parent, const glm::vec3& localPosition) {
+  engine::GameObject* go = engine::SceneIO::Instantiate(world, prefab.path, &parent);
+  if (!go) return nullptr;
+  go->GetTransform().SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  go->GetTransform().SetLocalPosition(localPosition);
+  return go;
+}
 
 void Tallo::Fields(engine::FieldIO& io) {
   io("talloNum", talloNum);

@@ -89,6 +89,10 @@ class Tallo : public engine::Component, public engine::PointerHandler {
   int32_t TalloIndex() const;
   const TalloShapeData& CurrentShape() const;
 
+  // A clone of the template under `parent`, unturned, at `localPosition`.
+  static engine::GameObject* CloneUnder(engine::World& world, const engine::AssetRef& prefab,
+                                        engine::Transform& parent, const glm::vec3& localPosition);
+
   void CreateBlock(const glm::vec3& scaleVector);
   void SetupHeirachy();
   void AddCubes();

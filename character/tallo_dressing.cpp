@@ -33,14 +33,6 @@ bool ColumnRange(const TalloShapeData& shape, Test test, int32_t& minCol, int32_
   return minCol <= maxCol;
 }
 
-engine::GameObject* CloneUnder(engine::World& world, const engine::AssetRef& prefab,
-                               engine::Transform& parent, const glm::vec3& localPosition) {
-  engine::GameObject* go = engine::SceneIO::Instantiate(world, prefab.path, &parent);
-  if (!go) return nullptr;
-  go->GetTransform().SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-  go->GetTransform().SetLocalPosition(localPosition);
-  return go;
-}
 }  // namespace
 
 void Tallo::AddPipsy() {

@@ -1,6 +1,6 @@
 #include "media/localised_audio.h"
 
-#include <cstdio>
+#include <string>
 
 #include "engine/component_registry.h"
 #include "engine/fields.h"
@@ -13,8 +13,7 @@ void LocalisedAudio::Fields(engine::FieldIO& io) {
   io("_hello", _hello);
   io("_catchphrases", _catchphrases);
   for (size_t i = 0; i < _counting.size(); ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "_counting%02zu", i + 1);
-    io(name, _counting[i]);
+    const std::string number = std::to_string(i + 1);
+    io("_counting" + std::string(number.size() < 2 ? "0" : "") + number, _counting[i]);
   }
 }

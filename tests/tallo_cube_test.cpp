@@ -94,7 +94,7 @@ TEST_F(TalloCubeTest, ColourCodesGiveBodyAndGlowColoursOrTheirMessages) {
     ExpectColor(BodyColor(*cube), c.body, c.cell);
     std::vector<std::string> errors;
     for (const auto& line : log->Lines()) {
-      // Part 2.2's own fallback messages follow ours; only ours are checked here.
+      // The colour tables' own fallback messages follow ours; only ours are checked here.
       if (line.text.rfind("[Globals", 0) != 0) errors.push_back(line.text);
     }
     EXPECT_EQ(errors, c.errors) << c.cell;

@@ -143,9 +143,9 @@ class ControllerParser {
         Report(owner + ": unknown state-machine behaviour '" + type + "'");
         continue;
       }
-      AnimatorBehaviourSpec spec{type, b};
-      spec.values.erase("type");
-      result.push_back(std::move(spec));
+      AnimatorBehaviourSpec behaviour{type, b};
+      behaviour.values.erase("type");
+      result.push_back(std::move(behaviour));
     }
     return result;
   }
