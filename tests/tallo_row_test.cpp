@@ -5,6 +5,7 @@
 #include "character/tallo.h"
 #include "character/tallo_data_parser.h"
 #include "engine/log.h"
+#include "engine/random.h"
 #include "engine/scene_io.h"
 #include "engine/world.h"
 
@@ -48,6 +49,37 @@ TEST(TalloRowScene, StandsTwentyTallosAndGlidesTheCameraAlongThem) {
   row->OnKeyDown("W");
   EXPECT_EQ(two->GetBodyAnimator().LastTrigger(), TalloRow::TRIGGER_WAVE);
 
+  for (const auto& line : log->Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+  TalloDataParser::ResetCacheForTests();
+}
+
+TEST(TalloRowScene, RapidTapsAndKeysNeverBreakATallo) {
+  TalloDataParser::ResetCacheForTests();
+  engine::Random::Seed(11);
+  engine::ScopedLogCapture log;
+  engine::World world;
+  ASSERT_EQ(engine::SceneIO::LoadScene(world, "scenes/row.json").errors, 0);
+  world.Step(1.0f / 60);
+  auto* row = world.FindObjectOfType<TalloRow>();
+  ASSERT_NE(row, nullptr);
+  const char* keys[] = {"Right", "W", "C", "Left", "Right", "Right"};
+  // A child hammering the screen: a tap on some Tallo every other frame, keys between,
+  // shape changes landing in the middle of waves, celebrations and the limb glitch cover.
+  for (int frame = 0; frame < 600; ++frame) {
+    if (frame % 2 == 0) {
+      const auto tallos = world.FindObjectsOfType<Tallo>();
+      tallos[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(tallos.size())))]
+          ->OnPointerClick({});
+    }
+    if (frame % 7 == 0) row->OnKeyDown(keys[(frame / 7) % 6]);
+    world.Step(1.0f / 60);
+  }
+  for (int i = 0; i < 120; ++i) world.Step(1.0f / 60);
+  for (const Tallo* tallo : world.FindObjectsOfType<Tallo>()) {
+    EXPECT_TRUE(tallo->IsCreated()) << tallo->Name();
+    EXPECT_EQ(static_cast<int>(tallo->CubesList.size()), tallo->TalloNum()) << tallo->Name();
+    for (const auto& cube : tallo->CubesList) EXPECT_TRUE(cube.Get() != nullptr) << tallo->Name();
+  }
   for (const auto& line : log->Lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
   TalloDataParser::ResetCacheForTests();
 }
