@@ -38,6 +38,24 @@ const Grid ARMS_GRID = {{"...", "NNN", "...", "...", "..."},
 const nlohmann::json OFFSETS = {
     {"Arm_L", {0.1, 0.2}}, {"Arm_R", {0.3, 0.4}}, {"Leg_L", {0.05, 9}}, {"Leg_R", {0.07, 9}}};
 
+TEST_F(TalloLimbs, TextFormNamesLimbOffsetAndCubeAndReadsEmptyForWhatIsGone) {
+  WriteShapes({{{ARMS_GRID, OFFSETS}}});
+  Tallo* tallo = MakeTallo(1);
+  tallo->Init(1.0f);
+  LimbOffset limb = tallo->LimbOffsets().at(0);
+  limb.Offset = {0.5f, -0.25f, 0.0f};
+  const std::string limbName = limb.Limb.Get()->GetGameObject().Name();
+  const std::string cubeName = limb.Cube.Get()->Name();
+  EXPECT_EQ(limb.ToString(), "[LimbOffset] Limb=" + limbName + " (Transform), Offset=(0.5000, " +
+                                 "-0.2500, 0.0000), Cube=" + cubeName +
+                                 " (TalloCube), IsDirty=true");
+  limb.Limb.Reset();
+  limb.Cube.Reset();
+  limb.IsDirty = false;
+  EXPECT_EQ(limb.ToString(),
+            "[LimbOffset] Limb=, Offset=(0.5000, -0.2500, 0.0000), Cube=, IsDirty=false");
+}
+
 TEST_F(TalloLimbs, ArmsAndLegsArePinnedBesideAndUnderTheirMarkers) {
   struct Case {
     int talloNum;
