@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "character/blink.h"
+#include "character/eye_movement.h"
 #include "character/tallo.h"
 #include "character/tallo_cube.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/render/camera.h"
 #include "tests/tallo_test_support.h"
 
 namespace {
@@ -277,6 +280,8 @@ TEST_F(TalloBuild, EveryTalloInEveryShapeOfTheShapeFileBuildsCleanly) {
       Quillon::Tallo::TalloDataParser::LoadAndParseData("data/tallo_shapes.json");
   ASSERT_TRUE(data.IsValid);
   ASSERT_EQ(data.Tallos.size(), 20u);
+  // The faces look for the main camera to turn their eyes towards the pointer.
+  world.CreateObject("Main Camera")->AddComponent<engine::Camera>();
   engine::ScopedLogCapture log;
   for (const auto& entry : data.Tallos) {
     for (size_t s = 0; s < entry.Shapes.size(); ++s) {
@@ -287,7 +292,10 @@ TEST_F(TalloBuild, EveryTalloInEveryShapeOfTheShapeFileBuildsCleanly) {
           "Tallo " + std::to_string(entry.TalloNum) + " shape " + std::to_string(s);
       EXPECT_TRUE(tallo->IsCreated()) << what;
       EXPECT_EQ(static_cast<int>(tallo->CubesList.size()), entry.TalloNum) << what;
-      EXPECT_NE(tallo->Face(), nullptr) << what;
+      ASSERT_NE(tallo->Face(), nullptr) << what;
+      // Every face blinks and follows the pointer with its eyes.
+      EXPECT_NE(tallo->Face()->GetComponent<Quillon::Tallo::Blink>(), nullptr) << what;
+      EXPECT_NE(tallo->Face()->GetComponent<Quillon::Tallo::EyeMovement>(), nullptr) << what;
       EXPECT_NE(tallo->Pipsy(), nullptr) << what;
       EXPECT_NE(tallo->Shadow(), nullptr) << what;
       world.Step(1.0f / 60);
@@ -295,7 +303,7 @@ TEST_F(TalloBuild, EveryTalloInEveryShapeOfTheShapeFileBuildsCleanly) {
     }
   }
   for (const auto& line : log->Lines()) {
-    EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+    EXPECT_EQ(line.level, engine::LogLevel::Info) << line.text;
   }
 }
 
