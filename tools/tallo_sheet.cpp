@@ -1,7 +1,7 @@
 // tallo_sheet [out.png]: a contact sheet of every Tallo in every shape of the shape data,
 // drawn by the game's OpenGL renderer, one labelled cell per shape ("7 · 2 square": Tallo
 // 7, shape index 2, the shape's name). Each cell is a fresh world with the row scene's
-// camera, light and ground and one Tallo built from the real prefab, a third of a second
+// camera, light and ground and one Tallo built from the real prefab, half a second
 // into its idle animation, the camera fitted to the Tallo's bounds. Writes
 // docs/tallos.png of the source tree unless given a path. Needs a display; from the
 // source tree, after a build:
@@ -50,7 +50,8 @@ constexpr float LABEL_TEXT_SIZE = 20.0f;
 constexpr float MIN_LABEL_TEXT_SIZE = 12.0f;
 constexpr float LABEL_PADDING = 4.0f;
 constexpr float FRAME_MARGIN = 1.12f;  // room around the Tallo's bounds
-constexpr int SETTLE_FRAMES = 20;
+// Half a second: past the first blink (0.3 s to 0.38 s), so every face has its eyes open.
+constexpr int SETTLE_FRAMES = 30;
 constexpr uint64_t SEED = 7;
 
 struct Cell {
