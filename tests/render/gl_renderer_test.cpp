@@ -21,6 +21,7 @@
 #include "platform/sdl/gl_shaders.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/text_rasterizer.h"
+#include "tests/render/gl_test_window.h"
 #include "tests/render/test_assets.h"
 
 namespace {
@@ -44,17 +45,9 @@ class GlRendererTest : public ::testing::Test {
   static constexpr int HEIGHT = 240;
 
   void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-      GTEST_SKIP() << "no display (the test command runs these under Xvfb)";
-    }
-    platform::WindowOptions options;
-    options.title = "render test";
-    options.size = {WIDTH, HEIGHT};
-    options.vsync = false;
-    options.resizable = false;
-    window = std::make_unique<platform::SdlWindow>(options);
-    if (!window->IsOpen()) GTEST_SKIP() << "SDL cannot open a window here";
-    renderer = std::make_unique<platform::GlRenderer>(*window);
+    const std::string skip =
+        render_test::OpenGlWindow("render test", WIDTH, HEIGHT, window, renderer);
+    if (!skip.empty()) GTEST_SKIP() << skip;
     ASSERT_TRUE(renderer->IsReady());
     size = renderer->DrawableSize();
   }

@@ -25,6 +25,7 @@
 #include "engine/world.h"
 #include "platform/sdl/gl_renderer.h"
 #include "platform/sdl/sdl_window.h"
+#include "tests/render/gl_test_window.h"
 
 namespace {
 
@@ -94,17 +95,9 @@ class RowScreenshotTest : public ::testing::Test {
   static constexpr int SETTLE_FRAMES = 240;
 
   void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-      GTEST_SKIP() << "no display (the test command runs these under Xvfb)";
-    }
-    platform::WindowOptions options;
-    options.title = "row screenshot test";
-    options.size = {WIDTH, HEIGHT};
-    options.vsync = false;
-    options.resizable = false;
-    window = std::make_unique<platform::SdlWindow>(options);
-    if (!window->IsOpen()) GTEST_SKIP() << "SDL cannot open a window here";
-    renderer = std::make_unique<platform::GlRenderer>(*window);
+    const std::string skip =
+        render_test::OpenGlWindow("row screenshot test", WIDTH, HEIGHT, window, renderer);
+    if (!skip.empty()) GTEST_SKIP() << skip;
     ASSERT_TRUE(renderer->IsReady());
     size = renderer->DrawableSize();
 
