@@ -27,9 +27,7 @@ glm::vec3 LocalPos(const engine::GameObject* go) {
 }
 
 void ExpectVec(const glm::vec3& actual, const glm::vec3& expected, const std::string& what) {
-  EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
-  EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
-  EXPECT_NEAR(actual.z, expected.z, 1e-5f) << what;
+  tallo_test::ExpectVec(actual, expected, what, 1e-5f);
 }
 
 TEST_F(TalloBuild, CubesRunInCountingOrderUnderTheirKeysAtTheirCells) {

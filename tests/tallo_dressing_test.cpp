@@ -20,11 +20,7 @@ using tallo_test::Grid;
 
 using TalloDressing = tallo_test::TalloFixture;
 
-void ExpectVec(const glm::vec3& actual, const glm::vec3& expected, const std::string& what) {
-  EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
-  EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
-  EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
-}
+using tallo_test::ExpectVec;
 
 std::string ShownNumeral(const engine::GameObject& badge) {
   const auto* sprite = badge.GetComponent<engine::SpriteRenderer>();

@@ -18,11 +18,7 @@ using tallo_test::Grid;
 
 using TalloLimbs = tallo_test::TalloFixture;
 
-void ExpectVec(const glm::vec3& actual, const glm::vec3& expected, const std::string& what) {
-  EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
-  EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
-  EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
-}
+using tallo_test::ExpectVec;
 
 // Column and row of the cube a limb is pinned to; (-1, -1) for none.
 glm::ivec2 CellOf(const LimbOffset& limb) {

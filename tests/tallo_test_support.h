@@ -20,6 +20,14 @@
 
 namespace tallo_test {
 
+// Each component of `actual` within `tolerance` of `expected`; `what` names the case.
+inline void ExpectVec(const glm::vec3& actual, const glm::vec3& expected, const std::string& what,
+                      float tolerance = 1e-4f) {
+  EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+  EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+  EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
+}
+
 using Grid = std::vector<std::vector<std::string>>;
 
 struct FixtureShape {
