@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "platform/headless/headless_host.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/sdl_locale.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     std::printf("%s", engine::AppUsage().c_str());
     return 0;
   }
+  options->systemLanguages = platform::PreferredLanguages();
   std::unique_ptr<engine::Host> host;
   if (!options->headless) {
     platform::WindowOptions window;

@@ -11,6 +11,7 @@
 #include "engine/event_recorder.h"
 #include "engine/input/input.h"
 #include "engine/input/screen_centre.h"
+#include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/particles/particle_system.h"
 #include "engine/random.h"
@@ -284,6 +285,10 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
                                             : std::filesystem::path(options.dataDir));
   Settings::SetCurrent(&settings);
   EventRecorder::Clear();
+  // Ready on the first frame, so the boot scene finds the locale chosen.
+  Localization localization;
+  Localization::SetCurrent(&localization);
+  localization.Initialize({options.locale, options.systemLanguages});
 
   int exitCode = 0;
   {
@@ -297,6 +302,7 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
     tweens.SetCapacity(2000);
     InputSystem input(world);
     SceneManager scenes(world);
+    world.AddFrameStartHook([&localization] { localization.Update(); });
     if (setup) setup(world);
 
     if (host.IsHeadless()) Log::Info("[App] Running headless (no window, no audio device)");

@@ -21,6 +21,8 @@ struct AppOptions {
   std::optional<uint64_t> seed;
   std::string dataDir;
   std::string locale;
+  // The system's preferred languages, most preferred first (set by the executable).
+  std::vector<std::string> systemLanguages;
   std::string script;
   std::string dump;
   std::string logFile;
