@@ -1,0 +1,149 @@
+// The supplied localization data: the six locales, complete tables in each, and texts
+// that the game's fonts can draw.
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+
+#include "engine/localization/localization.h"
+#include "engine/log.h"
+#include "engine/settings.h"
+#include "platform/sdl/text_rasterizer.h"
+
+namespace {
+
+const std::string ROOT = std::string(TALLOS_SOURCE_DIR) + "/assets/localization/";
+const std::vector<std::string> TABLES = {"StringAssetTable", "FontAssetTable"};
+
+nlohmann::json ReadJson(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+std::vector<std::string> Codes() {
+  std::vector<std::string> codes;
+  for (const auto& l : ReadJson(ROOT + "locales.json")["locales"]) codes.push_back(l["code"]);
+  return codes;
+}
+
+std::u32string Decode(const std::string& text) {
+  std::u32string out;
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + k < text.size(); ++k) {
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    out.push_back(cp);
+    i += 1 + extra;
+  }
+  return out;
+}
+
+TEST(LocalizationAssetsTest, SixLocalesWithTheirOwnNames) {
+  const nlohmann::json list = ReadJson(ROOT + "locales.json");
+  ASSERT_FALSE(list.is_discarded());
+  const nlohmann::json expected = nlohmann::json::parse(R"([
+    {"code": "en", "name": "English"}, {"code": "es", "name": "Español"},
+    {"code": "fr", "name": "Français"}, {"code": "pt", "name": "Português"},
+    {"code": "de", "name": "Deutsch"}, {"code": "ko", "name": "한국어"}])");
+  EXPECT_EQ(list["locales"], expected);
+}
+
+TEST(LocalizationAssetsTest, EveryLocaleHasEveryKeyOfEnglish) {
+  const std::regex kebab("[a-z0-9]+(-[a-z0-9]+)*");
+  for (const std::string& table : TABLES) {
+    const nlohmann::json english = ReadJson(ROOT + table + "/en.json");
+    ASSERT_TRUE(english.is_object()) << table;
+    for (const auto& [key, value] : english.items()) {
+      EXPECT_TRUE(std::regex_match(key, kebab)) << table << ": " << key;
+    }
+    for (const std::string& code : Codes()) {
+      SCOPED_TRACE(table + "/" + code);
+      const nlohmann::json texts = ReadJson(ROOT + table + "/" + code + ".json");
+      ASSERT_TRUE(texts.is_object());
+      std::set<std::string> keys;
+      for (const auto& [key, value] : texts.items()) {
+        keys.insert(key);
+        EXPECT_TRUE(value.is_string() && !value.get<std::string>().empty()) << key;
+      }
+      for (const auto& [key, value] : english.items()) EXPECT_TRUE(keys.count(key)) << key;
+      EXPECT_EQ(keys.size(), english.size());
+    }
+  }
+}
+
+// The gate spells its code with these words in every language, so they must resolve
+// without falling back.
+TEST(LocalizationAssetsTest, GateNumberWordsResolveInEveryLocale) {
+  const std::vector<std::string> words = {"zero", "one", "two",   "three", "four",
+                                          "five", "six", "seven", "eight", "nine"};
+  engine::Settings settings;
+  engine::Settings::SetCurrent(&settings);
+  engine::Localization l10n;
+  l10n.Initialize({});
+  engine::ScopedLogCapture log;
+  l10n.Update();
+  ASSERT_EQ(l10n.AvailableLocales().size(), 6u);
+  for (const engine::Locale& locale : l10n.AvailableLocales()) {
+    l10n.SelectLocale(locale.code);
+    std::set<std::string> seen;
+    for (const std::string& word : words) {
+      seen.insert(l10n.GetString(engine::Localization::STRING_TABLE, "parentgate-" + word));
+    }
+    EXPECT_EQ(seen.size(), 10u) << locale.code;  // ten different, non-empty words
+    EXPECT_FALSE(seen.count("")) << locale.code;
+  }
+  EXPECT_EQ(log->CountLevel(engine::LogLevel::Warning), 0u);
+  EXPECT_EQ(log->CountLevel(engine::LogLevel::Error), 0u);
+  engine::Settings::SetCurrent(nullptr);
+}
+
+// Every character of every text (Korean included) has a glyph in the text renderer's
+// default font chain, so nothing is drawn as a missing-glyph box.
+TEST(LocalizationAssetsTest, DefaultFontsDrawEveryCharacter) {
+  platform::TextRasterizer rasterizer;  // starts SDL_ttf
+  ASSERT_TRUE(rasterizer.IsReady());
+  using platform::TextRasterizer;
+  std::vector<TTF_Font*> chain = {
+      TTF_OpenFont(TextRasterizer::ANDIKA, 24),
+      TTF_OpenFontIndex(TextRasterizer::NOTO_CJK, 24, TextRasterizer::NOTO_CJK_KOREAN)};
+  for (TTF_Font* font : chain) ASSERT_NE(font, nullptr) << TTF_GetError();
+  for (const std::string& code : Codes()) {
+    const nlohmann::json texts = ReadJson(ROOT + "StringAssetTable/" + code + ".json");
+    for (const auto& [key, value] : texts.items()) {
+      for (char32_t c : Decode(value.get<std::string>())) {
+        bool drawn = false;
+        for (TTF_Font* font : chain) drawn = drawn || TTF_GlyphIsProvided32(font, c);
+        EXPECT_TRUE(drawn) << code << " " << key << ": U+" << std::hex << uint32_t(c);
+      }
+    }
+  }
+  for (TTF_Font* font : chain) TTF_CloseFont(font);
+
+  const nlohmann::json korean = ReadJson(ROOT + "StringAssetTable/ko.json");
+  platform::SurfacePtr line = rasterizer.RenderLine("", 24, korean["parentgate-title"]);
+  ASSERT_NE(line, nullptr);
+  EXPECT_GT(line->w, 24 * 3);
+  int inked = 0;
+  SDL_LockSurface(line.get());
+  for (int y = 0; y < line->h; ++y) {
+    for (int x = 0; x < line->w; ++x) {
+      const auto* row = static_cast<const uint8_t*>(line->pixels) + y * line->pitch;
+      uint32_t pixel = 0;
+      std::memcpy(&pixel, row + x * line->format->BytesPerPixel, line->format->BytesPerPixel);
+      uint8_t r, g, b, a;
+      SDL_GetRGBA(pixel, line->format, &r, &g, &b, &a);
+      inked += a > 128 ? 1 : 0;
+    }
+  }
+  SDL_UnlockSurface(line.get());
+  EXPECT_GT(inked, 100);  // strokes, not an empty line
+}
+
+}  // namespace
