@@ -104,6 +104,13 @@ TEST(LocalizationAssetsTest, GateNumberWordsResolveInEveryLocale) {
   engine::Settings::SetCurrent(nullptr);
 }
 
+// Boot waits for the service; without one set up it must still find one ready.
+TEST(LocalizationAssetsTest, ServiceIsReadyEvenWhenNoneWasSetUp) {
+  engine::Localization::SetCurrent(nullptr);
+  EXPECT_TRUE(engine::Localization::Current().IsInitialized());
+  EXPECT_FALSE(engine::Localization::Current().AvailableLocales().empty());
+}
+
 // Every character of every text (Korean included) has a glyph in the text renderer's
 // default font chain, so nothing is drawn as a missing-glyph box.
 TEST(LocalizationAssetsTest, DefaultFontsDrawEveryCharacter) {

@@ -77,11 +77,16 @@ Localization::~Localization() {
 
 Localization& Localization::Current() {
   if (Localization* current = CurrentStorage()) return *current;
-  static Localization fallback;
   static bool warned = false;
   if (!warned) {
     warned = true;
-    Log::Warning("[Localization] No localization service is set; using English");
+    Log::Warning("[Localization] No localization service is set; using a default one");
+  }
+  // Initialised at once, so whoever waits for the service never waits forever.
+  static Localization fallback;
+  if (!fallback.IsInitialized()) {
+    fallback.Initialize({});
+    fallback.Update();
   }
   return fallback;
 }

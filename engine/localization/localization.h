@@ -61,7 +61,8 @@ class Localization {
   Localization& operator=(const Localization&) = delete;
 
   // The service the game uses, set by the runner. When none has been set, a fallback
-  // instance (English, tables on demand) is returned with one warning.
+  // instance, already initialised, is returned (with one warning) so callers never wait
+  // or check.
   static Localization& Current();
   // Not owning; pass nullptr to clear. A Localization clears itself here when destroyed.
   static void SetCurrent(Localization* localization);
