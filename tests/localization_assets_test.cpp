@@ -26,7 +26,8 @@ nlohmann::json ReadJson(const std::string& path) {
 
 std::vector<std::string> Codes() {
   std::vector<std::string> codes;
-  for (const auto& l : ReadJson(ROOT + "locales.json")["locales"]) codes.push_back(l["code"]);
+  const nlohmann::json list = ReadJson(ROOT + "locales.json");
+  for (const auto& l : list["locales"]) codes.push_back(l["code"]);
   return codes;
 }
 
