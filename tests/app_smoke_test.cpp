@@ -76,13 +76,17 @@ TEST(AppSmoke, ScriptErrorsMakeTheRunFail) {
   }
   EXPECT_NE(errors.find("bad.txt:2: unknown command 'fly'"), std::string::npos) << errors;
   EXPECT_NE(errors.find("no object at path 'Nowhere/At/All'"), std::string::npos) << errors;
-  EXPECT_NE(errors.find("bad.txt:4: 'wait' needs numbers"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("bad.txt:4: wait: argument 1 'soon' is not a number of seconds"),
+            std::string::npos)
+      << errors;
 }
 
-TEST(AppSmoke, UnknownSceneFallsBackToTheFirstScene) {
+// The game goes on with the first scene, but the run reports that it did not start as
+// asked.
+TEST(AppSmoke, UnknownSceneFallsBackToTheFirstSceneAndFailsTheRun) {
   const fs::path dir = TempDir("unknown");
   RunResult run = RunTallos("--scene NoSuchScene --quit-after 0.1", dir);
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.exitCode, 0);
   ASSERT_TRUE(run.dump.is_object());
   std::ifstream buildList(std::string(TALLOS_SOURCE_DIR) + "/assets/scenes/build.json");
   const std::string first = nlohmann::json::parse(buildList)["scenes"][0]["name"];
