@@ -378,7 +378,7 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
     const bool scriptMissing = !options.script.empty() && !script.Load(options.script);
 
     std::optional<double> quitAfter = options.quitAfter;
-    if (host.IsHeadless() && !quitAfter && !script.Active()) {
+    if (host.IsHeadless() && !quitAfter && options.script.empty()) {
       quitAfter = 5.0;
       Log::Info("[App] Headless run without a script: quitting after 5 simulated seconds");
     }
