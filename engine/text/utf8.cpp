@@ -46,6 +46,10 @@ size_t SequenceLength(std::string_view text, size_t at, size_t& valid) {
 bool IsValidUtf8(std::string_view text) {
   size_t valid = 0;
   for (size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {  // most text is ASCII
+      ++at;
+      continue;
+    }
     const size_t length = SequenceLength(text, at, valid);
     if (length == 0) return false;
     at += length;
