@@ -212,9 +212,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent) owner->sceneHandle = newParent->owner->sceneHandle;
   if (worldPositionStays) {
     const glm::vec3 parentScale = parent ? parent->LossyScale() : glm::vec3(1.0f);
+    glm::vec3 scale = worldScale;
     for (int i = 0; i < 3; ++i) {
-      localScale[i] = std::abs(parentScale[i]) > 1e-6f ? worldScale[i] / parentScale[i] : worldScale[i];
+      if (std::abs(parentScale[i]) > 1e-6f) scale[i] = worldScale[i] / parentScale[i];
     }
+    if (IsFinite(scale)) localScale = scale;
     MarkDirty();
     SetRotation(worldRotation);
     SetPosition(worldPosition);
