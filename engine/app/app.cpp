@@ -53,6 +53,23 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
   return static_cast<bool>(out);
 }
 
+// Loads the scene asked for, else the first of the build list. A scene that cannot be
+// loaded fails the run (false); the game still goes on with the first scene of the build
+// list, so a child never meets a dead screen.
+bool LoadFirstScene(SceneManager& scenes, const std::string& requested) {
+  const bool listed = scenes.LoadBuildList();
+  const std::string firstListed =
+      scenes.BuildList().empty() ? std::string() : scenes.BuildList().front().name;
+  const std::string first = requested.empty() ? firstListed : requested;
+  if (scenes.LoadSceneNow(first)) return listed;
+  Log::Error("[App] Start: the first scene could not be loaded. Detail=" + first);
+  if (!firstListed.empty() && first != firstListed) {
+    Log::Error("[App] Starting with the first scene of the build list instead");
+    scenes.LoadSceneNow(firstListed);
+  }
+  return false;
+}
+
 // Runs the automation script between frames.
 class ScriptRunner {
  public:
@@ -359,23 +376,11 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
     if (setup) setup(world);
 
     if (host.IsHeadless()) Log::Info("[App] Running headless (no window, no audio device)");
-    // A scene that cannot be loaded fails the run at its end; meanwhile the game goes on
-    // with the first scene of the build list, so a child never meets a dead screen.
-    bool startFailed = !scenes.LoadBuildList();
-    const std::string firstListed =
-        scenes.BuildList().empty() ? std::string() : scenes.BuildList().front().name;
-    const std::string first = options.scene.empty() ? firstListed : options.scene;
-    if (!scenes.LoadSceneNow(first)) {
-      startFailed = true;
-      if (!firstListed.empty() && first != firstListed) {
-        Log::Error("[App] Starting with the first scene of the build list instead");
-        scenes.LoadSceneNow(firstListed);
-      }
-    }
-
     ScriptRunner script(world, host, input, capture);
-    // A script that cannot be read ends the run before its first frame.
+    // A script that cannot be read ends the run at once, before any scene loads.
     const bool scriptMissing = !options.script.empty() && !script.Load(options.script);
+
+    const bool startFailed = !scriptMissing && !LoadFirstScene(scenes, options.scene);
 
     std::optional<double> quitAfter = options.quitAfter;
     if (host.IsHeadless() && !quitAfter && options.script.empty()) {
@@ -428,10 +433,7 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
       Log::Error("[App] Cannot write the dump " + options.dump);
       exitCode = 1;
     }
-    if (startFailed) {
-      Log::Error("[App] Start: the first scene could not be loaded. Detail=" + first);
-      exitCode = 1;
-    }
+    if (startFailed) exitCode = 1;
     if (script.Errors() > 0) {
       Log::Error("[App] The script had " + std::to_string(script.Errors()) + " error(s)");
       exitCode = 1;
