@@ -1,5 +1,7 @@
 #include "engine/event_recorder.h"
 
+#include "engine/text/utf8.h"
+
 namespace engine {
 
 namespace {
@@ -7,10 +9,32 @@ nlohmann::json& Store() {
   static nlohmann::json store = nlohmann::json::object();
   return store;
 }
+
+// Entries often carry names and texts from data files; the dump needs them as UTF-8.
+void MakeValidUtf8(nlohmann::json& value) {
+  if (value.is_string()) {
+    auto& text = value.get_ref<std::string&>();
+    if (!IsValidUtf8(text)) text = ToValidUtf8(text);
+  } else if (value.is_array()) {
+    for (auto& item : value) MakeValidUtf8(item);
+  } else if (value.is_object()) {
+    bool keysValid = true;
+    for (auto& [key, item] : value.items()) {
+      keysValid = keysValid && IsValidUtf8(key);
+      MakeValidUtf8(item);
+    }
+    if (keysValid) return;
+    nlohmann::json renamed = nlohmann::json::object();
+    for (auto& [key, item] : value.items()) renamed[ToValidUtf8(key)] = std::move(item);
+    value = std::move(renamed);
+  }
+}
+
 }  // namespace
 
 void EventRecorder::Record(const std::string& section, nlohmann::json entry) {
-  nlohmann::json& list = Store()[section];
+  MakeValidUtf8(entry);
+  nlohmann::json& list = Store()[ToValidUtf8(section)];
   if (!list.is_array()) list = nlohmann::json::array();
   list.push_back(std::move(entry));
 }
@@ -21,8 +45,12 @@ const nlohmann::json& EventRecorder::Section(const std::string& section) {
   return it == Store().end() ? empty : *it;
 }
 
-nlohmann::json EventRecorder::All() { return Store(); }
+nlohmann::json EventRecorder::All() {
+  return Store();
+}
 
-void EventRecorder::Clear() { Store() = nlohmann::json::object(); }
+void EventRecorder::Clear() {
+  Store() = nlohmann::json::object();
+}
 
 }  // namespace engine

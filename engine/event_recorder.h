@@ -1,7 +1,8 @@
 #pragma once
 // Keeps what a run did that a test or a person debugging wants to see afterwards:
 // sound plays, analytics events and the like, by section. The dump writes every
-// section; tests read them directly.
+// section; tests read them directly. Texts are kept as well-formed UTF-8 (ill-formed
+// bytes become U+FFFD), so a dump can always be written.
 
 #include <nlohmann/json.hpp>
 #include <string>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/text/utf8.h"
+
 namespace engine {
 
 namespace {
@@ -10,13 +12,35 @@ std::function<double()>& Clock() {
   static std::function<double()> clock;
   return clock;
 }
+// A message is one line of well-formed UTF-8 (text from files and scripts may hold any
+// bytes): line breaks fold into spaces, other control characters, which could drive a
+// terminal, become U+FFFD, and so do ill-formed byte sequences.
+std::string ToLogText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\n' || c == '\r') {
+      out.push_back(' ');
+    } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
+      out.append("\xEF\xBF\xBD");
+    } else {
+      out.push_back(ch);
+    }
+  }
+  return ToValidUtf8(out);
+}
+
 }  // namespace
 
 std::string_view LogLevelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "info";
 }
@@ -43,7 +67,9 @@ void FileLogSink::Write(const LogLine& line) {
   std::fflush(file);
 }
 
-bool CaptureLogSink::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool CaptureLogSink::Contains(std::string_view fragment) const {
+  return Count(fragment) > 0;
+}
 
 size_t CaptureLogSink::Count(std::string_view fragment) const {
   return std::count_if(lines.begin(), lines.end(), [&](const LogLine& l) {
@@ -67,12 +93,10 @@ std::vector<std::shared_ptr<LogSink>>& Log::Sinks() {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
-  // A message is one line: embedded line breaks are folded so that log readers
-  // (and tests) can rely on one entry per line.
-  std::string flat(text);
-  std::replace(flat.begin(), flat.end(), '\n', ' ');
+  // One entry per line, safe for terminals and JSON: log readers and tests rely on it.
+  std::string clean = ToLogText(text);
   std::lock_guard lock(Mutex());
-  LogLine line{level, std::move(flat), Clock() ? Clock()() : 0.0};
+  LogLine line{level, std::move(clean), Clock() ? Clock()() : 0.0};
   for (auto& sink : Sinks()) sink->Write(line);
 }
 

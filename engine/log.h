@@ -1,6 +1,6 @@
 #pragma once
 // The engine log: info, warning and error lines, sent to every attached sink.
-// One call writes exactly one line.
+// One call writes exactly one line, of well-formed UTF-8 whatever bytes it was given.
 
 #include <functional>
 #include <memory>

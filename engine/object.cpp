@@ -6,6 +6,7 @@
 
 #include "engine/component_registry.h"
 #include "engine/fields.h"
+#include "engine/log.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -43,6 +44,12 @@ glm::vec3 QuatToEuler(const glm::quat& rotation) {
 }
 
 // ---- Transform ----------------------------------------------------------------
+
+namespace {
+bool IsFinite(const glm::vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+}  // namespace
 
 const AliveToken& Transform::GetAliveToken() const { return owner->GetAliveToken(); }
 
@@ -86,17 +93,32 @@ glm::vec3 Transform::TransformVector(const glm::vec3& vector) const {
   return glm::vec3(LocalToWorld() * glm::vec4(vector, 0.0f));
 }
 
+bool Transform::Accepts(bool finite, const char* operation) {
+  if (finite) return true;
+  // One line per transform: a fault that repeats every frame must not flood the log.
+  if (!warnedNotFinite) {
+    warnedNotFinite = true;
+    Log::Warning(std::string("[Transform] ") + operation +
+                 ": the value is not finite; the old value is kept. Detail=" + Path());
+  }
+  return false;
+}
+
 void Transform::SetLocalPosition(const glm::vec3& value) {
+  if (!Accepts(IsFinite(value), "SetLocalPosition")) return;
   localPosition = value;
   MarkDirty();
 }
 
 void Transform::SetLocalRotation(const glm::quat& value) {
-  localRotation = glm::normalize(value);
+  const float length = glm::length(value);
+  if (!Accepts(std::isfinite(length) && length > 1e-12f, "SetLocalRotation")) return;
+  localRotation = value / length;
   MarkDirty();
 }
 
 void Transform::SetLocalScale(const glm::vec3& value) {
+  if (!Accepts(IsFinite(value), "SetLocalScale")) return;
   localScale = value;
   MarkDirty();
 }
@@ -190,9 +212,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent) owner->sceneHandle = newParent->owner->sceneHandle;
   if (worldPositionStays) {
     const glm::vec3 parentScale = parent ? parent->LossyScale() : glm::vec3(1.0f);
+    glm::vec3 scale = worldScale;
     for (int i = 0; i < 3; ++i) {
-      localScale[i] = std::abs(parentScale[i]) > 1e-6f ? worldScale[i] / parentScale[i] : worldScale[i];
+      if (std::abs(parentScale[i]) > 1e-6f) scale[i] = worldScale[i] / parentScale[i];
     }
+    if (IsFinite(scale)) localScale = scale;
     MarkDirty();
     SetRotation(worldRotation);
     SetPosition(worldPosition);

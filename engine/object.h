@@ -83,7 +83,8 @@ class Transform {
   // "Parent/Child/Grandchild" from the root of the scene.
   std::string Path() const;
 
-  // Local space.
+  // Local space. A value that is not finite (or a rotation of zero length) is refused
+  // with a warning (the first time for this transform) and the old value is kept.
   const glm::vec3& LocalPosition() const { return localPosition; }
   const glm::quat& LocalRotation() const { return localRotation; }
   const glm::vec3& LocalScale() const { return localScale; }
@@ -123,6 +124,8 @@ class Transform {
   friend class GameObject;
   friend class World;
   void MarkDirty();
+  // False (with one warning for this transform) when a new value is not finite.
+  bool Accepts(bool finite, const char* operation);
   void Detach();
   void Attach(Transform* newParent, size_t index);
 
@@ -135,6 +138,7 @@ class Transform {
   mutable glm::mat4 localToWorld{1.0f};
   mutable bool dirty = true;
   uint64_t version = 0;
+  bool warnedNotFinite = false;
 };
 
 glm::quat EulerToQuat(const glm::vec3& degrees);

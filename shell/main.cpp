@@ -1,5 +1,5 @@
 // The tallos executable: parses the command line and runs the game on a window, or
-// headless for tests and automation.
+// headless (when asked with --headless) for tests and automation.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -25,17 +25,24 @@ int main(int argc, char** argv) {
   }
   options->systemLanguages = platform::PreferredLanguages();
   std::unique_ptr<engine::Host> host;
-  if (!options->headless) {
+  if (options->headless) {
+    host = std::make_unique<platform::HeadlessHost>(options->windowSize);
+  } else {
+    // The window logs why it failed before the game's own log sinks exist.
+    auto early = std::make_shared<engine::TerminalLogSink>();
+    engine::Log::AddSink(early);
     platform::WindowOptions window;
     window.size = options->windowSize;
     window.fullscreen = options->fullscreen;
     auto sdl = std::make_unique<platform::SdlHost>(window);
-    if (sdl->IsOpen()) {
-      host = std::move(sdl);
-    } else {
-      std::fprintf(stderr, "tallos: no window could be opened; running headless\n");
+    engine::Log::RemoveSink(early);
+    if (!sdl->IsOpen()) {
+      std::fprintf(stderr,
+                   "tallos: cannot show the game: %s; --headless runs it without a window\n",
+                   sdl->Problem().c_str());
+      return 1;
     }
+    host = std::move(sdl);
   }
-  if (!host) host = std::make_unique<platform::HeadlessHost>(options->windowSize);
   return engine::RunApp(*options, *host);
 }

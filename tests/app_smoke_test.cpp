@@ -76,13 +76,17 @@ TEST(AppSmoke, ScriptErrorsMakeTheRunFail) {
   }
   EXPECT_NE(errors.find("bad.txt:2: unknown command 'fly'"), std::string::npos) << errors;
   EXPECT_NE(errors.find("no object at path 'Nowhere/At/All'"), std::string::npos) << errors;
-  EXPECT_NE(errors.find("bad.txt:4: 'wait' needs numbers"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("bad.txt:4: wait: argument 1 'soon' is not a number of seconds"),
+            std::string::npos)
+      << errors;
 }
 
-TEST(AppSmoke, UnknownSceneFallsBackToTheFirstScene) {
+// The game goes on with the first scene, but the run reports that it did not start as
+// asked.
+TEST(AppSmoke, UnknownSceneFallsBackToTheFirstSceneAndFailsTheRun) {
   const fs::path dir = TempDir("unknown");
   RunResult run = RunTallos("--scene NoSuchScene --quit-after 0.1", dir);
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.exitCode, 0);
   ASSERT_TRUE(run.dump.is_object());
   std::ifstream buildList(std::string(TALLOS_SOURCE_DIR) + "/assets/scenes/build.json");
   const std::string first = nlohmann::json::parse(buildList)["scenes"][0]["name"];
@@ -106,6 +110,99 @@ TEST(AppSmoke, TappingTheSampleButtonReversesTheTurntable) {
   const nlohmann::json* table = FindObject(run.dump, "Turntable");
   ASSERT_NE(table, nullptr);
   EXPECT_LT(table->at("components")[0]["degreesPerSecond"][1].get<double>(), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Errors(const nlohmann::json& dump) {
+  std::string errors;
+  for (const auto& line : dump["log"]) {
+    if (line["level"] == "error") errors += line["text"].get<std::string>() + "\n";
+  }
+  return errors;
+}
+
+// A script's run ends once its last command has run to its end, so a dump at exit sees
+// the last wait through.
+TEST(AppSmoke, TheRunEndsWhenTheLastCommandHasFinished) {
+  struct Case {
+    const char* script;
+    int frames;
+  };
+  const Case cases[] = {
+      {"frames 5\n", 5},
+      {"wait 0.5\n", 30},
+      {"frames 3\nwait 0.25\n", 18},
+      {"wait 0.1\nframes 0\n", 6},
+      {"frames 2\nquit\nframes 50\n", 2},
+  };
+  const fs::path dir = TempDir("timing");
+  for (const Case& c : cases) {
+    const fs::path script = dir / "timing.txt";
+    std::ofstream(script) << c.script;
+    RunResult run = RunTallos("--scene Sample --script " + script.string(), dir);
+    EXPECT_EQ(run.exitCode, 0) << c.script;
+    ASSERT_TRUE(run.dump.is_object()) << c.script;
+    EXPECT_EQ(run.dump["frame"].get<int>(), c.frames) << c.script;
+  }
+}
+
+// A script that cannot be read ends the run before its first frame, as a failure.
+TEST(AppSmoke, AnUnreadableScriptStopsTheRunAtOnce) {
+  const fs::path dir = TempDir("noscript");
+  for (const fs::path& script : {dir / "missing.txt", dir}) {
+    RunResult run = RunTallos("--scene Sample --script " + script.string(), dir);
+    EXPECT_NE(run.exitCode, 0) << script;
+    ASSERT_TRUE(run.dump.is_object()) << script;
+    EXPECT_EQ(run.dump["frame"].get<int>(), 0) << script;
+    EXPECT_NE(Errors(run.dump).find("cannot read the script file. Detail=" + script.string()),
+              std::string::npos)
+        << Errors(run.dump);
+  }
+}
+
+// Bytes that are not UTF-8, in the settings file and in the script, still give a dump.
+TEST(AppSmoke, ADumpIsWrittenWhateverBytesCameIn) {
+  const fs::path dir = TempDir("bytes");
+  fs::create_directories(dir / "data");
+  {
+    std::ofstream settings(dir / "data" / "settings.json", std::ios::binary);
+    for (int i = 0; i < 512; ++i) settings.put(static_cast<char>((i * 37 + 11) % 256));
+  }
+  const fs::path script = dir / "bytes.txt";
+  std::ofstream(script, std::ios::binary) << "log caf\xC3\xA9 \xFF\xFE\x1B[31m\n"
+                                          << "\x80\x81 junk\nframes 2\n";
+  RunResult run = RunTallos("--scene Sample --script " + script.string(), dir);
+  EXPECT_NE(run.exitCode, 0) << "the junk line is an error";
+  ASSERT_TRUE(run.dump.is_object()) << "no dump, or not JSON";
+  EXPECT_EQ(run.dump["frame"].get<int>(), 2);
+  bool sawLine = false;
+  for (const auto& line : run.dump["log"]) {
+    sawLine |= line["text"] == "caf\xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD[31m";
+  }
+  EXPECT_TRUE(sawLine) << run.dump["log"].dump();
+  EXPECT_NE(Errors(run.dump).find("bytes.txt:2: unknown command"), std::string::npos);
+}
+
+// Without a display the game says so in one line and fails, instead of running on a
+// window nobody can see.
+TEST(AppSmoke, WithoutADisplayTheWindowedRunFailsAtOnce) {
+  const fs::path dir = TempDir("nodisplay");
+  const fs::path out = dir / "out.txt";
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                              std::string(TALLOS_EXE) + " --data-dir " + (dir / "data").string() +
+                              " --quit-after 1 > " + out.string() + " 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream in(out);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (WEXITSTATUS(status) == 0 && text.find("[Window]") != std::string::npos) {
+    GTEST_SKIP() << "this machine has a display without X11 or Wayland";
+  }
+  EXPECT_NE(WEXITSTATUS(status), 0);
+  EXPECT_NE(text.find("tallos: cannot show the game: no display found"), std::string::npos) << text;
+  EXPECT_EQ(text.find("[SceneManager]"), std::string::npos) << "the game did not start";
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // Object model: lifecycle order, activation, destruction and weak references.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/world.h"
 
 namespace {
@@ -174,6 +178,43 @@ TEST_F(ObjectTest, WorldTransformsFollowParents) {
   EXPECT_NEAR(e.x, 10, 1e-3);
   EXPECT_NEAR(e.y, 20, 1e-3);
   EXPECT_NEAR(e.z, 30, 1e-3);
+}
+
+// A value that is not finite is refused and the old one kept, with one warning for the
+// transform however often it happens.
+TEST_F(ObjectTest, TransformsRefuseValuesThatAreNotFinite) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  GameObject* parent = world.CreateObject("P");
+  GameObject* eye = world.CreateObject("Eye", &parent->GetTransform());
+  engine::Transform& t = eye->GetTransform();
+  t.SetLocalPosition({1, 2, 3});
+  t.SetLocalEulerAngles({0, 90, 0});
+  t.SetLocalScale({2, 2, 2});
+  const glm::mat4 before = t.LocalToWorld();
+
+  const std::function<void()> bad[] = {
+      [&] { t.SetLocalPosition(glm::vec3(nan, 0, 0)); },
+      [&] { t.SetPosition(glm::vec3(0, inf, 0)); },
+      [&] { t.Translate(glm::vec3(0, 0, -inf)); },
+      [&] { t.SetLocalScale(glm::vec3(1, nan, 1)); },
+      [&] { t.SetLocalRotation(glm::quat(nan, 0, 0, 0)); },
+      [&] { t.SetLocalRotation(glm::quat(0, 0, 0, 0)); },
+      [&] { t.SetRotation(glm::quat(1, inf, 0, 0)); },
+      [&] { t.SetLocalEulerAngles(glm::vec3(nan, 0, 0)); },
+      [&] { t.SetEulerAngles(glm::vec3(0, 0, inf)); },
+      [&] { t.Rotate(glm::vec3(0, nan, 0)); },
+  };
+  engine::ScopedLogCapture log;
+  for (const auto& set : bad) set();
+  EXPECT_EQ(t.LocalToWorld(), before);
+  EXPECT_EQ(log->CountLevel(engine::LogLevel::Warning), 1u);
+  EXPECT_TRUE(log->Contains("P/Eye")) << "names the object";
+
+  parent->GetTransform().SetLocalScale({0, 0, 0});  // singular, yet finite
+  t.SetPosition({1, 1, 1});
+  const glm::vec3 p = t.LocalPosition();
+  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
 }
 
 // ---- Routines --------------------------------------------------------------

@@ -2,11 +2,14 @@
 // and keys, and the screen centre that `tap PATH` aims at.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/input/input.h"
 #include "engine/input/screen_centre.h"
+#include "engine/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
@@ -157,6 +160,65 @@ TEST_F(InputPointerTest, KeysReachHandlersAndPollingForOneFrame) {
   input.Feed(repeat);
   world.Step(1.0f / 60);
   EXPECT_EQ(Heard(), (std::vector<std::string>{"Keys key Left @0"}));
+}
+
+TEST_F(InputPointerTest, KeyNamesInAnyCaseArriveAsTheKnownSpelling) {
+  world.CreateObject("Keys")->AddComponent<Listener>();
+  input.InjectKey("right");
+  engine::InputEvent fed;
+  fed.type = engine::InputEventType::KeyDown;
+  fed.key = "RETURN";
+  input.Feed(fed);
+  fed.key = "Left Shift";  // not in the list: passed on as it is
+  input.Feed(fed);
+  world.Step(1.0f / 60);
+  EXPECT_TRUE(engine::Input::GetKeyDown("Right"));
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"Keys key Right @0", "Keys key Return @0",
+                                               "Keys key Left Shift @0"}));
+}
+
+// A point that is not finite never reaches the pointer, a handler or a swipe.
+TEST_F(InputPointerTest, NonFinitePointsAreDroppedAtTheDoor) {
+  GameObject* tallo = world.CreateObject("Tallo");
+  tallo->AddComponent<Listener>();
+  tallo->AddComponent<BoxCollider>()->Size = {20, 20, 1};
+  int swipes = 0;
+  input.Swiped.Add([&](glm::vec2) { ++swipes; });
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  auto fed = [&](engine::InputEventType type, glm::vec2 at) {
+    return [&input = input, type, at] {
+      engine::InputEvent e;
+      e.type = type;
+      e.button = 1;
+      e.position = at;
+      input.Feed(e);
+    };
+  };
+  const std::function<void()> bad[] = {
+      [&] { input.InjectTap(glm::vec2(nan, nan)); },
+      [&] { input.InjectTap(glm::vec2(400, inf)); },
+      [&] { input.InjectSwipe(glm::vec2(nan, 0)); },
+      [&] { input.InjectSwipe(glm::vec2(-inf, 0)); },
+      [&] { input.InjectSwipe(glm::vec2(1e30f, 0)); },
+      fed(engine::InputEventType::PointerDown, {nan, 300}),
+      fed(engine::InputEventType::PointerMove, {400, -inf}),
+      fed(engine::InputEventType::PointerUp, {1e30f, 300}),
+  };
+  engine::ScopedLogCapture log;
+  for (const auto& send : bad) {
+    send();
+    for (int i = 0; i < 3; ++i) world.Step(1.0f / 60);
+  }
+  EXPECT_EQ(log->CountLevel(engine::LogLevel::Warning), std::size(bad));
+  EXPECT_TRUE(Heard().empty());
+  EXPECT_EQ(swipes, 0);
+  EXPECT_EQ(input.PointerPosition(), glm::vec2(0.0f));
+
+  input.InjectTap({400, 300});
+  for (int i = 0; i < 2; ++i) world.Step(1.0f / 60);
+  EXPECT_EQ(Heard().size(), 3u) << "input still works afterwards";
 }
 
 }  // namespace

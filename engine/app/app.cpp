@@ -1,8 +1,9 @@
 #include "engine/app/app.h"
 
 #include <algorithm>
-#include <charconv>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 
 #include "engine/app/host.h"
@@ -10,6 +11,7 @@
 #include "engine/app/script.h"
 #include "engine/event_recorder.h"
 #include "engine/input/input.h"
+#include "engine/input/key_names.h"
 #include "engine/input/screen_centre.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
@@ -20,6 +22,7 @@
 #include "engine/resources.h"
 #include "engine/scene_io.h"
 #include "engine/settings.h"
+#include "engine/text/parse_number.h"
 #include "engine/tween.h"
 #include "engine/world.h"
 
@@ -27,17 +30,21 @@ namespace engine {
 
 namespace {
 
-template <class T>
-bool ParseNumber(const std::string& text, T& out) {
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && ptr == text.data() + text.size();
-}
+// Window sizes up to this many pixels a side.
+constexpr int MAX_WINDOW_SIDE = 16384;
+// --quit-after up to a day.
+constexpr double MAX_QUIT_AFTER = 86400.0;
+// A script is a short text; anything larger is not one.
+constexpr std::uintmax_t MAX_SCRIPT_BYTES = 1 << 20;
 
 bool ParseSize(const std::string& text, glm::ivec2& out) {
   const size_t x = text.find('x');
   if (x == std::string::npos) return false;
-  return ParseNumber(text.substr(0, x), out.x) && ParseNumber(text.substr(x + 1), out.y) &&
-         out.x > 0 && out.y > 0;
+  auto w = ParseWholeNumber<int>(std::string_view(text).substr(0, x), 1, MAX_WINDOW_SIDE);
+  auto h = ParseWholeNumber<int>(std::string_view(text).substr(x + 1), 1, MAX_WINDOW_SIDE);
+  if (!w || !h) return false;
+  out = {*w, *h};
+  return true;
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text) {
@@ -47,6 +54,23 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
   return static_cast<bool>(out);
 }
 
+// Loads the scene asked for, else the first of the build list. A scene that cannot be
+// loaded fails the run (false); the game still goes on with the first scene of the build
+// list, so a child never meets a dead screen.
+bool LoadFirstScene(SceneManager& scenes, const std::string& requested) {
+  const bool listed = scenes.LoadBuildList();
+  const std::string firstListed =
+      scenes.BuildList().empty() ? std::string() : scenes.BuildList().front().name;
+  const std::string first = requested.empty() ? firstListed : requested;
+  if (scenes.LoadSceneNow(first)) return listed;
+  Log::Error("[App] Start: the first scene could not be loaded. Detail=" + first);
+  if (!firstListed.empty() && first != firstListed) {
+    Log::Error("[App] Starting with the first scene of the build list instead");
+    scenes.LoadSceneNow(firstListed);
+  }
+  return false;
+}
+
 // Runs the automation script between frames.
 class ScriptRunner {
  public:
@@ -54,31 +78,44 @@ class ScriptRunner {
                std::shared_ptr<CaptureLogSink> capture)
       : world(world), host(host), input(input), capture(std::move(capture)) {}
 
+  // False (with an error line) when the file cannot be read as a script.
   bool Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      Fail("[Script] Cannot read the script file " + path);
+    label = path;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || !std::filesystem::is_regular_file(path, error)) {
+      Fail("[Script] Load: cannot read the script file. Detail=" + path);
       return false;
     }
+    if (size > MAX_SCRIPT_BYTES) {
+      Fail("[Script] Load: the script file is larger than " + std::to_string(MAX_SCRIPT_BYTES) +
+           " bytes. Detail=" + path);
+      return false;
+    }
+    std::ifstream in(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+      Fail("[Script] Load: cannot read the script file. Detail=" + path);
+      return false;
+    }
     ParsedScript parsed = ParseScript(text, path);
     for (const auto& e : parsed.errors) Fail(e);
     commands = std::move(parsed.commands);
-    label = path;
     loaded = true;
     return true;
   }
 
   bool Active() const { return loaded; }
-  bool Finished() const { return !loaded || next >= commands.size(); }
+  // True once the last command has run to its end (its frames or seconds have passed).
+  bool Finished() const { return !loaded || (next >= commands.size() && !Waiting()); }
   bool QuitRequested() const { return quit; }
   int Errors() const { return errors; }
 
   // Runs commands until one of them waits.
   void Advance() {
     if (!loaded) return;
-    if (framesLeft > 0 && --framesLeft > 0) return;
-    if (world.GetClock().time + 1e-9 < waitUntil) return;
+    if (framesLeft > 0) --framesLeft;
+    if (Waiting()) return;
     while (next < commands.size() && !quit) {
       const ScriptCommand& c = commands[next++];
       if (Execute(c)) return;  // waiting
@@ -86,6 +123,11 @@ class ScriptRunner {
   }
 
  private:
+  // Waits run on unscaled time, so a paused game cannot hold a script up.
+  bool Waiting() const {
+    return framesLeft > 0 || world.GetClock().unscaledTime + 1e-9 < waitUntil;
+  }
+
   std::string Where(const ScriptCommand& c) const { return label + ":" + std::to_string(c.line); }
 
   void Fail(const std::string& line) {
@@ -96,12 +138,12 @@ class ScriptRunner {
   // True when the command waits for later frames.
   bool Execute(const ScriptCommand& c) {
     if (c.name == "wait") {
-      waitUntil = world.GetClock().time + std::stod(c.args[0]);
-      return true;
+      waitUntil = world.GetClock().unscaledTime + c.seconds;
+      return Waiting();
     }
     if (c.name == "frames") {
-      framesLeft = std::max(0, std::stoi(c.args[0]));
-      return framesLeft > 0;
+      framesLeft = c.frames;
+      return Waiting();
     }
     if (c.name == "tap") {
       GameObject* target = world.Find(c.args[0]);
@@ -116,11 +158,11 @@ class ScriptRunner {
       return false;
     }
     if (c.name == "tap-screen") {
-      input.InjectTap({std::stof(c.args[0]), std::stof(c.args[1])});
+      input.InjectTap(c.pixels);
       return false;
     }
     if (c.name == "swipe") {
-      input.InjectSwipe({std::stof(c.args[0]), std::stof(c.args[1])});
+      input.InjectSwipe(c.pixels);
       return false;
     }
     if (c.name == "key") {
@@ -133,7 +175,8 @@ class ScriptRunner {
     }
     if (c.name == "screenshot") {
       if (host.IsHeadless()) {
-        Log::Warning("[Script] " + Where(c) + ": screenshot needs a window; skipped in a headless run");
+        Log::Warning("[Script] " + Where(c) +
+                     ": screenshot needs a window; skipped in a headless run");
       } else if (!host.Renderer().SaveScreenshot(c.args[0])) {
         Fail("[Script] " + Where(c) + ": screenshot failed: " + c.args[0]);
       }
@@ -148,7 +191,18 @@ class ScriptRunner {
   }
 
  public:
+  // Writes the inspector dump; false (never an exception) when it cannot.
   bool WriteDump(const std::string& path) {
+    try {
+      return WriteTextFile(path, DumpText());
+    } catch (const std::exception& e) {
+      Log::Error(std::string("[App] WriteDump: the dump could not be made. Detail=") + e.what());
+      return false;
+    }
+  }
+
+ private:
+  std::string DumpText() const {
     nlohmann::json dump = SceneIO::DumpWorld(world);
     nlohmann::json recorded = EventRecorder::All();
     dump["sounds"] = recorded.contains("sounds") ? recorded["sounds"] : nlohmann::json::array();
@@ -162,10 +216,11 @@ class ScriptRunner {
                      {"text", line.text}});
     }
     dump["log"] = log;
-    return WriteTextFile(path, dump.dump(2) + "\n");
+    // Texts are made valid UTF-8 where they enter the log and the recorder; any other
+    // ill-formed byte is replaced here rather than failing the dump.
+    return dump.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   }
 
- private:
   World& world;
   Host& host;
   InputSystem& input;
@@ -183,19 +238,41 @@ class ScriptRunner {
 }  // namespace
 
 std::string AppUsage() {
+  std::string keys = " ";
+  size_t lineStart = 0;
+  for (const std::string& name : KeyNames()) {
+    if (keys.size() - lineStart + name.size() > 78) {
+      keys += "\n ";
+      lineStart = keys.size() - 1;
+    }
+    keys += " " + name;
+  }
   return "Usage: tallos [options]\n"
          "  --headless           run without a window or audio device (recording backends)\n"
          "  --scene NAME         first scene (default: the first scene of the build list)\n"
          "  --seed N             seed of the random generator (default: system entropy)\n"
          "  --data-dir DIR       folder of the stored settings (default: XDG data home)\n"
          "  --locale CODE        language: en, es, fr, pt, de or ko\n"
-         "  --script FILE        automation script, one command per line\n"
+         "  --script FILE        automation script, one command per line (see below)\n"
          "  --dump FILE          write the inspector dump (JSON) at exit\n"
          "  --log FILE           also write the log to FILE\n"
-         "  --quit-after SECONDS quit after that many (simulated when headless) seconds\n"
+         "  --quit-after SECONDS quit after that many (simulated when headless) seconds,\n"
+         "                       at most 86400\n"
          "  --fullscreen         start in fullscreen (F11 toggles)\n"
          "  --size WxH           window size (default 1280x720)\n"
-         "  --help               this text\n";
+         "  --help               this text\n"
+         "\n"
+         "Script commands: wait SECONDS, frames N, tap PATH, tap-screen X Y, swipe DX DY,\n"
+         "key NAME, dump FILE, screenshot FILE, log TEXT, quit (# starts a comment).\n"
+         "Waits go up to " +
+         std::to_string(static_cast<int>(MAX_SCRIPT_SECONDS)) + " seconds, frames up to " +
+         std::to_string(MAX_SCRIPT_FRAMES) + ", pixels up to " +
+         std::to_string(static_cast<int>(MAX_SCRIPT_PIXELS)) +
+         " either way.\n"
+         "Key names, in any case:\n" +
+         keys +
+         "\n"
+         "The assets are read from $TALLOS_ASSETS when it is set.\n";
 }
 
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
@@ -231,25 +308,24 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
     } else if (a == "--log") {
       if (!value(o.logFile)) return std::nullopt;
     } else if (a == "--seed") {
-      uint64_t seed = 0;
       if (!value(v)) return std::nullopt;
-      if (!ParseNumber(v, seed)) {
-        error = "--seed needs a whole number, not '" + v + "'";
+      o.seed = ParseWholeNumber<uint64_t>(v, 0, std::numeric_limits<uint64_t>::max());
+      if (!o.seed) {
+        error = "--seed needs a whole number from 0 to 2^64-1, not '" + v + "'";
         return std::nullopt;
       }
-      o.seed = seed;
     } else if (a == "--quit-after") {
-      double seconds = 0;
       if (!value(v)) return std::nullopt;
-      if (!ParseNumber(v, seconds) || seconds < 0) {
-        error = "--quit-after needs a number of seconds, not '" + v + "'";
+      o.quitAfter = ParseDecimalNumber(v, 0.0, MAX_QUIT_AFTER);
+      if (!o.quitAfter) {
+        error = "--quit-after needs a number of seconds from 0 to " +
+                std::to_string(static_cast<int>(MAX_QUIT_AFTER)) + ", not '" + v + "'";
         return std::nullopt;
       }
-      o.quitAfter = seconds;
     } else if (a == "--size") {
       if (!value(v)) return std::nullopt;
       if (!ParseSize(v, o.windowSize)) {
-        error = "--size needs WIDTHxHEIGHT, not '" + v + "'";
+        error = "--size needs WIDTHxHEIGHT, each from 1 to 16384, not '" + v + "'";
         return std::nullopt;
       }
     } else {
@@ -306,19 +382,14 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
     if (setup) setup(world);
 
     if (host.IsHeadless()) Log::Info("[App] Running headless (no window, no audio device)");
-    scenes.LoadBuildList();
-    std::string first = options.scene;
-    if (first.empty() && !scenes.BuildList().empty()) first = scenes.BuildList().front().name;
-    if (!scenes.LoadSceneNow(first) && !scenes.BuildList().empty()) {
-      Log::Error("[App] Starting with the first scene of the build list instead");
-      scenes.LoadSceneNow(scenes.BuildList().front().name);
-    }
-
     ScriptRunner script(world, host, input, capture);
-    if (!options.script.empty()) script.Load(options.script);
+    // A script that cannot be read ends the run at once, before any scene loads.
+    const bool scriptMissing = !options.script.empty() && !script.Load(options.script);
+
+    const bool startFailed = !scriptMissing && !LoadFirstScene(scenes, options.scene);
 
     std::optional<double> quitAfter = options.quitAfter;
-    if (host.IsHeadless() && !quitAfter && !script.Active()) {
+    if (host.IsHeadless() && !quitAfter && options.script.empty()) {
       quitAfter = 5.0;
       Log::Info("[App] Headless run without a script: quitting after 5 simulated seconds");
     }
@@ -330,7 +401,7 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
     std::vector<InputEvent> events;
     double last = host.Now();
     const double start = last;
-    bool running = !script.QuitRequested();
+    bool running = !script.QuitRequested() && !scriptMissing;
     while (running) {
       events.clear();
       host.PollEvents(events);
@@ -368,6 +439,7 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
       Log::Error("[App] Cannot write the dump " + options.dump);
       exitCode = 1;
     }
+    if (startFailed) exitCode = 1;
     if (script.Errors() > 0) {
       Log::Error("[App] The script had " + std::to_string(script.Errors()) + " error(s)");
       exitCode = 1;

@@ -1,33 +1,33 @@
 #include "engine/app/script.h"
 
-#include <charconv>
 #include <map>
+#include <optional>
 #include <sstream>
+
+#include "engine/input/key_names.h"
+#include "engine/text/parse_number.h"
 
 namespace engine {
 
 namespace {
 
+enum class Arguments { Text, Frames, Seconds, Pixels, Key };
+
 struct Shape {
   int minArgs;
   int maxArgs;  // -1: the rest of the line is one argument
-  int numeric;  // how many leading arguments must be numbers
+  Arguments kind;
 };
 
 const std::map<std::string, Shape>& Commands() {
   static const std::map<std::string, Shape> commands = {
-      {"wait", {1, 1, 1}},       {"frames", {1, 1, 1}}, {"tap", {1, -1, 0}},
-      {"tap-screen", {2, 2, 2}}, {"swipe", {2, 2, 2}},  {"key", {1, 1, 0}},
-      {"dump", {1, -1, 0}},      {"screenshot", {1, -1, 0}}, {"log", {0, -1, 0}},
-      {"quit", {0, 0, 0}},
+      {"wait", {1, 1, Arguments::Seconds}}, {"frames", {1, 1, Arguments::Frames}},
+      {"tap", {1, -1, Arguments::Text}},    {"tap-screen", {2, 2, Arguments::Pixels}},
+      {"swipe", {2, 2, Arguments::Pixels}}, {"key", {1, 1, Arguments::Key}},
+      {"dump", {1, -1, Arguments::Text}},   {"screenshot", {1, -1, Arguments::Text}},
+      {"log", {0, -1, Arguments::Text}},    {"quit", {0, 0, Arguments::Text}},
   };
   return commands;
-}
-
-bool IsNumber(const std::string& text) {
-  double value = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && ptr == text.data() + text.size();
 }
 
 std::string Trim(const std::string& s) {
@@ -35,6 +35,54 @@ std::string Trim(const std::string& s) {
   if (b == std::string::npos) return {};
   const size_t e = s.find_last_not_of(" \t\r");
   return s.substr(b, e - b + 1);
+}
+
+std::string Whole(double value) {
+  return std::to_string(static_cast<long long>(value));
+}
+
+std::string BadArgument(const ScriptCommand& c, size_t index, const std::string& wanted) {
+  return c.name + ": argument " + std::to_string(index + 1) + " '" + c.args[index] + "' is not " +
+         wanted;
+}
+
+// Reads the arguments into the command's typed fields; the problem, if any.
+std::optional<std::string> CheckArguments(ScriptCommand& c, Arguments kind) {
+  switch (kind) {
+    case Arguments::Text:
+      return std::nullopt;
+    case Arguments::Frames:
+      if (auto n = ParseWholeNumber<int>(c.args[0], 0, MAX_SCRIPT_FRAMES)) {
+        c.frames = *n;
+        return std::nullopt;
+      }
+      return BadArgument(c, 0,
+                         "a whole number of frames from 0 to " + std::to_string(MAX_SCRIPT_FRAMES));
+    case Arguments::Seconds:
+      if (auto s = ParseDecimalNumber(c.args[0], 0.0, MAX_SCRIPT_SECONDS)) {
+        c.seconds = *s;
+        return std::nullopt;
+      }
+      return BadArgument(c, 0, "a number of seconds from 0 to " + Whole(MAX_SCRIPT_SECONDS));
+    case Arguments::Pixels:
+      for (size_t i = 0; i < 2; ++i) {
+        auto v = ParseDecimalNumber(c.args[i], -MAX_SCRIPT_PIXELS, MAX_SCRIPT_PIXELS);
+        if (!v) {
+          return BadArgument(c, i,
+                             "a number of pixels from -" + Whole(MAX_SCRIPT_PIXELS) + " to " +
+                                 Whole(MAX_SCRIPT_PIXELS));
+        }
+        c.pixels[static_cast<int>(i)] = static_cast<float>(*v);
+      }
+      return std::nullopt;
+    case Arguments::Key:
+      if (auto name = FindKeyName(c.args[0])) {
+        c.args[0] = *name;
+        return std::nullopt;
+      }
+      return BadArgument(c, 0, "a key name (tallos --help lists them)");
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -53,10 +101,10 @@ ParsedScript ParseScript(const std::string& text, const std::string& label) {
     const size_t space = line.find_first_of(" \t");
     command.name = line.substr(0, space);
     command.rest = space == std::string::npos ? "" : Trim(line.substr(space));
-    auto where = label + ":" + std::to_string(lineNumber);
+    auto where = "[Script] " + label + ":" + std::to_string(lineNumber) + ": ";
     auto it = Commands().find(command.name);
     if (it == Commands().end()) {
-      result.errors.push_back("[Script] " + where + ": unknown command '" + command.name + "'");
+      result.errors.push_back(where + "unknown command '" + command.name + "'");
       continue;
     }
     const Shape& shape = it->second;
@@ -69,14 +117,11 @@ ParsedScript ParseScript(const std::string& text, const std::string& label) {
     }
     const int count = static_cast<int>(command.args.size());
     if (count < shape.minArgs || (shape.maxArgs >= 0 && count > shape.maxArgs)) {
-      result.errors.push_back("[Script] " + where + ": '" + command.name +
-                              "' has the wrong number of arguments");
+      result.errors.push_back(where + "'" + command.name + "' has the wrong number of arguments");
       continue;
     }
-    bool numbersOk = true;
-    for (int i = 0; i < shape.numeric && i < count; ++i) numbersOk &= IsNumber(command.args[i]);
-    if (!numbersOk) {
-      result.errors.push_back("[Script] " + where + ": '" + command.name + "' needs numbers");
+    if (auto problem = CheckArguments(command, shape.kind)) {
+      result.errors.push_back(where + *problem);
       continue;
     }
     result.commands.push_back(std::move(command));

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+
+#include "engine/input/key_names.h"
+#include "engine/log.h"
 
 #include "engine/physics/box_collider.h"
 #include "engine/render/camera.h"
@@ -24,6 +28,33 @@ std::string Lower(std::string_view text) {
   std::transform(out.begin(), out.end(), out.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
+}
+
+// No screen is this large; a position beyond it can only come from a fault upstream.
+constexpr float MAX_POINTER_COORDINATE = 1.0e6f;
+
+bool IsSanePoint(glm::vec2 p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::abs(p.x) <= MAX_POINTER_COORDINATE &&
+         std::abs(p.y) <= MAX_POINTER_COORDINATE;
+}
+
+bool IsPointerEvent(const InputEvent& e) {
+  return e.type == InputEventType::PointerDown || e.type == InputEventType::PointerUp ||
+         e.type == InputEventType::PointerMove;
+}
+
+std::string PointText(glm::vec2 p) {
+  return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+}
+
+// Pointer events at positions that are not finite (or beyond any screen) are dropped
+// with a warning: one of them would turn everything that follows the pointer to NaN.
+bool Admit(const InputEvent& e, const char* operation) {
+  if (!IsPointerEvent(e) || IsSanePoint(e.position)) return true;
+  Log::Warning(
+      std::string("[Input] ") + operation + ": dropped a " + InputEventTypeName(e.type) +
+      " whose position is not a finite point on a screen. Detail=" + PointText(e.position));
+  return false;
 }
 
 // The left mouse button and touches drive the pointer; other buttons are ignored.
@@ -88,15 +119,19 @@ std::vector<InputEvent>& InputSystem::FrameAhead(size_t frames) {
 }
 
 void InputSystem::Feed(const std::vector<InputEvent>& events) {
-  auto& next = FrameAhead(0);
-  next.insert(next.end(), events.begin(), events.end());
+  for (const InputEvent& e : events) Feed(e);
 }
 
 void InputSystem::Feed(const InputEvent& event) {
-  FrameAhead(0).push_back(event);
+  if (Admit(event, "Feed")) FrameAhead(0).push_back(event);
 }
 
 void InputSystem::InjectTap(glm::vec2 screenPoint) {
+  if (!IsSanePoint(screenPoint)) {
+    Log::Warning("[Input] InjectTap: dropped a tap at a point that is not finite. Detail=" +
+                 PointText(screenPoint));
+    return;
+  }
   InputEvent down;
   down.type = InputEventType::PointerDown;
   down.button = 1;
@@ -109,6 +144,11 @@ void InputSystem::InjectTap(glm::vec2 screenPoint) {
 }
 
 void InputSystem::InjectSwipe(glm::vec2 deltaPixels) {
+  if (!IsSanePoint(deltaPixels)) {
+    Log::Warning("[Input] InjectSwipe: dropped a swipe whose delta is not finite. Detail=" +
+                 PointText(deltaPixels));
+    return;
+  }
   const glm::vec2 centre = glm::vec2(Screen::Size()) * 0.5f;
   InputEvent down;
   down.type = InputEventType::PointerDown;
@@ -281,14 +321,16 @@ void InputSystem::CancelPresses() {
   }
 }
 
-void InputSystem::KeyDown(const std::string& key) {
+void InputSystem::KeyDown(const std::string& name) {
+  const std::string key = CanonicalKeyName(name);
   const std::string lower = Lower(key);
   if (!keysHeld.insert(lower).second) return;  // already down
   keysDown.insert(lower);
   SendToKeyHandlers(world, [&](KeyHandler& h) { h.OnKeyDown(key); });
 }
 
-void InputSystem::KeyUp(const std::string& key) {
+void InputSystem::KeyUp(const std::string& name) {
+  const std::string key = CanonicalKeyName(name);
   const std::string lower = Lower(key);
   if (keysHeld.erase(lower) == 0) return;  // never went down (or already up)
   keysUp.insert(lower);

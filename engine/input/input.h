@@ -12,11 +12,14 @@
 //                it again and the gesture was not a swipe; a finished swipe is raised
 //                on Swiped (after the click).
 //   KeyDown/Up   every KeyHandler hears it, and GetKeyDown/GetKeyUp read true for the
-//                frame (the system's key repeats are ignored).
+//                frame (the system's key repeats are ignored). A known key name in any
+//                case is passed on as spelt in key_names.h ("right" becomes "Right").
 // Scripts inject through the same path: InjectTap puts a down into the next frame and
 // an up into the one after, InjectSwipe a down, then a move and an up, InjectKey a key
 // down, then its up. Injected gestures follow one another: each one starts in the frame
 // of the previous one's last event.
+// Pointer events and injected gestures at points that are not finite are dropped with a
+// warning, so nothing downstream ever sees a NaN position.
 
 #include <deque>
 #include <glm/glm.hpp>

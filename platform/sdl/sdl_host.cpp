@@ -6,20 +6,62 @@
 
 namespace platform {
 
-SdlHost::SdlHost(const WindowOptions& options) : window(options) {
-  if (window.IsOpen()) renderer = std::make_unique<GlRenderer>(window);
+namespace {
+
+// Without a display SDL falls back to its offscreen or dummy video driver, whose windows
+// are never seen. Those drivers count only when asked for by name (SDL_VIDEODRIVER).
+std::string MissingDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  if (name != "offscreen" && name != "dummy") return {};
+  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (requested && *requested) return {};
+  return "no display found (neither X11 nor Wayland is reachable)";
+}
+
+}  // namespace
+
+SdlHost::SdlHost(const WindowOptions& options) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    problem = std::string("no display found (") + SDL_GetError() + ")";
+    return;
+  }
+  videoStarted = true;
+  problem = MissingDisplay();
+  if (!problem.empty()) return;
+  window = std::make_unique<SdlWindow>(options);
+  if (!window->IsOpen()) {
+    problem = "the window could not open";
+    return;
+  }
+  renderer = std::make_unique<GlRenderer>(*window);
+  if (!renderer->IsReady()) problem = "the OpenGL renderer could not start";
+}
+
+SdlHost::~SdlHost() {
+  renderer.reset();
+  window.reset();
+  if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlHost::PollEvents(std::vector<engine::InputEvent>& out) {
+  if (window) window->PollEvents(out);
+}
+
+void SdlHost::PaceFrame() {
+  if (window) window->PaceFrame();
 }
 
 void SdlHost::WaitWhileHidden(std::vector<engine::InputEvent>& out) {
-  if (window.IsVisible()) return;
+  if (!window || window->IsVisible()) return;
   engine::Log::Info("[Window] hidden: the game pauses");
   auto quitting = [&] {
     return std::any_of(out.begin(), out.end(), [](const engine::InputEvent& e) {
       return e.type == engine::InputEventType::Quit;
     });
   };
-  while (!window.IsVisible() && !quitting()) window.WaitEvents(out);
-  if (window.IsVisible()) engine::Log::Info("[Window] shown again: the game goes on");
+  while (!window->IsVisible() && !quitting()) window->WaitEvents(out);
+  if (window->IsVisible()) engine::Log::Info("[Window] shown again: the game goes on");
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // the pause while hidden and the frame pacing.
 
 #include <memory>
+#include <string>
 
 #include "engine/app/host.h"
 #include "platform/sdl/gl_renderer.h"
@@ -12,25 +13,33 @@ namespace platform {
 
 class SdlHost : public engine::Host {
  public:
+  // Opens no window when there is no display to show it on: SDL would otherwise fall back
+  // to a window nobody can see.
   explicit SdlHost(const WindowOptions& options);
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
 
-  // False when the window or the renderer could not start (already logged); the caller
-  // can fall back to running headless.
-  bool IsOpen() const { return window.IsOpen() && renderer && renderer->IsReady(); }
+  // False when there is no display, or the window or the renderer could not start.
+  bool IsOpen() const { return problem.empty(); }
+  // Why the host is not open, in a few words ("" when it is).
+  const std::string& Problem() const { return problem; }
 
   engine::RenderBackend& Renderer() override { return *renderer; }
-  void PollEvents(std::vector<engine::InputEvent>& out) override { window.PollEvents(out); }
+  void PollEvents(std::vector<engine::InputEvent>& out) override;
   bool IsHeadless() const override { return false; }
   // Blocks in the event queue, using no processor time, until the window is visible again
   // or the game is asked to quit.
   void WaitWhileHidden(std::vector<engine::InputEvent>& out) override;
-  void PaceFrame() override { window.PaceFrame(); }
+  void PaceFrame() override;
   double Now() const override { return SdlWindow::Now(); }
 
-  SdlWindow& Window() { return window; }
+  SdlWindow& Window() { return *window; }
 
  private:
-  SdlWindow window;
+  bool videoStarted = false;
+  std::string problem;
+  std::unique_ptr<SdlWindow> window;
   std::unique_ptr<GlRenderer> renderer;
 };
 
