@@ -113,8 +113,15 @@ def even_out(src, dst, target_db, ceiling_db, rate=None, extra=None):
     samples, src_rate, channels = read_wav(src)
     level = loudness_db(samples, src_rate, channels)
     gain = target_db - level
+    squeeze = []
+    if gain > ceiling_db - peak_db(samples) + 0.5:
+        # A lone peak would hold the whole clip back: press the peaks down first.
+        squeeze = ["gain", f"{gain:.2f}", "compand", "0.001,0.06", "-14,-14,0,-5", "0", "-90", "0.002"]
+        sox([[src]], dst, squeeze)
+        samples, _, _ = read_wav(dst)
+        gain = target_db - loudness_db(samples, src_rate, channels)
     gain = min(gain, ceiling_db - peak_db(samples))
-    sox([[src]], dst, ["gain", f"{gain:.2f}"] + (extra or []), rate=rate)
+    sox([[src]], dst, squeeze + ["gain", f"{gain:.2f}"] + (extra or []), rate=rate)
     out, out_rate, out_channels = read_wav(dst)
     return loudness_db(out, out_rate, out_channels), peak_db(out)
 

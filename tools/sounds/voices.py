@@ -165,7 +165,12 @@ def make_clip(job, settings, workdir):
         sl.run(["espeak-ng", "-v", name, "-p", str(voice["pitch"]), "-s", str(voice["speed"]),
                 "-g", str(esp["word_gap"]), "-w", raw, job["text"]])
         trim_start = 0.0
-        trim = ["silence", "1", "0.01", "-50d", "reverse", "silence", "1", "0.01", "-50d", "reverse"]
+        trimmed = os.path.join(workdir, "trimmed.wav")
+        # The silence effect leaves the length unknown to later effects: trim on its own.
+        sl.sox([[raw]], trimmed, ["silence", "1", "0.01", "-50d", "reverse",
+                                  "silence", "1", "0.01", "-50d", "reverse"])
+        raw = trimmed
+        trim = []
     effects = trim + settings["warmth"]
     if abs(voice["pitch_cents"]) > 1:
         effects += ["pitch", f"{voice['pitch_cents']:.0f}"]
@@ -186,7 +191,7 @@ def job_key(job, settings):
     engine = settings["english" if job["lang"] == "en" else "espeak"]
     blob = json.dumps([job, voice_of(job, settings), engine, settings["warmth"],
                        settings["target_db"], settings["ceiling_db"], settings["lead_seconds"],
-                       settings["tail_seconds"], settings["quality"], 3], sort_keys=True)
+                       settings["tail_seconds"], settings["quality"], 4], sort_keys=True)
     return hashlib.sha1(blob.encode("utf-8")).hexdigest()
 
 
