@@ -68,7 +68,7 @@ def make_effect(args):
         render_effect_variant(variant, wav, workdir, settings["rate"])
         loud, peak = sl.even_out(wav, final, settings["target_db"], settings["ceiling_db"])
         target = os.path.join(sl.AUDIO, "sfx", f"{name[4:]}_{index}.ogg")
-        sl.encode_ogg(final, target, settings["quality"])
+        sl.encode_even(final, target, settings["quality"], settings["target_db"], settings["ceiling_db"])
         return target, loud, peak, sl.duration_of(final)
 
 
@@ -147,7 +147,7 @@ def make_music(args):
         final = os.path.join(workdir, "final.wav")
         loud, peak = sl.even_out(loop, final, settings["target_db"], settings["ceiling_db"])
         target = os.path.join(sl.AUDIO, "music", f"{name[6:]}_loop.ogg")
-        sl.encode_ogg(final, target, settings["quality"])
+        sl.encode_even(final, target, settings["quality"], settings["target_db"], settings["ceiling_db"])
         return target, loud, peak, sl.duration_of(final)
 
 

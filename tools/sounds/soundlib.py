@@ -2,6 +2,7 @@
 encoding Ogg Vorbis, and writing small MIDI files. Standard library only."""
 
 import array
+import itertools
 import json
 import math
 import os
@@ -15,9 +16,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
 AUDIO = os.path.join(REPO, "assets", "audio")
 
-# Loudness is a gated RMS: 50 ms blocks, blocks under -60 dBFS dropped, then blocks more
-# than 15 dB under the mean of the rest dropped. The asset test measures the same way.
+# Loudness is a gated RMS: 50 ms blocks every 10 ms (overlapping, so that no single
+# block crossing a gate moves a short clip's level much), blocks under -60 dBFS dropped,
+# then blocks more than 15 dB under the mean of the rest. The asset test measures the
+# same way.
 BLOCK_SECONDS = 0.05
+HOP_SECONDS = 0.01
 ABSOLUTE_GATE_DB = -60.0
 RELATIVE_GATE_DB = -15.0
 
@@ -84,20 +88,19 @@ def read_wav(path):
 
 def loudness_db(samples, rate, channels):
     """Gated RMS level in dBFS of 16-bit samples (see the constants above)."""
-    block = max(1, int(rate * BLOCK_SECONDS)) * channels
-    powers = []
-    scale = 1.0 / (32768.0 * 32768.0)
-    for start in range(0, len(samples) - block + 1, block):
-        chunk = samples[start:start + block]
-        powers.append(sum(x * x for x in chunk) * scale / len(chunk))
-    if not powers:
-        return -120.0
+    if channels > 1:
+        samples = [sum(samples[i:i + channels]) / channels for i in range(0, len(samples), channels)]
+    block = max(1, int(rate * BLOCK_SECONDS))
+    hop = max(1, int(rate * HOP_SECONDS))
+    sums = [0.0]
+    sums.extend(itertools.accumulate(float(x) * x for x in samples))
+    scale = 1.0 / (32768.0 * 32768.0 * block)
+    powers = [(sums[i + block] - sums[i]) * scale for i in range(0, len(samples) - block + 1, hop)]
     floor = 10 ** (ABSOLUTE_GATE_DB / 10)
     kept = [p for p in powers if p > floor]
     if not kept:
         return -120.0
-    mean = sum(kept) / len(kept)
-    gate = mean * 10 ** (RELATIVE_GATE_DB / 10)
+    gate = sum(kept) / len(kept) * 10 ** (RELATIVE_GATE_DB / 10)
     kept = [p for p in kept if p > gate]
     return 10 * math.log10(sum(kept) / len(kept))
 
@@ -129,6 +132,34 @@ def even_out(src, dst, target_db, ceiling_db, rate=None, extra=None):
 def encode_ogg(src, dst, quality):
     os.makedirs(os.path.dirname(dst), exist_ok=True)
     run(["oggenc", "-Q", "-q", str(quality), "-o", dst, src])
+
+
+def encode_even(src, dst, quality, target_db, ceiling_db, tries=6):
+    """Encodes src, then measures the decoded clip and encodes again with a corrected
+    gain until it sits within 0.25 dB of target_db: the low-rate encoder shifts short
+    clips' levels by up to 2 dB, and not in proportion to the gain."""
+    gain = 0.0
+    best = None
+    adjusted = dst + ".adjusted.wav"
+    decoded = dst + ".decoded.wav"
+    for _ in range(tries):
+        if gain:
+            sox([[src]], adjusted, ["gain", f"{gain:.2f}"])
+        encode_ogg(adjusted if gain else src, dst + ".try", quality)
+        run(["oggdec", "-Q", "-o", decoded, dst + ".try"])
+        samples, rate, channels = read_wav(decoded)
+        error = target_db - loudness_db(samples, rate, channels)
+        # The encoder's own peaks may come up to 1 dB past the ceiling, short of clipping.
+        error = min(error, ceiling_db + 1.0 - peak_db(samples))
+        if best is None or abs(error) < best:
+            best = abs(error)
+            os.replace(dst + ".try", dst)
+        if abs(error) <= 0.25:
+            break
+        gain += error
+    for leftover in (adjusted, decoded, dst + ".try"):
+        if os.path.exists(leftover):
+            os.remove(leftover)
 
 
 def duration_of(path):

@@ -191,7 +191,7 @@ def job_key(job, settings):
     engine = settings["english" if job["lang"] == "en" else "espeak"]
     blob = json.dumps([job, voice_of(job, settings), engine, settings["warmth"],
                        settings["target_db"], settings["ceiling_db"], settings["lead_seconds"],
-                       settings["tail_seconds"], settings["quality"], 4], sort_keys=True)
+                       settings["tail_seconds"], settings["quality"], 8], sort_keys=True)
     return hashlib.sha1(blob.encode("utf-8")).hexdigest()
 
 
@@ -207,7 +207,8 @@ def run_job(args):
             except RuntimeError as e:
                 return job, None, str(e)
             os.makedirs(CACHE, exist_ok=True)
-            sl.encode_ogg(made.pop("ogg"), cached_ogg + ".tmp", settings["quality"])
+            sl.encode_even(made.pop("ogg"), cached_ogg + ".tmp", settings["quality"],
+                           settings["target_db"], settings["ceiling_db"])
             os.replace(cached_ogg + ".tmp", cached_ogg)
             sl.write_json(cached_info, made, compact=True)
     info = sl.load_json(cached_info)
