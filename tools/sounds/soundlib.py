@@ -129,9 +129,10 @@ def even_out(src, dst, target_db, ceiling_db, rate=None, extra=None):
     return loudness_db(out, out_rate, out_channels), peak_db(out)
 
 
-def encode_ogg(src, dst, quality):
+def encode_ogg(src, dst, quality, serial=1):
+    """A fixed stream serial (oggenc picks a random one) keeps a remade clip byte-equal."""
     os.makedirs(os.path.dirname(dst), exist_ok=True)
-    run(["oggenc", "-Q", "-q", str(quality), "-o", dst, src])
+    run(["oggenc", "-Q", "-q", str(quality), "--serial", str(serial), "-o", dst, src])
 
 
 def encode_even(src, dst, quality, target_db, ceiling_db, tries=6):
