@@ -45,7 +45,7 @@ def add_tail(tracks, end_beat):
 def render_effect_variant(variant, wav, workdir, rate):
     raw = os.path.join(workdir, "raw.wav")
     if "sox" in variant:
-        sl.run(["sox", "-q", "-n", "-b", "16", "-r", str(rate), "-c", "1", raw] + variant["sox"])
+        sl.run(["sox", "-R", "-q", "-n", "-b", "16", "-r", str(rate), "-c", "1", raw] + variant["sox"])
         sl.sox([[raw]], wav, ["pad", "0.002", "0.02"])
         return
     tracks = midi_tracks(variant["tracks"])

@@ -61,7 +61,7 @@ def run(args):
 
 def sox(inputs, output, effects, rate=None, channels=None):
     """Runs sox on one or more inputs (a list of argument lists) into a 16-bit WAV."""
-    args = ["sox", "-q", "-V1"]
+    args = ["sox", "-R", "-q", "-V1"]  # -R: the same dither on every run
     for inp in inputs:
         args += inp
     args += ["-b", "16"]

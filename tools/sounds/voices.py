@@ -191,7 +191,7 @@ def job_key(job, settings):
     engine = settings["english" if job["lang"] == "en" else "espeak"]
     blob = json.dumps([job, voice_of(job, settings), engine, settings["warmth"],
                        settings["target_db"], settings["ceiling_db"], settings["lead_seconds"],
-                       settings["tail_seconds"], settings["quality"], 9], sort_keys=True)
+                       settings["tail_seconds"], settings["quality"], 10], sort_keys=True)
     return hashlib.sha1(blob.encode("utf-8")).hexdigest()
 
 
