@@ -36,6 +36,7 @@ constexpr double VOICE_LOUDNESS_SPREAD_DB = 2.0;
 constexpr double EFFECT_LOUDNESS_SPREAD_DB = 3.0;
 constexpr double SILENT_PEAK_DB = -30.0;
 constexpr double CLIPPED_PEAK_DB = -0.1;
+const std::vector<int> DEVICE_RATES = {22050, 44100, 48000};
 constexpr uintmax_t BUDGET_BYTES = 12u * 1024u * 1024u;
 
 fs::path Assets() {
@@ -87,9 +88,10 @@ class Decoder {
     Close();
     if (initialised) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
-  Pcm Decode(const fs::path& path) {
+  // At the file's own rate, or converted to `deviceRate` as the game's mixer would.
+  Pcm Decode(const fs::path& path, int deviceRate = 0) {
     Pcm pcm;
-    const int wanted = VorbisRate(path);
+    const int wanted = deviceRate > 0 ? deviceRate : VorbisRate(path);
     if (!initialised || wanted <= 0 || !OpenAt(wanted)) return pcm;
     Mix_Chunk* chunk = Mix_LoadWAV(path.string().c_str());
     if (!chunk) return pcm;
@@ -339,6 +341,7 @@ TEST_F(SoundAssets, EveryClipDecodesAndIsEvenlyLoudNeitherSilentNorClipped) {
   Decoder decoder;
   ASSERT_TRUE(decoder.initialised) << SDL_GetError();
   std::map<std::string, std::vector<std::pair<std::string, double>>> loudness;
+  std::map<std::string, double> lengths;
   for (const auto& [clip, bus] : ClipsByBus(groups)) {
     const Pcm pcm = decoder.Decode(Audio() / clip);
     ASSERT_TRUE(pcm.ok) << clip << " does not decode: " << Mix_GetError();
@@ -352,6 +355,7 @@ TEST_F(SoundAssets, EveryClipDecodesAndIsEvenlyLoudNeitherSilentNorClipped) {
       EXPECT_TRUE(seconds >= 0.1 && seconds <= 6.0) << clip << " lasts " << seconds;
     }
     loudness[bus].push_back({clip, LoudnessDb(pcm)});
+    lengths[clip] = seconds;
   }
   const std::map<std::string, double> spread = {
       {"voice", VOICE_LOUDNESS_SPREAD_DB}, {"sfx", EFFECT_LOUDNESS_SPREAD_DB}, {"music", 2.0}};
@@ -362,6 +366,12 @@ TEST_F(SoundAssets, EveryClipDecodesAndIsEvenlyLoudNeitherSilentNorClipped) {
     for (const auto& [clip, level] : clips)
       EXPECT_NEAR(level, median, spread.at(bus) / 2) << clip << " on bus " << bus;
   }
+  // SDL converts some clips at some rate pairs to nothing: at the usual device rates
+  // every clip must keep its length.
+  for (int deviceRate : DEVICE_RATES)
+    for (const auto& [clip, seconds] : lengths)
+      EXPECT_NEAR(decoder.Decode(Audio() / clip, deviceRate).Seconds(), seconds, 0.05)
+          << clip << " at " << deviceRate << " Hz";
 }
 
 TEST_F(SoundAssets, MusicLoopsWithoutAJumpAtTheSeam) {
