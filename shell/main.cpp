@@ -8,7 +8,9 @@
 #include "engine/app/app.h"
 #include "engine/log.h"
 #include "platform/headless/headless_host.h"
+#include "platform/linux/route_network_status.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/sdl_url_opener.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -35,5 +37,13 @@ int main(int argc, char** argv) {
     }
   }
   if (!host) host = std::make_unique<platform::HeadlessHost>(options->windowSize);
+  // With a window, links open in the system's browser and the network is asked of the
+  // routing table; headless runs keep the recording backends.
+  platform::SdlUrlOpener urlOpener;
+  platform::RouteNetworkStatus networkStatus;
+  if (!host->IsHeadless()) {
+    engine::UrlOpener::SetCurrent(&urlOpener);
+    engine::NetworkStatus::SetCurrent(&networkStatus);
+  }
   return engine::RunApp(*options, *host);
 }

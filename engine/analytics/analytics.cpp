@@ -49,8 +49,8 @@ double SystemSeconds() {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-nlohmann::json ParametersJson(const std::vector<AnalyticsParameter>& parameters) {
-  nlohmann::json out = nlohmann::json::object();
+nlohmann::ordered_json ParametersJson(const std::vector<AnalyticsParameter>& parameters) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
   for (const auto& p : parameters) {
     std::visit([&](const auto& v) { out[p.Name] = v; }, p.Val);
   }
@@ -185,7 +185,7 @@ void Analytics::Deliver() {
 void Analytics::SetAnalyticsCollectionEnabled(bool enabled) {
   EventRecorder::Record("analytics_service", {{"call", "collection"}, {"enabled", enabled}});
   collection = enabled ? Collection::Enabled : Collection::Disabled;
-  std::deque<nlohmann::json> waiting;
+  std::deque<nlohmann::ordered_json> waiting;
   waiting.swap(queued);
   if (enabled) {
     for (auto& event : waiting) Write(event);
@@ -211,9 +211,9 @@ void Analytics::SetUserProperty(std::string_view name, std::string_view value) {
   userProperties[std::string(name)] = std::string(value);
 }
 
-nlohmann::json Analytics::MakeEvent(std::string_view name, nlohmann::json parameters,
-                                    double now) const {
-  nlohmann::json properties = nlohmann::json::object();
+nlohmann::ordered_json Analytics::MakeEvent(std::string_view name,
+                                            nlohmann::ordered_json parameters, double now) const {
+  nlohmann::ordered_json properties = nlohmann::ordered_json::object();
   for (const auto& [key, value] : userProperties) properties[key] = value;
   return {{"time", UtcTime(now)},
           {"event", std::string(name)},
@@ -222,8 +222,9 @@ nlohmann::json Analytics::MakeEvent(std::string_view name, nlohmann::json parame
 }
 
 void Analytics::LogEvent(std::string_view name, const std::vector<AnalyticsParameter>& parameters) {
-  nlohmann::json params = ParametersJson(parameters);
-  nlohmann::json record{{"event", std::string(name)}, {"parameters", params}};
+  nlohmann::ordered_json params = ParametersJson(parameters);
+  nlohmann::json record{{"event", std::string(name)},
+                        {"parameters", nlohmann::json::parse(params.dump())}};
   std::string problem = CheckName(name);
   for (const auto& p : parameters) {
     if (!problem.empty()) break;
@@ -237,7 +238,7 @@ void Analytics::LogEvent(std::string_view name, const std::vector<AnalyticsParam
     EventRecorder::Record("analytics", std::move(record));
     return;
   }
-  nlohmann::json event = MakeEvent(name, std::move(params), wallClock());
+  nlohmann::ordered_json event = MakeEvent(name, std::move(params), wallClock());
   switch (collection) {
     case Collection::Disabled:
       record["result"] = "dropped";
@@ -255,13 +256,13 @@ void Analytics::LogEvent(std::string_view name, const std::vector<AnalyticsParam
   EventRecorder::Record("analytics", std::move(record));
 }
 
-void Analytics::Write(const nlohmann::json& event) {
+void Analytics::Write(const nlohmann::ordered_json& event) {
   const double now = wallClock();
   const bool newSession =
       lastEventTime < 0 || now - lastEventTime > static_cast<double>(sessionTimeout.count());
   lastEventTime = now;
   if (newSession && event["event"] != EVENT_SESSION_START) {
-    Append(MakeEvent(EVENT_SESSION_START, nlohmann::json::object(), now).dump() + "\n");
+    Append(MakeEvent(EVENT_SESSION_START, nlohmann::ordered_json::object(), now).dump() + "\n");
   }
   Append(event.dump() + "\n");
 }

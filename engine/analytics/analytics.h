@@ -127,16 +127,17 @@ class Analytics {
   };
 
   DependencyStatus RunCheck() const;
-  void Write(const nlohmann::json& event);
+  void Write(const nlohmann::ordered_json& event);
   void Append(const std::string& line);
-  nlohmann::json MakeEvent(std::string_view name, nlohmann::json parameters, double now) const;
+  nlohmann::ordered_json MakeEvent(std::string_view name, nlohmann::ordered_json parameters,
+                                   double now) const;
 
   std::filesystem::path filePath;
   Collection collection = Collection::Undecided;
   std::chrono::seconds sessionTimeout{30 * 60};
   double lastEventTime = -1.0;
   std::map<std::string, std::string, std::less<>> userProperties;
-  std::deque<nlohmann::json> queued;
+  std::deque<nlohmann::ordered_json> queued;
   uintmax_t fileSize = 0;
   std::function<double()> wallClock;
   DependencyStatus simulated = DependencyStatus::Available;
