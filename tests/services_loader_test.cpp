@@ -77,9 +77,10 @@ TEST(ServicesLoaderTest, FailuresGiveInvalidHandlesWithOneErrorLine) {
   engine::ScopedLogCapture log;
   auto missing = loader.Load<Blob>("data/no_such_file.json", DecodeSize);
   auto refused = loader.Load<Blob>("../CMakeLists.txt", DecodeSize);
-  auto throwing = loader.Load<Blob>(ASSET, [](std::string, AssetLoadContext&) -> std::shared_ptr<Blob> {
-    throw std::runtime_error("bad header");
-  });
+  auto throwing =
+      loader.Load<Blob>(ASSET, [](std::string, AssetLoadContext&) -> std::shared_ptr<Blob> {
+        throw std::runtime_error("bad header");
+      });
   auto failing = loader.Load<Blob>(ASSET, [](std::string, AssetLoadContext& context) {
     context.Fail("not a clip");
     return std::make_shared<Blob>(1);
@@ -182,7 +183,8 @@ TEST(ServicesLoaderTest, DestroyingTheLoaderMidLoadNeitherHangsNorCallsBack) {
     AssetLoader loader;
     handle = loader.Load<Blob>(ASSET, [&](std::string bytes, AssetLoadContext& context) {
       started.set_value();
-      while (!context.Cancelled() && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      while (!context.Cancelled() && !stop)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       return std::make_shared<Blob>(bytes.size());
     });
     handle.OnCompleted(this, [&](AssetHandle<Blob>) { ++callbacks; });

@@ -182,7 +182,7 @@ Button* AlertDialog::MakeButton(GameObject& panel, const char* name, const Alert
 
   GameObject* label = world.CreateObject("Label", &go->GetTransform());
   AddRect(*label, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-24, 0}, {0, 0});
-  AddText(*label, button.Label, 34, positive ? Color::White() : INK);
+  AddText(*label, button.Label, count > 2 ? 30.0f : 34.0f, positive ? Color::White() : INK);
   return control;
 }
 
