@@ -1,5 +1,6 @@
 #include "platform/linux/route_network_status.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -29,7 +30,7 @@ bool RouteNetworkStatus::HasDefaultRoute(const std::string& ipv4Table,
     std::string iface, destination, gateway, flags;
     if (!(fields >> iface >> destination >> gateway >> flags)) continue;
     if (iface == "lo" || destination != "00000000") continue;
-    if (std::stoul(flags, nullptr, 16) & ROUTE_UP) return true;
+    if (std::strtoul(flags.c_str(), nullptr, 16) & ROUTE_UP) return true;
   }
   // IPv6: destination, prefix length, ..., flags (9th field), interface (10th).
   std::istringstream v6(ipv6Table);
@@ -40,17 +41,13 @@ bool RouteNetworkStatus::HasDefaultRoute(const std::string& ipv4Table,
     for (auto& field : f) complete = complete && static_cast<bool>(fields >> field);
     if (!complete || f[9] == "lo") continue;
     if (f[0] != std::string(32, '0') || f[1] != "00") continue;
-    if (std::stoul(f[8], nullptr, 16) & ROUTE_UP) return true;
+    if (std::strtoul(f[8].c_str(), nullptr, 16) & ROUTE_UP) return true;
   }
   return false;
 }
 
 bool RouteNetworkStatus::IsInternetAvailable() const {
-  try {
-    return HasDefaultRoute(ReadAll("/proc/net/route"), ReadAll("/proc/net/ipv6_route"));
-  } catch (...) {
-    return false;  // a malformed table counts as no route
-  }
+  return HasDefaultRoute(ReadAll("/proc/net/route"), ReadAll("/proc/net/ipv6_route"));
 }
 
 }  // namespace platform
