@@ -2,6 +2,7 @@
 
 #include <execinfo.h>
 #include <fcntl.h>
+#include <link.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -30,6 +31,14 @@ struct CrashState {
   struct sigaction previous[SIGNAL_COUNT] = {};
   char lines[CrashReporter::LOG_LINES][CrashReporter::LOG_LINE_LENGTH] = {};
   std::atomic<uint32_t> lineCount{0};
+  // Loaded modules by file name only (no folders, which could name the user).
+  struct Module {
+    char name[64];
+    uintptr_t start;
+    uintptr_t end;
+  };
+  Module modules[128] = {};
+  size_t moduleCount = 0;
   alignas(16) char altStack[64 * 1024] = {};
 };
 CrashState STATE;
@@ -72,6 +81,19 @@ void AppendNumber(char* out, size_t size, size_t* pos, long long value, int widt
 
 void AppendText(char* out, size_t size, size_t* pos, const char* text) {
   while (*text && *pos + 1 < size) out[(*pos)++] = *text++;
+  out[*pos] = '\0';
+}
+
+void AppendHex(char* out, size_t size, size_t* pos, uintptr_t value) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = HEX[value & 15];
+    value >>= 4;
+  } while (value > 0 && n < 19);
+  AppendText(out, size, pos, "0x");
+  while (n > 0 && *pos + 1 < size) out[(*pos)++] = digits[--n];
   out[*pos] = '\0';
 }
 
@@ -148,9 +170,31 @@ void WriteReport(int signal) {
   AppendText(header, sizeof header, &pos, STATE.version);
   AppendText(header, sizeof header, &pos, "\nbacktrace:\n");
   Put(fd, header);
+  // Frames as module+offset (resolve with addr2line -e <module>); raw addresses where
+  // no known module holds them.
   void* frames[64];
   const int count = backtrace(frames, 64);
-  backtrace_symbols_fd(frames, count, fd);
+  for (int i = 0; i < count; ++i) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(frames[i]);
+    char line[128];
+    pos = 0;
+    AppendText(line, sizeof line, &pos, "  ");
+    const CrashState::Module* module = nullptr;
+    for (size_t m = 0; m < STATE.moduleCount && !module; ++m) {
+      if (address >= STATE.modules[m].start && address < STATE.modules[m].end) {
+        module = &STATE.modules[m];
+      }
+    }
+    if (module) {
+      AppendText(line, sizeof line, &pos, module->name);
+      AppendText(line, sizeof line, &pos, "+");
+      AppendHex(line, sizeof line, &pos, address - module->start);
+    } else {
+      AppendHex(line, sizeof line, &pos, address);
+    }
+    AppendText(line, sizeof line, &pos, "\n");
+    Put(fd, line);
+  }
 
   Put(fd, "last log lines:\n");
   const uint32_t total = STATE.lineCount.load(std::memory_order_acquire);
@@ -176,6 +220,35 @@ void OnFatalSignal(int signal, siginfo_t*, void*) {
   sigemptyset(&fallback.sa_mask);
   sigaction(signal, &fallback, nullptr);
   raise(signal);
+}
+
+int AddModule(dl_phdr_info* info, size_t, void*) {
+  if (STATE.moduleCount >= sizeof STATE.modules / sizeof STATE.modules[0]) return 1;
+  uintptr_t low = UINTPTR_MAX, high = 0;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const auto& segment = info->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD) continue;
+    low = std::min<uintptr_t>(low, info->dlpi_addr + segment.p_vaddr);
+    high = std::max<uintptr_t>(high, info->dlpi_addr + segment.p_vaddr + segment.p_memsz);
+  }
+  if (low >= high) return 0;
+  std::string_view path = info->dlpi_name ? info->dlpi_name : "";
+  if (path.empty()) path = "tallos";  // the executable itself
+  const size_t slash = path.rfind('/');
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  auto& module = STATE.modules[STATE.moduleCount++];
+  const size_t n = std::min(sizeof module.name - 1, path.size());
+  std::memcpy(module.name, path.data(), n);
+  module.name[n] = '\0';
+  module.start = info->dlpi_addr;  // offsets are from the load address, as addr2line wants
+  module.end = high;
+  return 0;
+}
+
+// Outside the handler: the table the handler reads.
+void ListModules() {
+  STATE.moduleCount = 0;
+  dl_iterate_phdr(AddModule, nullptr);
 }
 
 void CopyText(char* out, size_t size, std::string_view text) {
@@ -223,6 +296,7 @@ void CrashReporter::Install(const fs::path& dataDir, std::string_view version) {
     for (size_t i = 0; i < SIGNAL_COUNT; ++i) sigaction(SIGNALS[i], &action, &STATE.previous[i]);
     STATE.installed = true;
   }
+  ListModules();
 
   auto reports = WaitingReports();
   while (reports.size() > MAX_REPORTS) {
@@ -258,6 +332,7 @@ void CrashReporter::SetCrashlyticsCollectionEnabled(bool enabled) {
                  STATE.folder + ": " + ec.message());
     }
   }
+  if (enabled) ListModules();  // libraries loaded since Install
   STATE.enabled = enabled ? 1 : 0;
 }
 
