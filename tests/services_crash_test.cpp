@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -123,11 +124,24 @@ TEST(ServicesCrashTest, TheGameReportsItsCrashAndTheNextStartSaysSo) {
   EXPECT_NE(report.find("version: " TALLOS_VERSION), std::string::npos);
   EXPECT_NE(report.find("Crashing on purpose"), std::string::npos) << report;
 
-  const int again = RunGame({"--quit-after", "0.1"}, dir / "data", dir / "second.txt");
+  const int again = RunGame({"--quit-after", "0.1", "--dump", (dir / "dump.json").string()},
+                            dir / "data", dir / "second.txt");
   ASSERT_TRUE(WIFEXITED(again));
   EXPECT_EQ(WEXITSTATUS(again), 0);
   EXPECT_NE(ReadAll(dir / "second.txt").find("a crash report from an earlier run is waiting"),
             std::string::npos);
+  // Each start of the game opened analytics once, written on the device and in the dump.
+  const std::string events = ReadAll(dir / "data" / "analytics" / "events.jsonl");
+  size_t opens = 0;
+  for (size_t at = events.find("\"app_open\""); at != std::string::npos;
+       at = events.find("\"app_open\"", at + 1)) {
+    ++opens;
+  }
+  EXPECT_EQ(opens, 2u) << events;
+  const auto dump = nlohmann::json::parse(ReadAll(dir / "dump.json"), nullptr, false);
+  ASSERT_TRUE(dump.is_object());
+  ASSERT_EQ(dump["analytics"].size(), 1u);
+  EXPECT_EQ(dump["analytics"][0]["event"], "app_open");
 
   // Without analytics the crash reporter is never switched on.
   const int failing =

@@ -195,4 +195,23 @@ TEST(ServicesLoaderTest, DestroyingTheLoaderMidLoadNeitherHangsNorCallsBack) {
   EXPECT_EQ(callbacks, 0);
 }
 
+TEST(ServicesLoaderTest, AStuckLoadIsWaitedForOnlyOnce) {
+  AssetLoader loader;
+  loader.SetWaitForLoads(true, std::chrono::milliseconds(20));
+  std::promise<void> go;
+  std::shared_future<void> goSignal = go.get_future().share();
+  auto stuck = loader.Load<Blob>(ASSET, [goSignal](std::string bytes, AssetLoadContext&) {
+    goSignal.wait();
+    return std::make_shared<Blob>(bytes.size());
+  });
+  bool loaded = false;
+  stuck.OnCompleted(this, [&](AssetHandle<Blob> done) { loaded = done.IsValid(); });
+  engine::ScopedLogCapture log;
+  for (int frame = 0; frame < 3; ++frame) loader.Deliver();
+  EXPECT_EQ(log->Count("outran the wait"), 1u);
+  go.set_value();
+  DeliverAll(loader);
+  EXPECT_TRUE(loaded);
+}
+
 }  // namespace

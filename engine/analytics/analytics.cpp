@@ -160,9 +160,12 @@ void Analytics::Deliver() {
   bool idle = false;
   {
     std::unique_lock lock(mutex);
-    if (waitForChecks && checksRunning > 0) {
-      checkFinished.wait_for(lock, WAIT_FOR_CHECKS_LIMIT, [this] { return checksRunning == 0; });
+    auto none = [this] { return checksRunning == 0; };
+    if (waitForChecks && !waitSuspended &&
+        !checkFinished.wait_for(lock, WAIT_FOR_CHECKS_LIMIT, none)) {
+      waitSuspended = true;  // a stuck check must not stall every frame
     }
+    if (waitSuspended && none()) waitSuspended = false;
     ready.swap(answers);
     idle = checksRunning == 0;
   }

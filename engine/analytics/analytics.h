@@ -142,6 +142,7 @@ class Analytics {
   std::function<double()> wallClock;
   DependencyStatus simulated = DependencyStatus::Available;
   bool waitForChecks = false;
+  bool waitSuspended = false;  // a check outran the wait; until all are done
 
   // Dependency checks.
   std::mutex mutex;

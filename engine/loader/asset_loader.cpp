@@ -17,8 +17,6 @@ AssetLoader*& CurrentStorage() {
   return current;
 }
 
-constexpr auto WAIT_FOR_LOADS_LIMIT = std::chrono::seconds(5);
-
 // Reads the whole file; false (with the reason) when it cannot.
 bool ReadAsset(const std::string& assetPath, std::string& bytes, std::string& error) {
   if (!Resources::Exists(assetPath)) {
@@ -145,11 +143,13 @@ void AssetLoader::Deliver() {
   std::vector<std::shared_ptr<loader_detail::LoadState>> ready;
   {
     std::unique_lock lock(mutex);
-    if (waitForLoads) {
-      const bool all = finished.wait_for(lock, WAIT_FOR_LOADS_LIMIT,
-                                         [this] { return queue.empty() && running == 0; });
-      if (!all) Log::Warning("[AssetLoader] Deliver: loads still running after 5 s; not waiting");
+    auto idle = [this] { return queue.empty() && running == 0; };
+    if (waitForLoads && !waitSuspended && !finished.wait_for(lock, waitLimit, idle)) {
+      // One stuck load must not stall every frame: stop waiting until all are done.
+      waitSuspended = true;
+      Log::Warning("[AssetLoader] Deliver: loads outran the wait; not waiting for them");
     }
+    if (waitSuspended && idle()) waitSuspended = false;
     ready.swap(done);
   }
   for (auto& state : ready) {

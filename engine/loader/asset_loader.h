@@ -24,6 +24,7 @@
 // delivered: {"asset", "result": "loaded" | "failed" | "cancelled"}.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -158,9 +159,13 @@ class AssetLoader {
 
   // Main thread, once per frame: runs the callbacks of the loads that finished.
   void Deliver();
-  // Headless runs: Deliver first waits (up to 5 s) for the loads already started, so a
-  // load always completes on the frame after it was asked for and runs repeat exactly.
-  void SetWaitForLoads(bool wait) { waitForLoads = wait; }
+  // Headless runs: Deliver first waits (up to `limit`) for the loads already started, so
+  // a load always completes on the frame after it was asked for and runs repeat exactly.
+  // A load that outruns the limit is warned about once and not waited for again.
+  void SetWaitForLoads(bool wait, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    waitForLoads = wait;
+    waitLimit = limit;
+  }
   // Loads started and not yet delivered.
   size_t Pending() const;
 
@@ -183,6 +188,8 @@ class AssetLoader {
   size_t running = 0;
   bool stopping = false;
   bool waitForLoads = false;
+  std::chrono::milliseconds waitLimit{5000};
+  bool waitSuspended = false;  // a load outran the wait; until all are done
   std::thread::id mainThread;
   std::vector<std::thread> threads;
   AssetLoader* previous = nullptr;
