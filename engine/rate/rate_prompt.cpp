@@ -113,7 +113,8 @@ void RatePrompt::Configure(std::string link, const RateConditions& newConditions
                                  {"minSessions", conditions.MinSessionCount},
                                  {"minEvents", conditions.MinCustomEventsCount},
                                  {"delayAfterLaunch", conditions.DelayAfterLaunchInSeconds},
-                                 {"internet", conditions.RequireInternetConnection}});
+                                 {"internet", conditions.RequireInternetConnection},
+                                 {"iosNativeReview", settings.UseIosNativeReviewDialog}});
   if (debugMode) ShowNow();
 }
 

@@ -206,14 +206,15 @@ void AlertDialog::Answer(AlertAnswer answer, std::string_view via) {
 
 void AlertDialog::OnKeyDown(const std::string& key) {
   if (answered || Top() != this) return;
-  if (key != "Return" && key != "Escape") return;
+  const bool enter = key == "Return" || key == "Enter";
+  if (!enter && key != "Escape") return;
   const Clock& clock = GetWorld().GetClock();
   const KeyTaken now{&GetWorld(), clock.frameCount, clock.unscaledTime};
   if (KEY_TAKEN.world == now.world && KEY_TAKEN.frame == now.frame && KEY_TAKEN.time == now.time) {
     return;
   }
   KEY_TAKEN = now;
-  if (key == "Return") {
+  if (enter) {
     Answer(AlertAnswer::Positive, "key");
   } else if (key == "Escape") {
     Answer(HasButton(spec.Negative) ? AlertAnswer::Negative : AlertAnswer::Dismissed, "key");

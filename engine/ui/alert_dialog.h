@@ -10,11 +10,10 @@
 //   alert.Negative = {"No", {}};
 //   engine::AlertDialog::Show(alert);
 //
-// A button is pressed by a tap, by Enter (the positive button) or by Escape (the
-// negative one; with no negative button Escape closes the alert without an answer).
-// Keys reach only the topmost open alert. The first answer closes the alert at once
-// (a second tap or key in the same frame does nothing) and then runs that button's
-// action, which may show the next alert.
+// A button is pressed by a tap, by Enter ("Return" or "Enter": the positive button) or by Escape
+// (the negative one; with no negative button Escape closes the alert without an answer). Keys reach
+// only the topmost open alert. The first answer closes the alert at once (a second tap or key in
+// the same frame does nothing) and then runs that button's action, which may show the next alert.
 //
 // The alert is a root object "AlertDialog" of the active scene, so scripts press its
 // buttons with "tap AlertDialog/Panel/Positive" (".../Negative", ".../Neutral"). What
