@@ -2,6 +2,8 @@
 // and it blocks the UI beneath it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "engine/input/screen_centre.h"
 #include "engine/log.h"
 #include "engine/render/screen.h"
+#include "engine/resources.h"
+#include "engine/scene_io.h"
 #include "engine/ui/alert_dialog.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -153,6 +157,28 @@ TEST_F(ServicesAlertTest, TheAlertBlocksTheUiBeneathIt) {
   input.InjectTap({40, 40});
   Frames(3);
   EXPECT_EQ(plays, 1);
+}
+
+TEST_F(ServicesAlertTest, ABrokenPrefabGivesOneErrorAndTheBuiltInAlert) {
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / "tallos_alert_assets";
+  std::filesystem::create_directories(root / "prefabs" / "ui");
+  std::ofstream(root / "prefabs" / "ui" / "alert_dialog.json")
+      << R"({"root": {"name": "Alert", "components": [{"type": "Canvas"}]}})";
+  const std::filesystem::path previousRoot = engine::Resources::Root();
+  engine::Resources::SetRoot(root);
+  engine::SceneIO::ClearPrefabCache();
+  {
+    engine::ScopedLogCapture log;
+    ASSERT_NE(AlertDialog::Show(Spec("A")), nullptr);
+    EXPECT_EQ(log->CountLevel(engine::LogLevel::Error), 1u);
+    EXPECT_TRUE(log->Contains("prefabs/ui/alert_dialog.json: no Panel"));
+    Frames(1);
+    Tap("AlertDialog/Panel/Negative");
+    EXPECT_EQ(answers, std::vector<std::string>{"A:no"});
+  }
+  engine::Resources::SetRoot(previousRoot);
+  engine::SceneIO::ClearPrefabCache();
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

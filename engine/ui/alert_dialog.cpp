@@ -5,6 +5,7 @@
 #include "engine/event_recorder.h"
 #include "engine/log.h"
 #include "engine/render/screen.h"
+#include "engine/scene_io.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -27,6 +28,7 @@ constexpr Color NEGATIVE = Color::Bytes(232, 229, 242);
 constexpr Color NEUTRAL = Color::Bytes(255, 214, 102);
 constexpr const char* CARD_SPRITE = "art/ui/alert_panel.svg";
 constexpr const char* BUTTON_SPRITE = "art/ui/alert_button.svg";
+constexpr const char* PREFAB_PATH = "prefabs/ui/alert_dialog.json";
 constexpr glm::vec2 CARD_SIZE{760.0f, 460.0f};
 constexpr float MARGIN = 36.0f;
 constexpr float BUTTON_HEIGHT = 104.0f;
@@ -93,11 +95,27 @@ AlertDialog* AlertDialog::Show(const AlertSpec& spec) {
     Log::Error("[AlertDialog] Show: the alert has no button. Detail=" + spec.Title);
     return nullptr;
   }
-  GameObject* root = world->CreateObject(OBJECT_NAME);
-  auto* alert = root->AddComponent<AlertDialog>();
-  alert->spec = spec;
-  alert->order = NEXT_ORDER++;
-  alert->Build();
+  const uint64_t order = NEXT_ORDER++;
+  AlertDialog* alert = nullptr;
+  if (GameObject* root = SceneIO::Instantiate(*world, PREFAB_PATH)) {
+    root->SetName(OBJECT_NAME);
+    alert = root->AddComponent<AlertDialog>();
+    alert->spec = spec;
+    alert->order = order;
+    if (const std::string missing = alert->FillFromPrefab(); !missing.empty()) {
+      Log::Error(std::string("[AlertDialog] Show: the alert prefab cannot be used; showing the "
+                             "built-in alert. Detail=") +
+                 PREFAB_PATH + ": " + missing);
+      world->DestroyImmediate(root);
+      alert = nullptr;
+    }
+  }
+  if (!alert) {
+    alert = world->CreateObject(OBJECT_NAME)->AddComponent<AlertDialog>();
+    alert->spec = spec;
+    alert->order = order;
+    alert->Build();
+  }
 
   nlohmann::json buttons = nlohmann::json::array();
   for (const AlertButton* b : {&spec.Positive, &spec.Negative, &spec.Neutral}) {
@@ -118,6 +136,80 @@ AlertDialog* AlertDialog::Top() {
     if (!alert->answered && (!top || alert->order > top->order)) top = alert;
   }
   return top;
+}
+
+std::string AlertDialog::FillFromPrefab() {
+  GameObject& root = GetGameObject();
+  Transform& top = root.GetTransform();
+  auto* canvas = root.GetComponent<Canvas>();
+  Transform* panel = top.Find("Panel");
+  RectTransform* panelRect = panel ? panel->GetGameObject().GetComponent<RectTransform>() : nullptr;
+  auto textAt = [&](const char* path) -> Text* {
+    Transform* t = top.Find(path);
+    return t ? t->GetGameObject().GetComponent<Text>() : nullptr;
+  };
+  Text* title = textAt("Panel/Title");
+  Text* message = textAt("Panel/Message");
+  if (!canvas) return "no Canvas on the root";
+  if (!panelRect) return "no Panel with a RectTransform";
+  if (!title || !message) return "no Text at Panel/Title or Panel/Message";
+  struct Slot {
+    const char* name;
+    const AlertButton* button;
+    AlertAnswer answer;
+    Button* control = nullptr;
+    Text* label = nullptr;
+  };
+  Slot slots[] = {{"Neutral", &spec.Neutral, AlertAnswer::Neutral},
+                  {"Negative", &spec.Negative, AlertAnswer::Negative},
+                  {"Positive", &spec.Positive, AlertAnswer::Positive}};
+  for (Slot& slot : slots) {
+    Transform* t = panel->Find(slot.name);
+    slot.control = t ? t->GetGameObject().GetComponent<Button>() : nullptr;
+    slot.label = textAt((std::string("Panel/") + slot.name + "/Label").c_str());
+    if (!slot.control || !slot.label ||
+        !slot.control->GetGameObject().GetComponent<RectTransform>()) {
+      return std::string("no Button with a RectTransform and a Label text at Panel/") + slot.name;
+    }
+  }
+
+  canvas->SortingOrder += static_cast<int>(std::min<uint64_t>(order, 1000));
+  const Rect screen = canvas->RectFor(Screen::Size());
+  panelRect->SizeDelta.x = std::min(panelRect->SizeDelta.x, screen.width - 2 * MARGIN);
+  title->SetText(spec.Title);
+  message->SetText(spec.Message);
+  std::vector<RectTransform*> row;
+  for (Slot& slot : slots) {
+    if (!HasButton(*slot.button)) {
+      GetWorld().DestroyImmediate(&slot.control->GetGameObject());
+      continue;
+    }
+    slot.label->SetText(slot.button->Label);
+    const AlertAnswer answer = slot.answer;
+    slot.control->OnClick.Add(this, [this, answer] { Answer(answer, "tap"); });
+    row.push_back(slot.control->GetGameObject().GetComponent<RectTransform>());
+  }
+  LayOutRow(panelRect->SizeDelta.x, row);
+  if (row.size() > 2) {
+    for (Slot& slot : slots) {
+      if (HasButton(*slot.button)) slot.label->FontSize *= 0.88f;
+    }
+  }
+  return {};
+}
+
+void AlertDialog::LayOutRow(float panelWidth, const std::vector<RectTransform*>& row) {
+  if (row.empty()) return;
+  const float count = static_cast<float>(row.size());
+  const float preferred = row.front()->SizeDelta.x;
+  const float width =
+      std::min(preferred, (panelWidth - 2 * MARGIN - (count - 1) * BUTTON_GAP) / count);
+  const float rowWidth = count * width + (count - 1) * BUTTON_GAP;
+  for (size_t i = 0; i < row.size(); ++i) {
+    row[i]->SizeDelta.x = width;
+    const float x = -rowWidth / 2 + width / 2 + static_cast<float>(i) * (width + BUTTON_GAP);
+    row[i]->SetAnchoredPosition({x, row[i]->AnchoredPosition().y});
+  }
 }
 
 void AlertDialog::Build() {

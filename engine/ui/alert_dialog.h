@@ -1,7 +1,11 @@
 #pragma once
 // A modal alert drawn by the game's own UI: a title, a message and up to three big
 // buttons (positive, negative and an optional third, "neutral"), over a dimmed screen
-// that catches every tap beneath it.
+// that catches every tap beneath it. Its look is the prefab
+// prefabs/ui/alert_dialog.json (root canvas; Blocker; Panel with Title, Message and the
+// buttons Neutral, Negative, Positive, each with a Label text); the buttons shown are
+// laid out in one row. When the prefab is missing or lacks one of those parts, one error
+// line names it and a built-in alert of the same look is shown instead.
 //
 //   engine::AlertSpec alert;
 //   alert.Title = "Feedback";
@@ -24,6 +28,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/input/pointer_handler.h"
 #include "engine/object.h"
@@ -31,6 +36,7 @@
 namespace engine {
 
 class Button;
+class RectTransform;
 
 struct AlertButton {
   std::string Label;  // empty: no such button
@@ -71,7 +77,11 @@ class AlertDialog : public Component, public KeyHandler {
   void OnDestroy() override;
 
  private:
+  // Fills the instance of the alert prefab; what is missing from it, or empty.
+  std::string FillFromPrefab();
+  // The built-in alert, for when the prefab cannot be used.
   void Build();
+  static void LayOutRow(float panelWidth, const std::vector<RectTransform*>& row);
   Button* MakeButton(GameObject& panel, const char* name, const AlertButton& button,
                      AlertAnswer answer, int index, int count);
 
