@@ -4,12 +4,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <thread>
 
 #include "engine/event_recorder.h"
 #include "engine/loader/asset_loader.h"
 #include "engine/log.h"
+#include "engine/resources.h"
 
 namespace {
 
@@ -69,6 +71,22 @@ TEST(ServicesLoaderTest, LoadsOnAWorkerAndCallsBackOnTheMainThread) {
   loader.Deliver();
   EXPECT_EQ(calledOn.size(), 1u);
   EXPECT_EQ(engine::EventRecorder::Section("loads").back()["result"], "loaded");
+}
+
+TEST(ServicesLoaderTest, AFileDecoderGetsTheFullPathOfAnAssetThatExists) {
+  AssetLoader loader;
+  loader.SetWaitForLoads(true);
+  auto decode = [](const std::filesystem::path& file, AssetLoadContext&) {
+    return std::make_shared<Blob>(std::filesystem::file_size(file));
+  };
+  auto found = loader.LoadFile<Blob>(ASSET, decode);
+  auto missing = loader.LoadFile<Blob>("video/none.webm", decode);
+  engine::ScopedLogCapture log;
+  loader.Deliver();
+  ASSERT_TRUE(found.IsValid());
+  EXPECT_EQ(found.Result()->size, std::filesystem::file_size(engine::Resources::FullPath(ASSET)));
+  EXPECT_FALSE(missing.IsValid());
+  EXPECT_TRUE(log->Contains("video/none.webm: no such asset"));
 }
 
 TEST(ServicesLoaderTest, FailuresGiveInvalidHandlesWithOneErrorLine) {

@@ -116,7 +116,15 @@ void AssetLoader::Run(Job& job) {
   loader_detail::LoadState& state = *job.state;
   if (state.cancelled) return;
   std::string bytes;
-  if (!ReadAsset(state.assetPath, bytes, state.error)) return;
+  if (state.readsItself) {
+    if (!Resources::Exists(state.assetPath)) {
+      state.error = "no such asset";
+      return;
+    }
+    bytes = Resources::FullPath(state.assetPath).string();
+  } else if (!ReadAsset(state.assetPath, bytes, state.error)) {
+    return;
+  }
   if (state.cancelled) return;
   AssetLoadContext context(state.assetPath, state.cancelled);
   try {

@@ -9,6 +9,9 @@
 //   ...
 //   handle.Release();  // drops the asset; a load still running is cancelled
 //
+// LoadFile hands the decoder the full path of the file instead of its bytes, for
+// decoders that read it themselves (streaming media).
+//
 // A decoder turns the file's bytes into the asset. It runs on a worker thread, so it
 // may only touch what it is given; it reports a failure through the context (or by
 // returning null) and may stop early when the context says the load was cancelled.
@@ -27,6 +30,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -62,6 +66,11 @@ class AssetLoadContext {
 
 template <class T>
 using AssetDecoder = std::function<std::shared_ptr<T>(std::string bytes, AssetLoadContext&)>;
+// For decoders that read the file themselves (e.g. streaming media): the full path of
+// an asset that exists.
+template <class T>
+using AssetFileDecoder =
+    std::function<std::shared_ptr<T>(const std::filesystem::path& file, AssetLoadContext&)>;
 
 namespace loader_detail {
 
@@ -70,6 +79,7 @@ namespace loader_detail {
 // reads them only after that.
 struct LoadState {
   std::string assetPath;
+  bool readsItself = false;  // the decoder gets the full path, not the bytes
   std::atomic<bool> cancelled{false};
   std::shared_ptr<void> result;
   std::string error;
@@ -153,6 +163,18 @@ class AssetLoader {
     state->assetPath = assetPath;
     Submit(state, [decode = std::move(decode)](std::string bytes, AssetLoadContext& context) {
       return std::static_pointer_cast<void>(decode(std::move(bytes), context));
+    });
+    return AssetHandle<T>(std::move(state));
+  }
+
+  // Same, but the decoder gets the file's full path instead of its bytes.
+  template <class T>
+  AssetHandle<T> LoadFile(const std::string& assetPath, AssetFileDecoder<T> decode) {
+    auto state = std::make_shared<loader_detail::LoadState>();
+    state->assetPath = assetPath;
+    state->readsItself = true;
+    Submit(state, [decode = std::move(decode)](std::string fullPath, AssetLoadContext& context) {
+      return std::static_pointer_cast<void>(decode(std::filesystem::path(fullPath), context));
     });
     return AssetHandle<T>(std::move(state));
   }
