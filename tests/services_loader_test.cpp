@@ -70,6 +70,14 @@ TEST(ServicesLoaderTest, LoadsOnAWorkerAndCallsBackOnTheMainThread) {
   EXPECT_TRUE(handle.IsValid());
   loader.Deliver();
   EXPECT_EQ(calledOn.size(), 1u);
+  // A subscription made after the load finished is called back at the next Deliver.
+  int late = 0;
+  handle.OnCompleted(&late, [&late](AssetHandle<Blob> done) { late += done.IsValid() ? 1 : 0; });
+  EXPECT_EQ(late, 0);
+  loader.Deliver();
+  loader.Deliver();
+  EXPECT_EQ(late, 1);
+  EXPECT_EQ(calledOn.size(), 1u);
   EXPECT_EQ(engine::EventRecorder::Section("loads").back()["result"], "loaded");
 }
 

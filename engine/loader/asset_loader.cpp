@@ -33,7 +33,16 @@ bool ReadAsset(const std::string& assetPath, std::string& bytes, std::string& er
   return true;
 }
 
+std::vector<std::weak_ptr<loader_detail::LoadState>>& LateDeliveries() {
+  static std::vector<std::weak_ptr<loader_detail::LoadState>> late;
+  return late;
+}
+
 }  // namespace
+
+void loader_detail::QueueLateDelivery(const std::shared_ptr<LoadState>& state) {
+  LateDeliveries().push_back(state);
+}
 
 std::string_view AssetLoadStatusName(AssetLoadStatus status) {
   switch (status) {
@@ -175,6 +184,14 @@ void AssetLoader::Deliver() {
                  ": " + state->error);
       EventRecorder::Record("loads", {{"asset", state->assetPath}, {"result", "failed"}});
     }
+    state->completed.Raise();
+    state->completed.Clear();
+  }
+  std::vector<std::weak_ptr<loader_detail::LoadState>> late;
+  late.swap(LateDeliveries());
+  for (auto& weak : late) {
+    auto state = weak.lock();
+    if (!state || state->released) continue;
     state->completed.Raise();
     state->completed.Clear();
   }

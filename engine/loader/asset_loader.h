@@ -20,7 +20,8 @@
 // Completion callbacks run on the main thread only, from Deliver(), which the runner
 // calls once per frame. A load started during a frame completes on a later frame, so
 // a subscription made right after Load never misses its callback; a callback is never
-// run for a released handle. A failed load (missing file, decoder error) calls back
+// run for a released handle. A callback added after the load finished runs at the
+// next Deliver. A failed load (missing file, decoder error) calls back
 // with an invalid handle after one error line naming the asset and the reason.
 //
 // Each load is recorded in the "loads" section of the event recorder when it is
@@ -89,6 +90,10 @@ struct LoadState {
   Event<> completed;
 };
 
+// Handles subscribed after their load was delivered; the next Deliver calls them back.
+// Main thread only.
+void QueueLateDelivery(const std::shared_ptr<LoadState>& state);
+
 }  // namespace loader_detail
 
 template <class T>
@@ -123,6 +128,7 @@ class AssetHandle {
     state->completed.Add(token, [weak, fn = std::move(fn)] {
       if (auto s = weak.lock()) fn(AssetHandle<T>(s));
     });
+    if (IsDone()) loader_detail::QueueLateDelivery(state);
   }
   void RemoveCompleted(const void* token) {
     if (state) state->completed.Remove(token);
