@@ -8,8 +8,10 @@
 #include "engine/app/app.h"
 #include "engine/log.h"
 #include "platform/headless/headless_host.h"
+#include "platform/linux/route_network_status.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_locale.h"
+#include "platform/sdl/sdl_url_opener.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -43,6 +45,14 @@ int main(int argc, char** argv) {
       return 1;
     }
     host = std::move(sdl);
+  }
+  // With a window, links open in the system's browser and the network is asked of the
+  // routing table; headless runs keep the recording backends.
+  platform::SdlUrlOpener urlOpener;
+  platform::RouteNetworkStatus networkStatus;
+  if (!host->IsHeadless()) {
+    engine::UrlOpener::SetCurrent(&urlOpener);
+    engine::NetworkStatus::SetCurrent(&networkStatus);
   }
   return engine::RunApp(*options, *host);
 }

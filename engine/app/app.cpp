@@ -2,18 +2,24 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <charconv>
+#include <csignal>
 #include <fstream>
 #include <limits>
 #include <memory>
 
+#include "engine/analytics/analytics.h"
 #include "engine/app/host.h"
+#include "engine/app/play_mode.h"
 #include "engine/app/scene_manager.h"
 #include "engine/app/script.h"
+#include "engine/crash/crash_reporter.h"
 #include "engine/event_recorder.h"
 #include "engine/input/input.h"
 #include "engine/input/key_names.h"
 #include "engine/input/screen_centre.h"
 #include "engine/localization/localization.h"
+#include "engine/loader/asset_loader.h"
 #include "engine/log.h"
 #include "engine/particles/particle_system.h"
 #include "engine/random.h"
@@ -322,6 +328,18 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
                 std::to_string(static_cast<int>(MAX_QUIT_AFTER)) + ", not '" + v + "'";
         return std::nullopt;
       }
+    } else if (a == "--crash-after") {
+      // Hidden: ends the run with a fatal signal, to test crash reports.
+      if (!value(v)) return std::nullopt;
+      auto seconds = ParseDecimalNumber(v, 0.0, MAX_QUIT_AFTER);
+      if (!seconds) {
+        error = "--crash-after needs a number of seconds, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.crashAfter = *seconds;
+    } else if (a == "--analytics-fail") {
+      // Hidden: the analytics dependency check fails, to test the game without it.
+      o.analyticsFail = true;
     } else if (a == "--size") {
       if (!value(v)) return std::nullopt;
       if (!ParseSize(v, o.windowSize)) {
@@ -357,14 +375,28 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
     Random::SeedFromEntropy();
   }
 
-  Settings settings(options.dataDir.empty() ? Settings::DefaultDataDir()
-                                            : std::filesystem::path(options.dataDir));
+  const std::filesystem::path dataDir =
+      options.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(options.dataDir);
+  Settings settings(dataDir);
   Settings::SetCurrent(&settings);
   EventRecorder::Clear();
   // Ready on the first frame, so the boot scene finds the locale chosen.
   Localization localization;
   Localization::SetCurrent(&localization);
   localization.Initialize({options.locale, options.systemLanguages});
+  CrashReporter::Install(dataDir, TALLOS_VERSION);
+  PlayMode::SetPlaying(true);
+
+  // Background work answers on the main thread, at the start of each frame; headless
+  // runs wait for it so that they repeat exactly.
+  AssetLoader loader;
+  AssetLoader::SetCurrent(&loader);
+  loader.SetWaitForLoads(host.IsHeadless());
+  Analytics analytics(dataDir);
+  Analytics::SetCurrent(&analytics);
+  analytics.SetWaitForChecks(host.IsHeadless());
+  if (options.analyticsFail)
+    analytics.SimulateDependencyFailure(DependencyStatus::UnavailableOther);
 
   int exitCode = 0;
   {
@@ -376,6 +408,10 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
       tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime);
     });
     tweens.SetCapacity(2000);
+    world.AddFrameStartHook([&] {
+      loader.Deliver();
+      analytics.Deliver();
+    });
     InputSystem input(world);
     SceneManager scenes(world);
     world.AddFrameStartHook([&localization] { localization.Update(); });
@@ -429,6 +465,10 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
       const double elapsed =
           host.IsHeadless() ? world.GetClock().unscaledTime : host.Now() - start;
       if (quitAfter && elapsed + 1e-9 >= *quitAfter) running = false;
+      if (options.crashAfter && elapsed + 1e-9 >= *options.crashAfter) {
+        Log::Error("[App] Crashing on purpose (--crash-after)");
+        std::raise(SIGSEGV);
+      }
       if (host.IsHeadless() && script.Active() && script.Finished() && !quitAfter) {
         running = false;
       }
@@ -447,6 +487,8 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
     TweenEngine::SetCurrent(nullptr);
     Log::SetClock({});
   }
+  PlayMode::SetPlaying(false);
+  CrashReporter::Uninstall();
   Settings::SetCurrent(nullptr);
   Log::RemoveSink(capture);
   Log::RemoveSink(terminal);
