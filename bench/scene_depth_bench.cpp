@@ -48,6 +48,6 @@ void BM_LoadSceneChain(benchmark::State& state) {
   std::filesystem::remove_all(root);
   state.counters["peakRssMB"] = PeakRssMegabytes();
 }
-BENCHMARK(BM_LoadSceneChain)->Arg(32)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSceneChain)->Arg(24)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

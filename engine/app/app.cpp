@@ -303,7 +303,7 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
     scenes.LoadBuildList();
     std::string first = options.scene;
     if (first.empty() && !scenes.BuildList().empty()) first = scenes.BuildList().front().name;
-    if (!scenes.LoadSceneNow(first) && !scenes.BuildList().empty()) {
+    if (!scenes.LoadSceneNow(first) && scenes.FailedLoads() == 0 && !scenes.BuildList().empty()) {
       Log::Error("[App] Starting with the first scene of the build list instead");
       scenes.LoadSceneNow(scenes.BuildList().front().name);
     }
@@ -360,6 +360,11 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
 
     if (!options.dump.empty() && !script.WriteDump(options.dump)) {
       Log::Error("[App] Cannot write the dump " + options.dump);
+      exitCode = 1;
+    }
+    if (scenes.FailedLoads() > 0) {
+      Log::Error("[App] Scene loads failed: " + std::to_string(scenes.FailedLoads()) +
+                 ". Detail=" + scenes.LastError());
       exitCode = 1;
     }
     if (script.Errors() > 0) {
