@@ -288,13 +288,13 @@ class Loader : public FieldContext {
     auto vec3 = [&](const char* key, glm::vec3& out) {
       auto it = node.find(key);
       if (it == node.end()) return false;
-      if (it->is_number()) {
-        out = glm::vec3(it->get<float>());
+      float uniform = 0.0f;
+      if (JsonToFloat(*it, uniform)) {
+        out = glm::vec3(uniform);
         return true;
       }
-      if (it->is_array() && it->size() == 3 && (*it)[0].is_number() && (*it)[1].is_number() &&
-          (*it)[2].is_number()) {
-        out = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+      if (it->is_array() && it->size() == 3 && JsonToFloat((*it)[0], out.x) &&
+          JsonToFloat((*it)[1], out.y) && JsonToFloat((*it)[2], out.z)) {
         return true;
       }
       Report(path, "", key, "must be [x, y, z]");
