@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "character/tallo.h"
+#include "character/tallo_shape_data.h"
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/log.h"
@@ -22,8 +23,8 @@ constexpr float BADGE_HEADROOM = 1.0f;
 }  // namespace
 
 void TalloRow::Fields(engine::FieldIO& io) {
-  io("tallos", tallos);
-  io("scales", scales);
+  io("tallos", tallos, MAX_TALLOS);
+  io("scales", scales, MAX_TALLOS);
   io("cameraRig", cameraRig);
   io("cameraOffset", cameraOffset);
   io("glideSharpness", glideSharpness);

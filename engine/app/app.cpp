@@ -70,7 +70,8 @@ bool LoadFirstScene(SceneManager& scenes, const std::string& requested) {
   const std::string first = requested.empty() ? firstListed : requested;
   if (scenes.LoadSceneNow(first)) return listed;
   Log::Error("[App] Start: the first scene could not be loaded. Detail=" + first);
-  if (!firstListed.empty() && first != firstListed) {
+  // A file that failed has already been replaced by the fallback scene.
+  if (!firstListed.empty() && first != firstListed && scenes.FailedLoads() == 0) {
     Log::Error("[App] Starting with the first scene of the build list instead");
     scenes.LoadSceneNow(firstListed);
   }
@@ -480,6 +481,11 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
       exitCode = 1;
     }
     if (startFailed) exitCode = 1;
+    if (scenes.FailedLoads() > 0) {
+      Log::Error("[App] Scene loads failed: " + std::to_string(scenes.FailedLoads()) +
+                 ". Detail=" + scenes.LastError());
+      exitCode = 1;
+    }
     if (script.Errors() > 0) {
       Log::Error("[App] The script had " + std::to_string(script.Errors()) + " error(s)");
       exitCode = 1;
