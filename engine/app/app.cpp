@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/app/host.h"
+#include "engine/audio/audio_manager.h"
 #include "engine/app/scene_manager.h"
 #include "engine/app/script.h"
 #include "engine/event_recorder.h"
@@ -287,7 +288,15 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
 
   int exitCode = 0;
   {
+    // The audio manager outlives the world, so that sources stopping on the way out
+    // still reach it.
+    AudioManager audio(host.OpenAudio());
+    AudioManager::SetCurrent(&audio);
     World world;
+    audio.Attach(world);
+    audio.LoadMixers();
+    audio.LoadGroups();
+    if (!options.locale.empty()) audio.SetLanguage(options.locale);
     Log::SetClock([&world] { return world.GetClock().unscaledTime; });
     TweenEngine tweens;
     TweenEngine::SetCurrent(&tweens);

@@ -1,0 +1,78 @@
+#pragma once
+// The SDL_mixer audio backend: 48 kHz stereo, one mixer channel per voice. Clips are
+// decoded on a loader thread (Preload), never on the main thread; mixing happens in
+// SDL's audio thread. A voice whose clip is still being decoded starts as soon as it
+// is ready. Music tracks are decoded the same way rather than streamed, so that two
+// tracks can cross-fade (SDL_mixer streams only one music at a time).
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/audio_backend.h"
+
+struct Mix_Chunk;
+
+namespace platform {
+
+class SdlAudio : public engine::AudioBackend {
+ public:
+  static constexpr int FREQUENCY = 48000;
+  static constexpr int CHANNELS = 32;
+  static constexpr int BUFFER_FRAMES = 1024;
+
+  // Opens the default audio device; null with `error` set when there is none.
+  static std::unique_ptr<SdlAudio> Open(std::string& error);
+  ~SdlAudio() override;
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+
+  std::string_view Name() const override { return "sdl"; }
+  void Preload(const std::string& clip) override;
+  void Start(engine::VoiceId id, const engine::VoiceStart& start) override;
+  void SetGain(engine::VoiceId id, float gain) override;
+  void Stop(engine::VoiceId id) override;
+  bool IsPlaying(engine::VoiceId id) const override;
+  void Update(std::vector<std::string>& problems) override;
+
+  // Blocks until every queued clip is decoded (tests and benchmarks).
+  void WaitForLoads();
+
+ private:
+  SdlAudio();
+  struct Loaded {
+    Mix_Chunk* chunk = nullptr;
+    std::string error;
+  };
+  struct Waiting {
+    engine::VoiceId id;
+    engine::VoiceStart start;
+  };
+  void LoaderLoop(std::stop_token stop);
+  void TakeLoaded(std::vector<std::string>& problems);
+  void PlayNow(engine::VoiceId id, const engine::VoiceStart& start, Mix_Chunk* chunk);
+
+  // Main thread only.
+  std::map<std::string, Mix_Chunk*> chunks;
+  std::map<std::string, bool> requested;  // path -> decoding or failed
+  std::vector<Waiting> waiting;
+  std::map<engine::VoiceId, int> voiceChannel;
+  std::vector<engine::VoiceId> channelOwner;
+  std::vector<std::string> failed;
+
+  // Shared with the loader thread.
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  std::condition_variable_any idle;
+  std::deque<std::string> queue;
+  std::vector<std::pair<std::string, Loaded>> done;
+  int busy = 0;
+  std::jthread loader;
+};
+
+}  // namespace platform
