@@ -25,7 +25,9 @@ constexpr float FRAMING_MARGIN = 3.0f;
 constexpr float BADGE_HEADROOM = 1.0f;
 
 // The code of the language the Tallos speak.
-std::string VoiceLocaleCode() { return engine::AudioManager::Current().Language(); }
+std::string VoiceLocaleCode() {
+  return engine::AudioManager::Current().Language();
+}
 }  // namespace
 
 void TalloRow::Fields(engine::FieldIO& io) {

@@ -15,9 +15,8 @@ float AudioMixerSetup::VoiceVolumeDecibels(int sliderValue) {
 
 void AudioMixerSetup::ApplyVoiceVolume(int sliderValue) {
   if (VoiceMixerSlots::TL_VO_AUDIOMIXER.empty()) return;
-  engine::AudioManager::Current().SetMixerFloat(VoiceMixerSlots::TL_VO_AUDIOMIXER,
-                                                VOICE_VOLUME_PARAMETER,
-                                                VoiceVolumeDecibels(sliderValue));
+  engine::AudioManager::Current().SetMixerFloat(
+      VoiceMixerSlots::TL_VO_AUDIOMIXER, VOICE_VOLUME_PARAMETER, VoiceVolumeDecibels(sliderValue));
 }
 
 void AudioMixerSetup::OnStart() {

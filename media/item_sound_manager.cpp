@@ -28,9 +28,15 @@ void ItemSoundManager::PlayNarratorCounting(int32_t talloNum, int32_t count) {
   Play(list[static_cast<size_t>(count - 1)]);
 }
 
-void ItemSoundManager::PlaySFXTalloClick() { Play(sfxTalloClick); }
-void ItemSoundManager::PlaySFXCelebration() { Play(sfxCelebration); }
-void ItemSoundManager::PlaySFXShowVideo() { Play(sfxShowVideo); }
+void ItemSoundManager::PlaySFXTalloClick() {
+  Play(sfxTalloClick);
+}
+void ItemSoundManager::PlaySFXCelebration() {
+  Play(sfxCelebration);
+}
+void ItemSoundManager::PlaySFXShowVideo() {
+  Play(sfxShowVideo);
+}
 
 void ItemSoundManager::Play(const std::string& group) {
   engine::AudioManager::Current().Play(group, 1.0f, 0.0f, &GetGameObject());

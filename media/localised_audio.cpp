@@ -39,11 +39,17 @@ void LocalisedAudio::Play(const std::string* group, float delay) {
   if (group) engine::AudioManager::Current().Play(*group, 1.0f, delay, &GetGameObject());
 }
 
-void LocalisedAudio::PlayHelloVO(float delay) { Play(At(_hello, _tlNum - 1), delay); }
+void LocalisedAudio::PlayHelloVO(float delay) {
+  Play(At(_hello, _tlNum - 1), delay);
+}
 
-void LocalisedAudio::PlayCatchphraseVO(float delay) { Play(At(_catchphrases, _tlNum - 1), delay); }
+void LocalisedAudio::PlayCatchphraseVO(float delay) {
+  Play(At(_catchphrases, _tlNum - 1), delay);
+}
 
-void LocalisedAudio::PlayCountingVO(int32_t number) { Play(At(CountingTable(), number), 0.0f); }
+void LocalisedAudio::PlayCountingVO(int32_t number) {
+  Play(At(CountingTable(), number), 0.0f);
+}
 
 void LocalisedAudio::Fields(engine::FieldIO& io) {
   io("_hello", _hello);
@@ -54,4 +60,6 @@ void LocalisedAudio::Fields(engine::FieldIO& io) {
   }
 }
 
-void LocalisedAudio::State(engine::FieldIO& io) { io("_tlNum", _tlNum); }
+void LocalisedAudio::State(engine::FieldIO& io) {
+  io("_tlNum", _tlNum);
+}

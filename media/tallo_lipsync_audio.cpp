@@ -115,15 +115,16 @@ void TalloLipsyncAudio::PlayCountingVO(int32_t number) {
   // The number is checked against the row's table and then against this Tallo's own
   // list, so that no clip past the end of either is read.
   const bool inRow = number >= 0 && static_cast<size_t>(number) < countingData.size();
-  const bool inOwn = inRow && index >= 0 && static_cast<size_t>(index) < countingData.size() &&
-                     static_cast<size_t>(number) <
-                         countingData[static_cast<size_t>(index)].LipsyncData.size();
+  const bool inOwn =
+      inRow && index >= 0 && static_cast<size_t>(index) < countingData.size() &&
+      static_cast<size_t>(number) < countingData[static_cast<size_t>(index)].LipsyncData.size();
   if (!inOwn) {
     engine::Log::Error("[TalloLipSync] PlayCountingVO: number is out of range. Number=" +
                        std::to_string(number));
     return;
   }
-  player->Play(countingData[static_cast<size_t>(index)].LipsyncData[static_cast<size_t>(number)].path);
+  player->Play(
+      countingData[static_cast<size_t>(index)].LipsyncData[static_cast<size_t>(number)].path);
   engine::Log::Info("[TalloLipsyncAudio] PlayCountingVO=" + std::to_string(number));
 }
 

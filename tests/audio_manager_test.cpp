@@ -132,7 +132,8 @@ TEST(AudioMixerLevels, DecibelsToGain) {
     float decibels;
     float gain;
   } cases[] = {{-80.0f, 0.0f}, {-120.0f, 0.0f}, {-6.0f, 0.50119f}, {0.0f, 1.0f}, {-20.0f, 0.1f}};
-  for (const auto& c : cases) EXPECT_NEAR(engine::DecibelsToGain(c.decibels), c.gain, 1e-4f) << c.decibels;
+  for (const auto& c : cases)
+    EXPECT_NEAR(engine::DecibelsToGain(c.decibels), c.gain, 1e-4f) << c.decibels;
 
   // A group's level is its own times its parents'.
   engine::AudioMixer mixer("M");
@@ -191,7 +192,8 @@ TEST_F(AudioManagerTest, BadClipsAndFilesAreOneLineEachAndNothingPlays) {
   manager().Play("sfx_broken");
   manager().Play("sfx_broken");
   EXPECT_EQ(manager().VoiceCount(), 0u);
-  EXPECT_EQ(log->Count("[AudioManager] LoadClip: not an Ogg file. Clip=audio/sfx/not_audio.ogg"), 1u);
+  EXPECT_EQ(log->Count("[AudioManager] LoadClip: not an Ogg file. Clip=audio/sfx/not_audio.ogg"),
+            1u);
 
   audio.Write("audio/bad_groups.json", nlohmann::json("just text"));
   std::ofstream(audio.root / "audio" / "broken.json") << "{ \"groups\": ";
@@ -204,7 +206,8 @@ TEST_F(AudioManagerTest, BadClipsAndFilesAreOneLineEachAndNothingPlays) {
 
   // A group with problems keeps what is sound in it.
   engine::SoundData data = engine::SoundData::FromJson(
-      {{"groups", {{"g", {{"volume", 3}, {"pitch", {2, 1}}, {"clips", {"sfx/tone_short.ogg", 4}}}}}}},
+      {{"groups",
+        {{"g", {{"volume", 3}, {"pitch", {2, 1}}, {"clips", {"sfx/tone_short.ogg", 4}}}}}}},
       "test.json");
   ASSERT_EQ(data.groups.count("g"), 1u);
   EXPECT_FLOAT_EQ(data.groups["g"].volume, 1.0f);

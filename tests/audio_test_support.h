@@ -25,7 +25,9 @@ namespace audio_test {
 
 namespace fs = std::filesystem;
 
-inline std::string Nn(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+inline std::string Nn(int n) {
+  return (n < 10 ? "0" : "") + std::to_string(n);
+}
 
 // The timeline every fixture voice line carries (its audio is `seconds` long).
 inline nlohmann::json Timeline(const std::string& audio, double seconds) {
@@ -136,24 +138,30 @@ class AudioAssets {
     for (const char* tone : {"tone_short.ogg", "tone_long.ogg", "tone_low.ogg", "not_audio.ogg"}) {
       Link(std::string("audio/sfx/") + tone, tone);
     }
-    groups["sfx_tap"] = {{"bus", "sfx"}, {"volume", 0.8}, {"pitch", {0.95, 1.05}},
-                         {"maxPlays", 3},
-                         {"clips", {"sfx/tone_short.ogg", "sfx/tone_long.ogg", "sfx/tone_low.ogg"}}};
-    groups["sfx_turns"] = {{"bus", "sfx"}, {"choice", "sequence"},
-                           {"clips", {"sfx/tone_short.ogg", "sfx/tone_long.ogg", "sfx/tone_low.ogg"}}};
+    groups["sfx_tap"] = {
+        {"bus", "sfx"},
+        {"volume", 0.8},
+        {"pitch", {0.95, 1.05}},
+        {"maxPlays", 3},
+        {"clips", {"sfx/tone_short.ogg", "sfx/tone_long.ogg", "sfx/tone_low.ogg"}}};
+    groups["sfx_turns"] = {
+        {"bus", "sfx"},
+        {"choice", "sequence"},
+        {"clips", {"sfx/tone_short.ogg", "sfx/tone_long.ogg", "sfx/tone_low.ogg"}}};
     groups["sfx_one"] = {{"bus", "sfx"}, {"clips", {"sfx/tone_short.ogg"}}};
     groups["sfx_broken"] = {{"bus", "sfx"}, {"clips", {"sfx/not_audio.ogg"}}};
     groups["sfx_celebration"] = {{"bus", "sfx"}, {"clips", {"sfx/tone_long.ogg"}}};
     groups["sfx_tap_tallo"] = {{"bus", "sfx"}, {"clips", {"sfx/tone_low.ogg"}}};
     Link("audio/music/a.ogg", "tone_long.ogg");
     Link("audio/music/b.ogg", "tone_low.ogg");
-    Write("audio/groups.json",
-          {{"buses", {"voice", "sfx", "music"}},
-           {"groups", groups},
-           {"playlists",
-            {{"music_game",
-              {{"bus", "music"}, {"tracks", {"music/a.ogg", "music/b.ogg"}}, {"crossfade", 0.2},
-               {"volume", 0.5}}}}}});
+    Write("audio/groups.json", {{"buses", {"voice", "sfx", "music"}},
+                                {"groups", groups},
+                                {"playlists",
+                                 {{"music_game",
+                                   {{"bus", "music"},
+                                    {"tracks", {"music/a.ogg", "music/b.ogg"}},
+                                    {"crossfade", 0.2},
+                                    {"volume", 0.5}}}}}});
     Write("audio/mixers.json",
           {{"mixers",
             {{"TLVOMixer",

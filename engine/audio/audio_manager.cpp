@@ -51,7 +51,9 @@ AudioManager& AudioManager::Current() {
   return fallback;
 }
 
-void AudioManager::SetCurrent(AudioManager* manager) { CurrentStorage() = manager; }
+void AudioManager::SetCurrent(AudioManager* manager) {
+  CurrentStorage() = manager;
+}
 
 void AudioManager::Attach(World& world) {
   attached = std::make_shared<bool>(true);
@@ -155,8 +157,11 @@ void AudioManager::Play(std::string_view groupName, float volume, float delay,
   if (waiting >= cap) {
     auto oldest = std::find_if(pending.begin(), pending.end(),
                                [&](const Pending& p) { return p.group == play.group; });
-    Record({{"event", "drop"}, {"group", oldest->group}, {"clip", oldest->clip},
-            {"reason", "limit"}, {"time", now}});
+    Record({{"event", "drop"},
+            {"group", oldest->group},
+            {"clip", oldest->clip},
+            {"reason", "limit"},
+            {"time", now}});
     pending.erase(oldest);
   }
   pending.push_back(std::move(play));
@@ -460,7 +465,9 @@ void AudioManager::StopVoice(VoiceId id) {
   }
 }
 
-bool AudioManager::IsPlaying(VoiceId id) const { return FindVoice(id) != nullptr; }
+bool AudioManager::IsPlaying(VoiceId id) const {
+  return FindVoice(id) != nullptr;
+}
 
 double AudioManager::VoiceTime(VoiceId id) const {
   const Voice* voice = FindVoice(id);
@@ -546,7 +553,8 @@ void AudioManager::Update(double time) {
   for (size_t i = voices.size(); i-- > 0;) {
     Voice& voice = voices[i];
     if (voice.fadeTo > voice.fadeFrom) {
-      const double t = std::clamp((now - voice.fadeFrom) / (voice.fadeTo - voice.fadeFrom), 0.0, 1.0);
+      const double t =
+          std::clamp((now - voice.fadeFrom) / (voice.fadeTo - voice.fadeFrom), 0.0, 1.0);
       voice.fade = voice.fadeStart + static_cast<float>(t) * (voice.fadeEnd - voice.fadeStart);
       if (t >= 1.0) {
         voice.fadeFrom = voice.fadeTo = 0.0;
@@ -565,6 +573,8 @@ void AudioManager::Update(double time) {
   ApplyGains();
 }
 
-void AudioManager::Record(nlohmann::json entry) const { EventRecorder::Record(SECTION, std::move(entry)); }
+void AudioManager::Record(nlohmann::json entry) const {
+  EventRecorder::Record(SECTION, std::move(entry));
+}
 
 }  // namespace engine

@@ -29,7 +29,7 @@ class World;
 
 // One clip played by an audio source.
 struct ClipPlay {
-  std::string clip;    // asset path
+  std::string clip;  // asset path
   std::string bus = "voice";
   std::string output;  // mixer group "Mixer/Group", empty for none
   float volume = 1.0f;

@@ -36,9 +36,8 @@ AudioMixer AudioMixer::FromJson(const std::string& name, const nlohmann::json& n
                    "' names no group of the mixer. File=" + label);
         continue;
       }
-      const float value = p.contains("default") && p["default"].is_number()
-                              ? p["default"].get<float>()
-                              : 0.0f;
+      const float value =
+          p.contains("default") && p["default"].is_number() ? p["default"].get<float>() : 0.0f;
       mixer.AddParameter(it.key(), p["group"].get<std::string>(), value);
     }
   }
@@ -55,8 +54,7 @@ void AudioMixer::AddGroup(const std::string& group, const std::string& parent) {
   groups[group].parent = parent;
 }
 
-void AudioMixer::AddParameter(const std::string& parameter, const std::string& group,
-                              float value) {
+void AudioMixer::AddParameter(const std::string& parameter, const std::string& group, float value) {
   parameters[parameter] = Parameter{group, value};
   if (auto it = groups.find(group); it != groups.end()) it->second.decibels = value;
 }

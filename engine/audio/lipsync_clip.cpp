@@ -66,14 +66,14 @@ std::shared_ptr<const LipsyncClip> LipsyncClip::FromJson(const nlohmann::json& r
   }
   auto clip = std::make_shared<LipsyncClip>();
   clip->path = assetPath;
-  clip->audio =
-      (std::filesystem::path(assetPath).parent_path() / root["audio"].get<std::string>())
-          .generic_string();
+  clip->audio = (std::filesystem::path(assetPath).parent_path() / root["audio"].get<std::string>())
+                    .generic_string();
   if (root.contains("duration") && root["duration"].is_number() &&
       root["duration"].get<double>() > 0.0) {
     clip->duration = root["duration"].get<double>();
   } else {
-    Problem(assetPath, "the lip-sync file has no positive \"duration\"; the audio's length is used");
+    Problem(assetPath,
+            "the lip-sync file has no positive \"duration\"; the audio's length is used");
     clip->duration = audioLength;
   }
   if (audioLength > 0.0 && clip->duration > audioLength + TIME_SLACK) {
@@ -116,6 +116,8 @@ std::shared_ptr<const LipsyncClip> LipsyncClip::FromJson(const nlohmann::json& r
   return clip;
 }
 
-void LipsyncClip::ClearCache() { Cache().clear(); }
+void LipsyncClip::ClearCache() {
+  Cache().clear();
+}
 
 }  // namespace engine

@@ -17,8 +17,10 @@ void LipsyncPlayer::OnCreate() {
   if (!audioSource) audioSource = GetGameObject().AddComponent<AudioSource>();
   if (!blendSystem) blendSystem = GetGameObject().GetComponentInChildren<BlendSystem>(true);
   if (!blendSystem) {
-    Log::Warning("[LipsyncPlayer] OnCreate: no blend system on the face; only the audio plays. "
-                 "Object=" + GetTransform().Path());
+    Log::Warning(
+        "[LipsyncPlayer] OnCreate: no blend system on the face; only the audio plays. "
+        "Object=" +
+        GetTransform().Path());
   }
   Show(MouthShape::Rest, false);
 }

@@ -20,8 +20,8 @@ uint32_t Le32(const unsigned char* p) {
 }
 
 int64_t Le64(const unsigned char* p) {
-  return static_cast<int64_t>(static_cast<uint64_t>(Le32(p)) |
-                              static_cast<uint64_t>(Le32(p + 4)) << 32);
+  return static_cast<int64_t>(static_cast<uint64_t>(Le32(p)) | static_cast<uint64_t>(Le32(p + 4))
+                                                                   << 32);
 }
 
 std::vector<unsigned char> ReadRange(std::ifstream& in, std::streamoff from, size_t count) {
@@ -63,9 +63,9 @@ std::optional<OggInfo> ReadOggInfo(const std::filesystem::path& file, std::strin
     error = "the Vorbis header gives no channels or sample rate";
     return std::nullopt;
   }
-  const std::streamoff tailStart =
-      size > static_cast<std::streamoff>(TAIL_BYTES) ? size - static_cast<std::streamoff>(TAIL_BYTES)
-                                                     : 0;
+  const std::streamoff tailStart = size > static_cast<std::streamoff>(TAIL_BYTES)
+                                       ? size - static_cast<std::streamoff>(TAIL_BYTES)
+                                       : 0;
   const std::vector<unsigned char> tail = ReadRange(in, tailStart, TAIL_BYTES);
   int64_t granule = -1;
   for (size_t i = tail.size() >= PAGE_HEADER ? tail.size() - PAGE_HEADER + 1 : 0; i-- > 0;) {

@@ -15,15 +15,16 @@ std::vector<std::string> ReadPathList(const nlohmann::json& node, const std::str
                                       const std::string& label) {
   std::vector<std::string> paths;
   if (!node.is_array()) {
-    Log::Error("[AudioManager] LoadGroups: " + what + " is not a list of clip paths. File=" + label);
+    Log::Error("[AudioManager] LoadGroups: " + what +
+               " is not a list of clip paths. File=" + label);
     return paths;
   }
   for (const auto& item : node) {
     if (item.is_string() && !item.get<std::string>().empty()) {
       paths.push_back(AudioAssetPath(item.get<std::string>()));
     } else {
-      Log::Error("[AudioManager] LoadGroups: " + what + " holds an entry that is not a path. File=" +
-                 label);
+      Log::Error("[AudioManager] LoadGroups: " + what +
+                 " holds an entry that is not a path. File=" + label);
     }
   }
   return paths;
@@ -59,9 +60,10 @@ SoundGroup ReadGroup(const std::string& name, const nlohmann::json& node,
     if (*choice == "sequence") {
       group.choice = SoundChoice::Sequence;
     } else if (*choice != "random") {
-      Log::Error("[AudioManager] LoadGroups: " + what +
-                 " has a choice that is neither \"random\" nor \"sequence\"; random is used. File=" +
-                 label);
+      Log::Error(
+          "[AudioManager] LoadGroups: " + what +
+          " has a choice that is neither \"random\" nor \"sequence\"; random is used. File=" +
+          label);
     }
   }
   group.volume = ReadNumber(node, "volume", 1.0f, 0.0f, 1.0f, what, label);
@@ -76,8 +78,7 @@ SoundGroup ReadGroup(const std::string& name, const nlohmann::json& node,
                  " has a pitch that is not [min, max] with 0 < min <= max. File=" + label);
     }
   }
-  group.maxPlays =
-      static_cast<int>(ReadNumber(node, "maxPlays", 0.0f, 0.0f, 1000.0f, what, label));
+  group.maxPlays = static_cast<int>(ReadNumber(node, "maxPlays", 0.0f, 0.0f, 1000.0f, what, label));
   auto clips = node.find("clips");
   if (clips == node.end()) {
     Log::Error("[AudioManager] LoadGroups: " + what + " has no clips. File=" + label);
@@ -104,8 +105,9 @@ std::string AudioAssetPath(std::string_view relative) {
 
 const std::vector<std::string>* SoundGroup::ClipsFor(std::string_view language,
                                                      std::string* listKey) const {
-  for (std::string_view key : {localized ? language : std::string_view(),
-                               localized ? std::string_view(FALLBACK_LANGUAGE) : std::string_view()}) {
+  for (std::string_view key :
+       {localized ? language : std::string_view(),
+        localized ? std::string_view(FALLBACK_LANGUAGE) : std::string_view()}) {
     auto it = clips.find(key);
     if (it != clips.end() && !it->second.empty()) {
       if (listKey) *listKey = it->first;

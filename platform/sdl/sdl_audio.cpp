@@ -125,8 +125,8 @@ void SdlAudio::PlayNow(engine::VoiceId id, const engine::VoiceStart& start, Mix_
     }
   }
   if (channel < 0) return;
-  Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(start.gain, 0.0f, 1.0f) *
-                                                   MIX_MAX_VOLUME)));
+  Mix_Volume(channel,
+             static_cast<int>(std::lround(std::clamp(start.gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
   if (Mix_PlayChannel(channel, chunk, start.loop ? -1 : 0) < 0) return;
   if (engine::VoiceId old = channelOwner[static_cast<size_t>(channel)]) voiceChannel.erase(old);
   channelOwner[static_cast<size_t>(channel)] = id;
@@ -139,8 +139,8 @@ void SdlAudio::SetGain(engine::VoiceId id, float gain) {
   }
   auto it = voiceChannel.find(id);
   if (it == voiceChannel.end()) return;
-  Mix_Volume(it->second, static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) *
-                                                      MIX_MAX_VOLUME)));
+  Mix_Volume(it->second,
+             static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }
 
 void SdlAudio::Stop(engine::VoiceId id) {
