@@ -40,11 +40,91 @@ inline nlohmann::json Timeline(const std::string& audio, double seconds) {
             {{"time", 0.2}, {"shape", "O"}}}}};
 }
 
+// Lengths of the fixture tones.
+inline constexpr double SHORT_SECONDS = 0.25;
+inline constexpr double LONG_SECONDS = 1.0;
+
+inline fs::path FixtureClip(const char* name) {
+  return fs::path(TALLOS_SOURCE_DIR) / "tests" / "fixtures" / "audio" / name;
+}
+
+// Writes root/audio: the fixture tones under every voice clip name the Tallo prefab
+// uses, lip-sync timelines, the groups file and the mixer file.
+inline void WriteAudioFolder(const fs::path& root) {
+  auto Write = [&](const std::string& assetPath, const nlohmann::json& json) {
+    fs::create_directories((root / assetPath).parent_path());
+    std::ofstream(root / assetPath) << json.dump(1);
+  };
+  auto Link = [&](const std::string& assetPath, const char* tone) {
+    fs::create_directories((root / assetPath).parent_path());
+    fs::create_symlink(FixtureClip(tone), root / assetPath);
+  };
+  nlohmann::json groups = nlohmann::json::object();
+  auto localized = [&](const std::string& name, const std::string& clip) {
+    groups[name] = {{"bus", "voice"},
+                    {"maxPlays", 2},
+                    {"clips", {{"en", {"voice/en/" + clip}}, {"ko", {"voice/ko/" + clip}}}}};
+  };
+  for (int n = 1; n <= 20; ++n) {
+    const std::string t = "tallo_" + Nn(n) + "_";
+    std::vector<std::pair<std::string, const char*>> lines = {{t + "hello", "tone_long.ogg"}};
+    for (int c = 1; c <= 3; ++c) {
+      lines.push_back({t + "catchphrase_" + std::to_string(c), "tone_short.ogg"});
+    }
+    for (int k = 0; k <= n; ++k) lines.push_back({t + "count_" + Nn(k), "tone_short.ogg"});
+    for (const auto& [line, tone] : lines) {
+      Link("audio/voice/en/" + line + ".ogg", tone);
+      Link("audio/voice/ko/" + line + ".ogg", tone);
+      const double seconds = std::string(tone) == "tone_long.ogg" ? LONG_SECONDS : SHORT_SECONDS;
+      Write("audio/voice/en/" + line + ".lipsync.json", Timeline(line + ".ogg", seconds));
+    }
+    localized("vo_tallo_" + Nn(n) + "_hello", t + "hello.ogg");
+    groups["vo_tallo_" + Nn(n) + "_catchphrase"] = {
+        {"bus", "voice"},
+        {"clips",
+         {{"en", {"voice/en/" + t + "catchphrase_1.ogg", "voice/en/" + t + "catchphrase_2.ogg"}},
+          {"ko", {"voice/ko/" + t + "catchphrase_1.ogg", "voice/ko/" + t + "catchphrase_2.ogg"}}}}};
+    for (int k = 0; k <= n; ++k) {
+      localized("vo_tallo_" + Nn(n) + "_count_" + Nn(k), t + "count_" + Nn(k) + ".ogg");
+    }
+    localized("vo_count_" + Nn(n), t + "count_" + Nn(n) + ".ogg");
+    localized("vo_count_high_" + Nn(n), t + "count_" + Nn(n) + ".ogg");
+  }
+  for (const char* tone : {"tone_short.ogg", "tone_long.ogg", "tone_low.ogg", "not_audio.ogg"}) {
+    Link(std::string("audio/sfx/") + tone, tone);
+  }
+  groups["sfx_tap"] = {{"bus", "sfx"},
+                       {"volume", 0.8},
+                       {"pitch", {0.95, 1.05}},
+                       {"maxPlays", 3},
+                       {"clips", {"sfx/tone_short.ogg", "sfx/tone_long.ogg", "sfx/tone_low.ogg"}}};
+  groups["sfx_turns"] = {
+      {"bus", "sfx"},
+      {"choice", "sequence"},
+      {"clips", {"sfx/tone_short.ogg", "sfx/tone_long.ogg", "sfx/tone_low.ogg"}}};
+  groups["sfx_one"] = {{"bus", "sfx"}, {"clips", {"sfx/tone_short.ogg"}}};
+  groups["sfx_broken"] = {{"bus", "sfx"}, {"clips", {"sfx/not_audio.ogg"}}};
+  groups["sfx_celebration"] = {{"bus", "sfx"}, {"clips", {"sfx/tone_long.ogg"}}};
+  groups["sfx_tap_tallo"] = {{"bus", "sfx"}, {"clips", {"sfx/tone_low.ogg"}}};
+  Link("audio/music/a.ogg", "tone_long.ogg");
+  Link("audio/music/b.ogg", "tone_low.ogg");
+  Write("audio/groups.json", {{"buses", {"voice", "sfx", "music"}},
+                              {"groups", groups},
+                              {"playlists",
+                               {{"music_game",
+                                 {{"bus", "music"},
+                                  {"tracks", {"music/a.ogg", "music/b.ogg"}},
+                                  {"crossfade", 0.2},
+                                  {"volume", 0.5}}}}}});
+  Write("audio/mixers.json",
+        {{"mixers",
+          {{"TLVOMixer",
+            {{"groups", {{"Master", {{"parent", ""}}}, {"TLVO", {{"parent", "Master"}}}}},
+             {"parameters", {{"TLVOVolume", {{"group", "TLVO"}, {"default", 0}}}}}}}}}});
+}
+
 class AudioAssets {
  public:
-  static constexpr double SHORT_SECONDS = 0.25;
-  static constexpr double LONG_SECONDS = 1.0;
-
   AudioAssets() {
     savedRoot = engine::Resources::Root();
     root = fs::temp_directory_path() / ("tallos_audio_" + std::to_string(::getpid()));
@@ -54,7 +134,7 @@ class AudioAssets {
     for (const char* folder : {"prefabs", "art", "materials", "anim", "data", "scenes"}) {
       fs::create_directory_symlink(assets / folder, root / folder);
     }
-    WriteAudio();
+    WriteAudioFolder(root);
     engine::Resources::SetRoot(root);
     engine::LipsyncClip::ClearCache();
     engine::EventRecorder::Clear();
@@ -82,10 +162,7 @@ class AudioAssets {
   }
   void Link(const std::string& assetPath, const char* tone) const {
     fs::create_directories((root / assetPath).parent_path());
-    fs::create_symlink(Fixture(tone), root / assetPath);
-  }
-  static fs::path Fixture(const char* name) {
-    return fs::path(TALLOS_SOURCE_DIR) / "tests" / "fixtures" / "audio" / name;
+    fs::create_symlink(FixtureClip(tone), root / assetPath);
   }
 
   // The "start" entries of the recorder, in order.
@@ -102,73 +179,6 @@ class AudioAssets {
   std::unique_ptr<engine::AudioManager> manager;
 
  private:
-  void WriteAudio() const {
-    nlohmann::json groups = nlohmann::json::object();
-    auto localized = [&](const std::string& name, const std::string& clip) {
-      groups[name] = {{"bus", "voice"},
-                      {"maxPlays", 2},
-                      {"clips", {{"en", {"voice/en/" + clip}}, {"ko", {"voice/ko/" + clip}}}}};
-    };
-    for (int n = 1; n <= 20; ++n) {
-      const std::string t = "tallo_" + Nn(n) + "_";
-      std::vector<std::pair<std::string, const char*>> lines = {{t + "hello", "tone_long.ogg"}};
-      for (int c = 1; c <= 3; ++c) {
-        lines.push_back({t + "catchphrase_" + std::to_string(c), "tone_short.ogg"});
-      }
-      for (int k = 0; k <= n; ++k) lines.push_back({t + "count_" + Nn(k), "tone_short.ogg"});
-      for (const auto& [line, tone] : lines) {
-        Link("audio/voice/en/" + line + ".ogg", tone);
-        Link("audio/voice/ko/" + line + ".ogg", tone);
-        const double seconds = std::string(tone) == "tone_long.ogg" ? LONG_SECONDS : SHORT_SECONDS;
-        Write("audio/voice/en/" + line + ".lipsync.json", Timeline(line + ".ogg", seconds));
-      }
-      localized("vo_tallo_" + Nn(n) + "_hello", t + "hello.ogg");
-      groups["vo_tallo_" + Nn(n) + "_catchphrase"] = {
-          {"bus", "voice"},
-          {"clips",
-           {{"en", {"voice/en/" + t + "catchphrase_1.ogg", "voice/en/" + t + "catchphrase_2.ogg"}},
-            {"ko",
-             {"voice/ko/" + t + "catchphrase_1.ogg", "voice/ko/" + t + "catchphrase_2.ogg"}}}}};
-      for (int k = 0; k <= n; ++k) {
-        localized("vo_tallo_" + Nn(n) + "_count_" + Nn(k), t + "count_" + Nn(k) + ".ogg");
-      }
-      localized("vo_count_" + Nn(n), t + "count_" + Nn(n) + ".ogg");
-      localized("vo_count_high_" + Nn(n), t + "count_" + Nn(n) + ".ogg");
-    }
-    for (const char* tone : {"tone_short.ogg", "tone_long.ogg", "tone_low.ogg", "not_audio.ogg"}) {
-      Link(std::string("audio/sfx/") + tone, tone);
-    }
-    groups["sfx_tap"] = {
-        {"bus", "sfx"},
-        {"volume", 0.8},
-        {"pitch", {0.95, 1.05}},
-        {"maxPlays", 3},
-        {"clips", {"sfx/tone_short.ogg", "sfx/tone_long.ogg", "sfx/tone_low.ogg"}}};
-    groups["sfx_turns"] = {
-        {"bus", "sfx"},
-        {"choice", "sequence"},
-        {"clips", {"sfx/tone_short.ogg", "sfx/tone_long.ogg", "sfx/tone_low.ogg"}}};
-    groups["sfx_one"] = {{"bus", "sfx"}, {"clips", {"sfx/tone_short.ogg"}}};
-    groups["sfx_broken"] = {{"bus", "sfx"}, {"clips", {"sfx/not_audio.ogg"}}};
-    groups["sfx_celebration"] = {{"bus", "sfx"}, {"clips", {"sfx/tone_long.ogg"}}};
-    groups["sfx_tap_tallo"] = {{"bus", "sfx"}, {"clips", {"sfx/tone_low.ogg"}}};
-    Link("audio/music/a.ogg", "tone_long.ogg");
-    Link("audio/music/b.ogg", "tone_low.ogg");
-    Write("audio/groups.json", {{"buses", {"voice", "sfx", "music"}},
-                                {"groups", groups},
-                                {"playlists",
-                                 {{"music_game",
-                                   {{"bus", "music"},
-                                    {"tracks", {"music/a.ogg", "music/b.ogg"}},
-                                    {"crossfade", 0.2},
-                                    {"volume", 0.5}}}}}});
-    Write("audio/mixers.json",
-          {{"mixers",
-            {{"TLVOMixer",
-              {{"groups", {{"Master", {{"parent", ""}}}, {"TLVO", {{"parent", "Master"}}}}},
-               {"parameters", {{"TLVOVolume", {{"group", "TLVO"}, {"default", 0}}}}}}}}}});
-  }
-
   fs::path savedRoot;
 };
 

@@ -4,7 +4,7 @@ namespace platform {
 
 void HeadlessAudio::Start(engine::VoiceId id, const engine::VoiceStart& start) {
   live[id] = Voice{start, start.gain};
-  if (starts.size() >= MAX_STARTS_KEPT) starts.erase(starts.begin());
+  if (starts.size() >= MAX_STARTS_KEPT) starts.pop_front();
   starts.push_back(start);
 }
 

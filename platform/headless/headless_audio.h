@@ -3,6 +3,7 @@
 // headless runs, machines without a sound device and tests. (The audio manager writes
 // every play, stop, mute and level change into the event recorder for both backends.)
 
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -31,12 +32,12 @@ class HeadlessAudio : public engine::AudioBackend {
   // Voices started and not stopped, by id.
   const std::map<engine::VoiceId, Voice>& Live() const { return live; }
   // Every start, oldest first (the most recent MAX_STARTS_KEPT).
-  const std::vector<engine::VoiceStart>& Starts() const { return starts; }
+  const std::deque<engine::VoiceStart>& Starts() const { return starts; }
   const std::set<std::string>& Preloaded() const { return preloaded; }
 
  private:
   std::map<engine::VoiceId, Voice> live;
-  std::vector<engine::VoiceStart> starts;
+  std::deque<engine::VoiceStart> starts;
   std::set<std::string> preloaded;
 };
 
