@@ -45,10 +45,11 @@ class ScopedEnv {
 // Loudest sample (0..1) of the 16-bit stereo capture between two times.
 float Peak(const std::vector<int16_t>& samples, double from, double to) {
   const auto begin = static_cast<size_t>(std::max(0.0, from) * platform::SdlAudio::FREQUENCY) * 2;
-  const auto end = std::min(samples.size(),
-                            static_cast<size_t>(to * platform::SdlAudio::FREQUENCY) * 2);
+  const auto end =
+      std::min(samples.size(), static_cast<size_t>(to * platform::SdlAudio::FREQUENCY) * 2);
   int peak = 0;
-  for (size_t i = begin; i < end; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+  for (size_t i = begin; i < end; ++i)
+    peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
   return static_cast<float>(peak) / 32768.0f;
 }
 

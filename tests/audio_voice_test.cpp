@@ -12,6 +12,7 @@
 #include "engine/random.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/world.h"
+#include "media/audio_mixer_setup.h"
 #include "media/item_sound_manager.h"
 #include "media/localised_audio.h"
 #include "media/tallo_lipsync_audio.h"
@@ -382,6 +383,29 @@ TEST_F(RowVoiceTest, EveryOtherLocaleCodeSpeaksThroughTheLocalizedGroups) {
     EXPECT_EQ(AudioAssets::Starts()[0]["group"], "vo_tallo_01_hello") << c.language;
     EXPECT_EQ(AudioAssets::Starts()[0]["clip"], c.clip) << c.language;
     EXPECT_FALSE(FacePlayer(*one)->IsPlaying()) << c.language;
+  }
+}
+
+TEST_F(VoiceTest, MixerSetupSharesTheVoiceMixerAndTheVoiceSwitchSilencesIt) {
+  const nlohmann::json scene = {{"objects",
+                                 {{{"name", "Mixer"},
+                                   {"components",
+                                    {{{"type", "AudioMixerSetup"},
+                                      {"tlVoAudioMixer", "TLVOMixer"},
+                                      {"tlVoAudioMixerGroup", "TLVOMixer/TLVO"}}}}}}}};
+  VoiceMixerSlots::TL_VO_AUDIOMIXER.clear();
+  VoiceMixerSlots::TL_VO_AUDIOMIXER_GROUP.clear();
+  AudioMixerSetup::ApplyVoiceVolume(0);  // no mixer known yet: nothing happens
+  ASSERT_EQ(engine::SceneIO::LoadSceneJson(world, scene, "test").errors, 0);
+  EXPECT_TRUE(VoiceMixerSlots::TL_VO_AUDIOMIXER.empty()) << "set before the first frame";
+  world.Step(FRAME);
+  EXPECT_EQ(VoiceMixerSlots::TL_VO_AUDIOMIXER, "TLVOMixer");
+  EXPECT_EQ(VoiceMixerSlots::TL_VO_AUDIOMIXER_GROUP, "TLVOMixer/TLVO");
+  const engine::AudioMixer* mixer = audio.manager->FindMixer("TLVOMixer");
+  for (const auto& [slider, decibels] :
+       {std::pair{0, -80.0f}, {1, 0.0f}, {-3, -80.0f}, {5, 0.0f}}) {
+    AudioMixerSetup::ApplyVoiceVolume(slider);
+    EXPECT_EQ(mixer->GetFloat("TLVOVolume"), decibels) << slider;
   }
 }
 

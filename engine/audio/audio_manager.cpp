@@ -24,6 +24,21 @@ std::string CallerName(const GameObject* caller) {
   return caller ? caller->GetTransform().Path() : std::string("none");
 }
 
+// A recorder entry built field by field (nested initializer lists copy every value).
+class Entry {
+ public:
+  explicit Entry(const char* event) { json["event"] = event; }
+  template <class T>
+  Entry& operator()(const char* key, T&& value) {
+    json[key] = std::forward<T>(value);
+    return *this;
+  }
+  operator nlohmann::json() { return std::move(json); }
+
+ private:
+  nlohmann::json json = nlohmann::json::object();
+};
+
 // Times a hair early still count as due: the clock adds up frame steps.
 constexpr double TIME_SLACK = 1e-6;
 
@@ -136,16 +151,10 @@ void AudioManager::Play(std::string_view groupName, float volume, float delay,
                                                : group.pitchMin;
   const float wait = std::isfinite(delay) ? std::max(0.0f, delay) : 0.0f;
   play.due = now + wait;
-  Record({{"event", "play"},
-          {"group", play.group},
-          {"clip", play.clip},
-          {"language", group.localized ? language : std::string()},
-          {"bus", group.bus},
-          {"volume", play.volume},
-          {"pitch", play.pitch},
-          {"delay", wait},
-          {"time", now},
-          {"caller", CallerName(caller)}});
+  Record(Entry("play")("group", play.group)("clip", play.clip)(
+      "language", group.localized ? language : std::string())("bus", group.bus)(
+      "volume", play.volume)("pitch", play.pitch)("delay", wait)("time", now)("caller",
+                                                                              CallerName(caller)));
   if (wait <= 0.0f) {
     StartGroupPlay(play);
     return;
@@ -157,11 +166,8 @@ void AudioManager::Play(std::string_view groupName, float volume, float delay,
   if (waiting >= cap) {
     auto oldest = std::find_if(pending.begin(), pending.end(),
                                [&](const Pending& p) { return p.group == play.group; });
-    Record({{"event", "drop"},
-            {"group", oldest->group},
-            {"clip", oldest->clip},
-            {"reason", "limit"},
-            {"time", now}});
+    Record(Entry("drop")("group", oldest->group)("clip", oldest->clip)("reason", "limit")("time",
+                                                                                          now));
     pending.erase(oldest);
   }
   pending.push_back(std::move(play));
@@ -253,15 +259,8 @@ VoiceId AudioManager::StartVoice(Voice voice) {
   if (backend) {
     backend->Start(voice.id, {voice.clip, gain, voice.pitch, voice.loop, !voice.playlist.empty()});
   }
-  Record({{"event", "start"},
-          {"voice", voice.id},
-          {"group", voice.group},
-          {"playlist", voice.playlist},
-          {"clip", voice.clip},
-          {"bus", voice.bus},
-          {"output", voice.output},
-          {"gain", gain},
-          {"time", now}});
+  Record(Entry("start")("voice", voice.id)("group", voice.group)("playlist", voice.playlist)(
+      "clip", voice.clip)("bus", voice.bus)("output", voice.output)("gain", gain)("time", now));
   voice.appliedGain = gain;
   voices.push_back(std::move(voice));
   return voices.back().id;
@@ -270,12 +269,8 @@ VoiceId AudioManager::StartVoice(Voice voice) {
 void AudioManager::StopVoiceAt(size_t index, std::string_view reason) {
   const Voice& voice = voices[index];
   if (backend) backend->Stop(voice.id);
-  Record({{"event", "stop"},
-          {"voice", voice.id},
-          {"group", voice.group},
-          {"clip", voice.clip},
-          {"reason", reason},
-          {"time", now}});
+  Record(Entry("stop")("voice", voice.id)("group", voice.group)("clip", voice.clip)(
+      "reason", reason)("time", now));
   voices.erase(voices.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
@@ -285,7 +280,7 @@ size_t AudioManager::GroupVoiceCount(std::string_view group) const {
 }
 
 void AudioManager::StopBus(std::string_view bus) {
-  Record({{"event", "stop-bus"}, {"bus", bus}, {"time", now}});
+  Record(Entry("stop-bus")("bus", bus)("time", now));
   std::erase_if(pending, [&](const Pending& p) {
     auto it = data.groups.find(p.group);
     return it != data.groups.end() && it->second.bus == bus;
@@ -302,26 +297,26 @@ void AudioManager::StopBus(std::string_view bus) {
 void AudioManager::MuteAll() {
   muted = true;
   playlistsMuted = true;
-  Record({{"event", "mute"}, {"time", now}});
+  Record(Entry("mute")("time", now));
   ApplyGains();
 }
 
 void AudioManager::UnmuteAll() {
   muted = false;
   playlistsMuted = false;
-  Record({{"event", "unmute"}, {"time", now}});
+  Record(Entry("unmute")("time", now));
   ApplyGains();
 }
 
 void AudioManager::MuteAllPlaylists() {
   playlistsMuted = true;
-  Record({{"event", "mute-playlists"}, {"time", now}});
+  Record(Entry("mute-playlists")("time", now));
   ApplyGains();
 }
 
 void AudioManager::UnmuteAllPlaylists() {
   playlistsMuted = false;
-  Record({{"event", "unmute-playlists"}, {"time", now}});
+  Record(Entry("unmute-playlists")("time", now));
   ApplyGains();
 }
 
@@ -332,7 +327,7 @@ void AudioManager::PlayPlaylist(std::string_view name) {
     return;
   }
   if (IsPlaylistPlaying(name)) return;
-  Record({{"event", "playlist"}, {"playlist", it->first}, {"time", now}});
+  Record(Entry("playlist")("playlist", it->first)("time", now));
   PlaylistState state;
   state.name = it->first;
   StartPlaylistTrack(state, 1.0f);
@@ -373,7 +368,7 @@ void AudioManager::StopPlaylist(std::string_view name) {
                          [&](const PlaylistState& s) { return s.name == name; });
   if (it == playlists.end()) return;
   playlists.erase(it);
-  Record({{"event", "stop-playlist"}, {"playlist", name}, {"time", now}});
+  Record(Entry("stop-playlist")("playlist", name)("time", now));
   for (size_t i = voices.size(); i-- > 0;) {
     if (voices[i].playlist == name) StopVoiceAt(i, "playlist");
   }
@@ -386,7 +381,7 @@ bool AudioManager::IsPlaylistPlaying(std::string_view name) const {
 
 void AudioManager::SetLanguage(std::string_view code) {
   language = code.empty() ? std::string(DEFAULT_LANGUAGE) : std::string(code);
-  Record({{"event", "language"}, {"language", language}, {"time", now}});
+  Record(Entry("language")("language", language)("time", now));
   // Groups made ready for the old language get their clips in the new one.
   std::vector<std::string> ready;
   for (const auto& [name, group] : data.groups) {
@@ -415,11 +410,8 @@ bool AudioManager::SetMixerFloat(std::string_view mixerName, std::string_view pa
                  "' with the parameter '" + std::string(parameter) + "'");
     return false;
   }
-  Record({{"event", "level"},
-          {"mixer", mixerName},
-          {"parameter", parameter},
-          {"value", decibels},
-          {"time", now}});
+  Record(
+      Entry("level")("mixer", mixerName)("parameter", parameter)("value", decibels)("time", now));
   ApplyGains();
   return true;
 }
@@ -432,6 +424,16 @@ bool AudioManager::IsOutput(std::string_view output) const {
   return mixer && mixer->HasGroup(output.substr(slash + 1));
 }
 
+bool AudioManager::CheckOutput(const std::string& output, const GameObject* caller) {
+  if (IsOutput(output)) return true;
+  if (std::find(unknownOutputs.begin(), unknownOutputs.end(), output) == unknownOutputs.end()) {
+    unknownOutputs.push_back(output);
+    Log::Warning("[AudioManager] Route: no mixer group '" + output +
+                 "'; voices sent there play unrouted. Caller=" + CallerName(caller));
+  }
+  return false;
+}
+
 float AudioManager::OutputGain(std::string_view output) const {
   if (output.empty() || !IsOutput(output)) return 1.0f;
   const size_t slash = output.find('/');
@@ -439,14 +441,8 @@ float AudioManager::OutputGain(std::string_view output) const {
 }
 
 VoiceId AudioManager::PlayClip(const ClipPlay& play) {
-  Record({{"event", "play"},
-          {"clip", play.clip},
-          {"bus", play.bus},
-          {"output", play.output},
-          {"volume", play.volume},
-          {"delay", 0.0},
-          {"time", now},
-          {"caller", CallerName(play.caller)}});
+  Record(Entry("play")("clip", play.clip)("bus", play.bus)("output", play.output)(
+      "volume", play.volume)("delay", 0.0)("time", now)("caller", CallerName(play.caller)));
   Voice voice;
   voice.clip = play.clip;
   voice.bus = play.bus;

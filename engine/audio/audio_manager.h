@@ -100,6 +100,8 @@ class AudioManager {
   // The gain of a "Mixer/Group" output: 1 for none, 0 for one that does not exist.
   float OutputGain(std::string_view output) const;
   bool IsOutput(std::string_view output) const;
+  // Whether the output exists; an unknown one is one warning per name for the run.
+  bool CheckOutput(const std::string& output, const GameObject* caller);
 
   // Single clips (audio sources). 0 when nothing could start.
   VoiceId PlayClip(const ClipPlay& play);
@@ -181,6 +183,7 @@ class AudioManager {
   double now = 0.0;
   VoiceId nextVoice = 1;
   std::shared_ptr<bool> attached;
+  std::vector<std::string> unknownOutputs;
 };
 
 }  // namespace engine

@@ -3,7 +3,6 @@
 #include "engine/audio/audio_manager.h"
 #include "engine/component_registry.h"
 #include "engine/fields.h"
-#include "engine/log.h"
 
 namespace engine {
 
@@ -39,10 +38,7 @@ double AudioSource::Time() const {
 
 void AudioSource::SetOutputAudioMixerGroup(const std::string& output) {
   AudioManager& audio = AudioManager::Current();
-  if (!audio.IsOutput(output)) {
-    Log::Warning("[AudioSource] SetOutputAudioMixerGroup: no mixer group '" + output +
-                 "'; the source plays unrouted. Object=" + GetTransform().Path());
-  }
+  audio.CheckOutput(output, &GetGameObject());
   outputAudioMixerGroup = output;
   if (voice != 0) audio.SetVoiceOutput(voice, output);
 }
