@@ -148,4 +148,36 @@ TEST(SdlAudioBackend, TheDiskDriverHearsClipsWhenPlayedAndSilenceWhenMutedOrAtMi
   EXPECT_LT(Peak(samples, silenced + 0.1, 1.9), 0.001f) << "sound at -80 dB or while muted";
 }
 
+TEST(SdlAudioBackend, APitchedVoicePlaysAResampledCopy) {
+  AudioAssets assets;
+  const fs::path capture = assets.root / "pitch.raw";
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv file("SDL_DISKAUDIOFILE", capture.string());
+  std::string error;
+  auto sdl = platform::SdlAudio::Open(error);
+  ASSERT_NE(sdl, nullptr) << error;
+  const auto start = std::chrono::steady_clock::now();
+  auto seconds = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::vector<std::string> problems;
+  // Twice as fast: the one-second tone lasts half a second.
+  sdl->Start(1, {"audio/sfx/tone_long.ogg", 1.0f, 2.0f, false, false});
+  double began = -1.0;
+  double ended = -1.0;
+  while (seconds() < 1.5 && ended < 0.0) {
+    sdl->Update(problems);
+    if (began < 0.0 && sdl->IsPlaying(1)) began = seconds();
+    if (sdl->IsPlaying(1)) {
+      ended = -1.0;
+    } else if (began >= 0.0) {
+      ended = seconds();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(problems.empty());
+  ASSERT_GE(ended, 0.0) << "still playing after 1.5 s";
+  EXPECT_NEAR(ended - began, 0.5, 0.1);
+}
+
 }  // namespace

@@ -5,10 +5,55 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/resources.h"
 
 namespace platform {
+
+namespace {
+
+constexpr int PITCH_STEPS = 100;  // pitch resolution: hundredths
+
+int PitchStep(float pitch) {
+  return std::clamp(static_cast<int>(std::lround(pitch * PITCH_STEPS)), 10, 400);
+}
+
+int Volume(float gain) {
+  return static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+// A copy of a 16-bit stereo chunk played `step` hundredths as fast (linear resampling).
+Mix_Chunk* Resample(const Mix_Chunk& source, int step) {
+  const auto* in = reinterpret_cast<const int16_t*>(source.abuf);
+  const size_t frames = source.alen / 4;
+  const double rate = static_cast<double>(step) / PITCH_STEPS;
+  const auto outFrames = static_cast<size_t>(static_cast<double>(frames) / rate);
+  auto* out = static_cast<int16_t*>(SDL_malloc(std::max<size_t>(outFrames, 1) * 4));
+  auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+  if (!out || !chunk) {
+    SDL_free(out);
+    SDL_free(chunk);
+    return nullptr;
+  }
+  for (size_t i = 0; i < outFrames; ++i) {
+    const double at = static_cast<double>(i) * rate;
+    const auto a = std::min(static_cast<size_t>(at), frames - 1);
+    const size_t b = std::min(a + 1, frames - 1);
+    const double t = at - static_cast<double>(a);
+    for (size_t c = 0; c < 2; ++c) {
+      out[i * 2 + c] =
+          static_cast<int16_t>(std::lround(in[a * 2 + c] * (1.0 - t) + in[b * 2 + c] * t));
+    }
+  }
+  chunk->allocated = 1;  // Mix_FreeChunk frees the samples too
+  chunk->abuf = reinterpret_cast<Uint8*>(out);
+  chunk->alen = static_cast<Uint32>(outFrames * 4);
+  chunk->volume = MIX_MAX_VOLUME;
+  return chunk;
+}
+
+}  // namespace
 
 std::unique_ptr<SdlAudio> SdlAudio::Open(std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -20,7 +65,8 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string& error) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  // No changes allowed: SDL converts to the device, and the mix is always 48 kHz stereo.
+  // No changes allowed: SDL converts to the device, so every decoded chunk is 48 kHz
+  // 16-bit stereo (the resampling relies on it).
   if (Mix_OpenAudioDevice(FREQUENCY, AUDIO_S16SYS, 2, BUFFER_FRAMES, nullptr, 0) != 0) {
     error = Mix_GetError();
     Mix_Quit();
@@ -40,8 +86,8 @@ SdlAudio::~SdlAudio() {
   wake.notify_all();
   if (loader.joinable()) loader.join();
   Mix_HaltChannel(-1);
-  for (auto& [path, chunk] : chunks) Mix_FreeChunk(chunk);
-  for (auto& [path, loaded] : done) {
+  for (auto& [key, chunk] : chunks) Mix_FreeChunk(chunk);
+  for (auto& [key, loaded] : done) {
     if (loaded.chunk) Mix_FreeChunk(loaded.chunk);
   }
   Mix_CloseAudio();
@@ -51,36 +97,44 @@ SdlAudio::~SdlAudio() {
 
 void SdlAudio::LoaderLoop(std::stop_token stop) {
   while (true) {
-    std::string clip;
+    Job job;
     {
       std::unique_lock lock(mutex);
       if (!wake.wait(lock, stop, [this] { return !queue.empty(); })) return;
-      clip = std::move(queue.front());
+      job = std::move(queue.front());
       queue.pop_front();
       ++busy;
     }
     Loaded loaded;
-    const std::string path = engine::Resources::FullPath(clip).string();
-    loaded.chunk = Mix_LoadWAV(path.c_str());
-    if (!loaded.chunk) loaded.error = Mix_GetError();
+    if (job.source) {
+      loaded.chunk = Resample(*job.source, job.key.second);
+      if (!loaded.chunk) loaded.error = "out of memory";
+    } else {
+      const std::string path = engine::Resources::FullPath(job.key.first).string();
+      loaded.chunk = Mix_LoadWAV(path.c_str());
+      if (!loaded.chunk) loaded.error = Mix_GetError();
+    }
     {
       std::lock_guard lock(mutex);
-      done.emplace_back(std::move(clip), std::move(loaded));
+      done.emplace_back(std::move(job.key), std::move(loaded));
       --busy;
     }
     idle.notify_all();
   }
 }
 
-void SdlAudio::Preload(const std::string& clip) {
-  if (chunks.count(clip) || requested.count(clip)) return;
-  requested[clip] = true;
+void SdlAudio::Request(const Key& key, const Mix_Chunk* source) {
+  State& state = states[key];
+  if (state != State::Missing) return;
+  state = State::Loading;
   {
     std::lock_guard lock(mutex);
-    queue.push_back(clip);
+    queue.push_back({key, source});
   }
   wake.notify_one();
 }
+
+void SdlAudio::Preload(const std::string& clip) { Request({clip, PITCH_STEPS}, nullptr); }
 
 void SdlAudio::WaitForLoads() {
   std::unique_lock lock(mutex);
@@ -88,31 +142,45 @@ void SdlAudio::WaitForLoads() {
 }
 
 void SdlAudio::TakeLoaded(std::vector<std::string>& problems) {
-  std::vector<std::pair<std::string, Loaded>> results;
+  std::vector<std::pair<Key, Loaded>> results;
   {
     std::lock_guard lock(mutex);
     results.swap(done);
   }
-  for (auto& [clip, loaded] : results) {
-    requested.erase(clip);
+  for (auto& [key, loaded] : results) {
     if (loaded.chunk) {
-      chunks[clip] = loaded.chunk;
+      chunks[key] = loaded.chunk;
+      states[key] = State::Ready;
     } else {
-      failed.push_back(clip);
+      states[key] = State::Failed;
       problems.push_back("[SdlAudio] LoadClip: the clip cannot be decoded: " + loaded.error +
-                         ". Clip=" + clip);
+                         ". Clip=" + key.first);
     }
   }
 }
 
-void SdlAudio::Start(engine::VoiceId id, const engine::VoiceStart& start) {
-  if (auto it = chunks.find(start.clip); it != chunks.end()) {
-    PlayNow(id, start, it->second);
-    return;
+Mix_Chunk* SdlAudio::Ready(const engine::VoiceStart& start, State& state) {
+  const Key base{start.clip, PITCH_STEPS};
+  const Key key{start.clip, PitchStep(start.pitch)};
+  if (auto it = chunks.find(key); it != chunks.end()) {
+    state = State::Ready;
+    return it->second;
   }
-  if (std::find(failed.begin(), failed.end(), start.clip) != failed.end()) return;
-  Preload(start.clip);
-  waiting.push_back({id, start});
+  Request(base, nullptr);
+  auto found = chunks.find(base);
+  if (found != chunks.end()) Request(key, found->second);
+  state = states[key == base || found != chunks.end() ? key : base];
+  if (state == State::Missing) state = State::Loading;
+  return nullptr;
+}
+
+void SdlAudio::Start(engine::VoiceId id, const engine::VoiceStart& start) {
+  State state = State::Missing;
+  if (Mix_Chunk* chunk = Ready(start, state)) {
+    PlayNow(id, start, chunk);
+  } else if (state != State::Failed) {
+    waiting.push_back({id, start});
+  }
 }
 
 void SdlAudio::PlayNow(engine::VoiceId id, const engine::VoiceStart& start, Mix_Chunk* chunk) {
@@ -125,8 +193,7 @@ void SdlAudio::PlayNow(engine::VoiceId id, const engine::VoiceStart& start, Mix_
     }
   }
   if (channel < 0) return;
-  Mix_Volume(channel,
-             static_cast<int>(std::lround(std::clamp(start.gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+  Mix_Volume(channel, Volume(start.gain));
   if (Mix_PlayChannel(channel, chunk, start.loop ? -1 : 0) < 0) return;
   if (engine::VoiceId old = channelOwner[static_cast<size_t>(channel)]) voiceChannel.erase(old);
   channelOwner[static_cast<size_t>(channel)] = id;
@@ -138,9 +205,7 @@ void SdlAudio::SetGain(engine::VoiceId id, float gain) {
     if (w.id == id) w.start.gain = gain;
   }
   auto it = voiceChannel.find(id);
-  if (it == voiceChannel.end()) return;
-  Mix_Volume(it->second,
-             static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+  if (it != voiceChannel.end()) Mix_Volume(it->second, Volume(gain));
 }
 
 void SdlAudio::Stop(engine::VoiceId id) {
@@ -162,16 +227,17 @@ bool SdlAudio::IsPlaying(engine::VoiceId id) const {
 
 void SdlAudio::Update(std::vector<std::string>& problems) {
   TakeLoaded(problems);
-  std::vector<Waiting> ready;
+  std::vector<std::pair<Waiting, Mix_Chunk*>> ready;
   std::erase_if(waiting, [&](const Waiting& w) {
-    if (chunks.count(w.start.clip)) {
-      ready.push_back(w);
+    State state = State::Missing;
+    if (Mix_Chunk* chunk = Ready(w.start, state)) {
+      ready.push_back({w, chunk});
       return true;
     }
     // A clip that failed to decode never starts.
-    return std::find(failed.begin(), failed.end(), w.start.clip) != failed.end();
+    return state == State::Failed;
   });
-  for (const Waiting& w : ready) PlayNow(w.id, w.start, chunks[w.start.clip]);
+  for (const auto& [w, chunk] : ready) PlayNow(w.id, w.start, chunk);
 }
 
 }  // namespace platform

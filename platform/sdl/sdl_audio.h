@@ -3,7 +3,9 @@
 // decoded on a loader thread (Preload), never on the main thread; mixing happens in
 // SDL's audio thread. A voice whose clip is still being decoded starts as soon as it
 // is ready. Music tracks are decoded the same way rather than streamed, so that two
-// tracks can cross-fade (SDL_mixer streams only one music at a time).
+// tracks can cross-fade (SDL_mixer streams only one music at a time). A voice with a
+// pitch plays a resampled copy of its clip (in steps of 1 %), made on the loader thread
+// the first time that pitch is asked for and kept.
 
 #include <condition_variable>
 #include <deque>
@@ -53,24 +55,34 @@ class SdlAudio : public engine::AudioBackend {
     engine::VoiceId id;
     engine::VoiceStart start;
   };
+  // A clip at a pitch, in hundredths (100: as recorded).
+  using Key = std::pair<std::string, int>;
+  struct Job {
+    Key key;
+    const Mix_Chunk* source = nullptr;  // the clip to resample; null: decode the file
+  };
+  enum class State { Missing, Loading, Ready, Failed };
+
   void LoaderLoop(std::stop_token stop);
   void TakeLoaded(std::vector<std::string>& problems);
+  void Request(const Key& key, const Mix_Chunk* source);
+  // The chunk to play for the start, asking for what is missing; null until ready.
+  Mix_Chunk* Ready(const engine::VoiceStart& start, State& state);
   void PlayNow(engine::VoiceId id, const engine::VoiceStart& start, Mix_Chunk* chunk);
 
   // Main thread only.
-  std::map<std::string, Mix_Chunk*> chunks;
-  std::map<std::string, bool> requested;  // path -> decoding or failed
+  std::map<Key, Mix_Chunk*> chunks;
+  std::map<Key, State> states;
   std::vector<Waiting> waiting;
   std::map<engine::VoiceId, int> voiceChannel;
   std::vector<engine::VoiceId> channelOwner;
-  std::vector<std::string> failed;
 
   // Shared with the loader thread.
   std::mutex mutex;
   std::condition_variable_any wake;
   std::condition_variable_any idle;
-  std::deque<std::string> queue;
-  std::vector<std::pair<std::string, Loaded>> done;
+  std::deque<Job> queue;
+  std::vector<std::pair<Key, Loaded>> done;
   int busy = 0;
   std::jthread loader;
 };
