@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "audio_test_support.h"
+#include "engine/log.h"
 #include "platform/sdl/sdl_audio.h"
 
 namespace {
@@ -178,6 +179,50 @@ TEST(SdlAudioBackend, APitchedVoicePlaysAResampledCopy) {
   EXPECT_TRUE(problems.empty());
   ASSERT_GE(ended, 0.0) << "still playing after 1.5 s";
   EXPECT_NEAR(ended - began, 0.5, 0.1);
+}
+
+TEST(SdlAudioBackend, PlaylistsStreamThroughTheMusicHookAndMuteToSilence) {
+  AudioAssets assets;
+  engine::ScopedLogCapture log;
+  const fs::path capture = assets.root / "music.raw";
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv file("SDL_DISKAUDIOFILE", capture.string());
+  std::string error;
+  auto opened = platform::SdlAudio::Open(error);
+  ASSERT_NE(opened, nullptr) << error;
+  const auto start = std::chrono::steady_clock::now();
+  auto seconds = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double muted = 0.0;
+  {
+    engine::AudioManager manager(std::move(opened));
+    manager.LoadGroups();
+    auto runUntil = [&](double t) {
+      while (seconds() < t) {
+        manager.Update(seconds());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    };
+    manager.Update(seconds());
+    manager.PlayPlaylist("music_game");
+    // a (1 s), b from 0.8 s (0.5 s), a again from 1.1 s: two tracks cross-fading.
+    runUntil(1.2);
+    EXPECT_EQ(manager.VoiceCount(), 2u);
+    muted = seconds();
+    manager.MuteAllPlaylists();
+    runUntil(1.8);
+  }
+  std::ifstream raw(capture, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(raw)), {});
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  // The tones peak at 1/8 of full scale; the playlist's volume is 0.5.
+  EXPECT_GT(Peak(samples, 0.2, 0.7), 0.04f) << "the first track is not heard";
+  EXPECT_GT(Peak(samples, 1.05, muted - 0.05), 0.04f) << "the second track is not heard";
+  EXPECT_LT(Peak(samples, 0.2, 0.7), 0.07f) << "the playlist's volume is not applied";
+  EXPECT_LT(Peak(samples, muted + 0.1, 1.75), 0.001f) << "muted music is heard";
+  EXPECT_EQ(log->CountLevel(engine::LogLevel::Error), 0u);
 }
 
 }  // namespace

@@ -240,7 +240,8 @@ void AudioManager::StartGroupPlay(const Pending& play) {
 VoiceId AudioManager::StartVoice(Voice voice) {
   const ClipState& state = Clip(voice.clip);
   if (!state.usable) return 0;
-  if (!state.preloaded) PreloadClip(voice.clip);
+  // Music streams; everything else is held decoded.
+  if (!state.preloaded && voice.playlist.empty()) PreloadClip(voice.clip);
   if (voices.size() >= MAX_VOICES) {
     // The oldest effect or voice makes room; music goes last.
     size_t victim = 0;

@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -55,6 +57,75 @@ Mix_Chunk* Resample(const Mix_Chunk& source, int step) {
 
 }  // namespace
 
+// One streamed track: the Ogg file, the conversion to the mix's format, its level.
+struct SdlAudio::MusicStream {
+  engine::VoiceId id = 0;
+  OggVorbis_File file{};
+  bool fileOpen = false;
+  SDL_AudioStream* convert = nullptr;
+  std::atomic<float> gain{1.0f};
+  std::atomic<bool> finished{false};
+  bool endOfFile = false;
+  std::vector<int16_t> mixed;
+
+  ~MusicStream() {
+    if (convert) SDL_FreeAudioStream(convert);
+    if (fileOpen) ov_clear(&file);
+  }
+
+  // Opens the file; false with `error` when it is not Ogg Vorbis.
+  bool Open(const std::string& path, std::string& error) {
+    if (ov_fopen(path.c_str(), &file) != 0) {
+      error = "not an Ogg Vorbis file";
+      return false;
+    }
+    fileOpen = true;
+    const vorbis_info* info = ov_info(&file, -1);
+    convert = info ? SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(info->channels),
+                                        static_cast<int>(info->rate), AUDIO_S16SYS, 2,
+                                        SdlAudio::FREQUENCY)
+                   : nullptr;
+    if (!convert) error = info ? SDL_GetError() : "no stream information";
+    return convert != nullptr;
+  }
+
+  // Adds the next `length` bytes of the track into `out` at its gain.
+  void MixInto(int16_t* out, int length) {
+    while (SDL_AudioStreamAvailable(convert) < length && !endOfFile) {
+      char decoded[4096];
+      int section = 0;
+      const long read = ov_read(&file, decoded, sizeof(decoded),
+                                SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0, 2, 1, &section);
+      if (read == OV_HOLE) continue;  // a gap in the data: carry on after it
+      if (read <= 0) {
+        endOfFile = true;
+        SDL_AudioStreamFlush(convert);
+      } else {
+        SDL_AudioStreamPut(convert, decoded, static_cast<int>(read));
+      }
+    }
+    mixed.resize(static_cast<size_t>(length) / 2);
+    const int got = SDL_AudioStreamGet(convert, mixed.data(), length);
+    if (got <= 0) {
+      if (endOfFile) finished = true;
+      return;
+    }
+    const float level = gain.load();
+    for (int i = 0; i < got / 2; ++i) {
+      const float sum = static_cast<float>(out[i]) + static_cast<float>(mixed[i]) * level;
+      out[i] = static_cast<int16_t>(std::clamp(sum, -32768.0f, 32767.0f));
+    }
+  }
+};
+
+void SdlAudio::MixMusic(void* self, unsigned char* out, int length) {
+  auto* audio = static_cast<SdlAudio*>(self);
+  std::lock_guard lock(audio->musicMutex);
+  for (auto& stream : audio->music) {
+    if (!stream->finished) stream->MixInto(reinterpret_cast<int16_t*>(out), length);
+  }
+}
+
 std::unique_ptr<SdlAudio> SdlAudio::Open(std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
@@ -74,7 +145,9 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string& error) {
     return nullptr;
   }
   Mix_AllocateChannels(CHANNELS);
-  return std::unique_ptr<SdlAudio>(new SdlAudio());
+  auto audio = std::unique_ptr<SdlAudio>(new SdlAudio());
+  Mix_HookMusic(&SdlAudio::MixMusic, audio.get());
+  return audio;
 }
 
 SdlAudio::SdlAudio() : channelOwner(CHANNELS, 0) {
@@ -82,6 +155,7 @@ SdlAudio::SdlAudio() : channelOwner(CHANNELS, 0) {
 }
 
 SdlAudio::~SdlAudio() {
+  Mix_HookMusic(nullptr, nullptr);
   loader.request_stop();
   wake.notify_all();
   if (loader.joinable()) loader.join();
@@ -106,7 +180,14 @@ void SdlAudio::LoaderLoop(std::stop_token stop) {
       ++busy;
     }
     Loaded loaded;
-    if (job.source) {
+    if (job.stream != 0) {
+      loaded.streamVoice = job.stream;
+      loaded.stream = std::make_unique<MusicStream>();
+      loaded.stream->id = job.stream;
+      if (!loaded.stream->Open(engine::Resources::FullPath(job.key.first).string(), loaded.error)) {
+        loaded.stream.reset();
+      }
+    } else if (job.source) {
       loaded.chunk = Resample(*job.source, job.key.second);
       if (!loaded.chunk) loaded.error = "out of memory";
     } else {
@@ -134,7 +215,9 @@ void SdlAudio::Request(const Key& key, const Mix_Chunk* source) {
   wake.notify_one();
 }
 
-void SdlAudio::Preload(const std::string& clip) { Request({clip, PITCH_STEPS}, nullptr); }
+void SdlAudio::Preload(const std::string& clip) {
+  Request({clip, PITCH_STEPS}, nullptr);
+}
 
 void SdlAudio::WaitForLoads() {
   std::unique_lock lock(mutex);
@@ -148,6 +231,23 @@ void SdlAudio::TakeLoaded(std::vector<std::string>& problems) {
     results.swap(done);
   }
   for (auto& [key, loaded] : results) {
+    if (loaded.streamVoice != 0) {
+      // A stream: it joins the mix if its voice still wants it.
+      const engine::VoiceId id = loaded.streamVoice;
+      if (!loaded.stream) {
+        openingStreams.erase(id);
+        problems.push_back("[SdlAudio] StartStream: the track cannot be streamed: " + loaded.error +
+                           ". Clip=" + key.first);
+        continue;
+      }
+      auto wanted = openingStreams.find(id);
+      if (wanted == openingStreams.end()) continue;
+      loaded.stream->gain = wanted->second;
+      openingStreams.erase(wanted);
+      std::lock_guard lock(musicMutex);
+      music.push_back(std::move(loaded.stream));
+      continue;
+    }
     if (loaded.chunk) {
       chunks[key] = loaded.chunk;
       states[key] = State::Ready;
@@ -174,7 +274,20 @@ Mix_Chunk* SdlAudio::Ready(const engine::VoiceStart& start, State& state) {
   return nullptr;
 }
 
+void SdlAudio::StartStream(engine::VoiceId id, const engine::VoiceStart& start) {
+  openingStreams[id] = start.gain;
+  {
+    std::lock_guard lock(mutex);
+    queue.push_back({{start.clip, 0}, nullptr, id});
+  }
+  wake.notify_one();
+}
+
 void SdlAudio::Start(engine::VoiceId id, const engine::VoiceStart& start) {
+  if (start.stream) {
+    StartStream(id, start);
+    return;
+  }
   State state = State::Missing;
   if (Mix_Chunk* chunk = Ready(start, state)) {
     PlayNow(id, start, chunk);
@@ -206,10 +319,26 @@ void SdlAudio::SetGain(engine::VoiceId id, float gain) {
   }
   auto it = voiceChannel.find(id);
   if (it != voiceChannel.end()) Mix_Volume(it->second, Volume(gain));
+  if (auto opening = openingStreams.find(id); opening != openingStreams.end()) {
+    opening->second = gain;
+  }
+  std::lock_guard lock(musicMutex);
+  for (auto& stream : music) {
+    if (stream->id == id) stream->gain = gain;
+  }
 }
 
 void SdlAudio::Stop(engine::VoiceId id) {
   std::erase_if(waiting, [id](const Waiting& w) { return w.id == id; });
+  openingStreams.erase(id);
+  std::unique_ptr<MusicStream> stopped;
+  {
+    std::lock_guard lock(musicMutex);
+    for (auto& stream : music) {
+      if (stream->id == id) stopped = std::move(stream);
+    }
+    std::erase(music, nullptr);
+  }
   auto it = voiceChannel.find(id);
   if (it == voiceChannel.end()) return;
   Mix_HaltChannel(it->second);
@@ -221,12 +350,28 @@ bool SdlAudio::IsPlaying(engine::VoiceId id) const {
   for (const Waiting& w : waiting) {
     if (w.id == id) return true;
   }
+  if (openingStreams.count(id)) return true;
+  {
+    std::lock_guard lock(musicMutex);
+    for (const auto& stream : music) {
+      if (stream->id == id) return !stream->finished;
+    }
+  }
   auto it = voiceChannel.find(id);
   return it != voiceChannel.end() && Mix_Playing(it->second) != 0;
 }
 
 void SdlAudio::Update(std::vector<std::string>& problems) {
   TakeLoaded(problems);
+  // Streams that played to their end leave the mix.
+  std::vector<std::unique_ptr<MusicStream>> ended;
+  {
+    std::lock_guard lock(musicMutex);
+    for (auto& stream : music) {
+      if (stream->finished) ended.push_back(std::move(stream));
+    }
+    std::erase(music, nullptr);
+  }
   std::vector<std::pair<Waiting, Mix_Chunk*>> ready;
   std::erase_if(waiting, [&](const Waiting& w) {
     State state = State::Missing;

@@ -2,8 +2,9 @@
 // The SDL_mixer audio backend: 48 kHz stereo, one mixer channel per voice. Clips are
 // decoded on a loader thread (Preload), never on the main thread; mixing happens in
 // SDL's audio thread. A voice whose clip is still being decoded starts as soon as it
-// is ready. Music tracks are decoded the same way rather than streamed, so that two
-// tracks can cross-fade (SDL_mixer streams only one music at a time). A voice with a
+// is ready. Music tracks are streamed: opened on the loader thread, then decoded bit by
+// bit in SDL_mixer's thread through its music hook, several at once so that tracks can
+// cross-fade (SDL_mixer's own music plays one at a time). A voice with a
 // pitch plays a resampled copy of its clip (in steps of 1 %), made on the loader thread
 // the first time that pitch is asked for and kept.
 
@@ -47,8 +48,11 @@ class SdlAudio : public engine::AudioBackend {
 
  private:
   SdlAudio();
+  struct MusicStream;
   struct Loaded {
     Mix_Chunk* chunk = nullptr;
+    std::unique_ptr<MusicStream> stream;
+    engine::VoiceId streamVoice = 0;
     std::string error;
   };
   struct Waiting {
@@ -60,6 +64,7 @@ class SdlAudio : public engine::AudioBackend {
   struct Job {
     Key key;
     const Mix_Chunk* source = nullptr;  // the clip to resample; null: decode the file
+    engine::VoiceId stream = 0;         // non-zero: open the file as that voice's stream
   };
   enum class State { Missing, Loading, Ready, Failed };
 
@@ -69,6 +74,9 @@ class SdlAudio : public engine::AudioBackend {
   // The chunk to play for the start, asking for what is missing; null until ready.
   Mix_Chunk* Ready(const engine::VoiceStart& start, State& state);
   void PlayNow(engine::VoiceId id, const engine::VoiceStart& start, Mix_Chunk* chunk);
+  void StartStream(engine::VoiceId id, const engine::VoiceStart& start);
+  // SDL_mixer's music hook: adds every stream into the output (audio thread).
+  static void MixMusic(void* self, unsigned char* out, int length);
 
   // Main thread only.
   std::map<Key, Mix_Chunk*> chunks;
@@ -76,6 +84,7 @@ class SdlAudio : public engine::AudioBackend {
   std::vector<Waiting> waiting;
   std::map<engine::VoiceId, int> voiceChannel;
   std::vector<engine::VoiceId> channelOwner;
+  std::map<engine::VoiceId, float> openingStreams;  // voice -> gain, while being opened
 
   // Shared with the loader thread.
   std::mutex mutex;
@@ -84,6 +93,10 @@ class SdlAudio : public engine::AudioBackend {
   std::deque<Job> queue;
   std::vector<std::pair<Key, Loaded>> done;
   int busy = 0;
+
+  // Streams being played, shared with the audio thread.
+  mutable std::mutex musicMutex;
+  std::vector<std::unique_ptr<MusicStream>> music;
   std::jthread loader;
 };
 
