@@ -6,6 +6,7 @@
 
 #include "audio_test_support.h"
 #include "engine/audio/audio_mixer.h"
+#include "engine/audio/ogg_info.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/world.h"
@@ -195,7 +196,11 @@ TEST_F(AudioManagerTest, BadClipsAndFilesAreOneLineEachAndNothingPlays) {
   EXPECT_EQ(log->Count("[AudioManager] LoadClip: not an Ogg file. Clip=audio/sfx/not_audio.ogg"),
             1u);
 
-  audio.Write("audio/bad_groups.json", nlohmann::json("just text"));
+  manager().PreloadClip("audio/sfx/nowhere.ogg");
+  EXPECT_EQ(
+      log->Count("[AudioManager] LoadClip: the clip file is missing. Clip=audio/sfx/nowhere.ogg"),
+      1u);
+
   std::ofstream(audio.root / "audio" / "broken.json") << "{ \"groups\": ";
   EXPECT_FALSE(manager().LoadGroups("audio/broken.json"));
   EXPECT_TRUE(log->Contains("not valid JSON. File=audio/broken.json"));
@@ -213,6 +218,28 @@ TEST_F(AudioManagerTest, BadClipsAndFilesAreOneLineEachAndNothingPlays) {
   EXPECT_FLOAT_EQ(data.groups["g"].volume, 1.0f);
   EXPECT_EQ(data.groups["g"].clips[""].size(), 1u);
   EXPECT_GE(log->CountLevel(engine::LogLevel::Error), 3u);
+}
+
+TEST(OggInfoTest, LengthsComeFromTheHeadersAndBrokenFilesSayWhy) {
+  const struct {
+    const char* file;
+    double seconds;
+    const char* error;
+  } cases[] = {{"tone_short.ogg", 0.25, ""},
+               {"tone_long.ogg", 1.0, ""},
+               {"tone_low.ogg", 0.5, ""},
+               {"not_audio.ogg", 0.0, "not an Ogg file"},
+               {"missing.ogg", 0.0, "cannot open the file"}};
+  for (const auto& c : cases) {
+    std::string error;
+    const auto info = engine::ReadOggInfo(audio_test::FixtureClip(c.file), error);
+    EXPECT_EQ(error, c.error) << c.file;
+    if (c.error[0] != '\0') continue;
+    ASSERT_TRUE(info) << c.file;
+    EXPECT_NEAR(info->seconds, c.seconds, 1e-3) << c.file;
+    EXPECT_EQ(info->sampleRate, 48000) << c.file;
+    EXPECT_EQ(info->channels, 2) << c.file;
+  }
 }
 
 TEST_F(AudioManagerTest, PlaylistsLoopWithACrossFade) {
