@@ -8,6 +8,8 @@
 #include "character/blink.h"
 #include "character/eye_movement.h"
 #include "character/tallo.h"
+#include "engine/audio/lipsync_player.h"
+#include "media/tallo_lipsync_audio.h"
 #include "character/tallo_cube.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -381,6 +383,11 @@ TEST_F(TalloBuild, EveryTalloInEveryShapeOfTheShapeFileBuildsCleanly) {
       // Every face blinks and follows the pointer with its eyes.
       EXPECT_NE(tallo->Face()->GetComponent<Quillon::Tallo::Blink>(), nullptr) << what;
       EXPECT_NE(tallo->Face()->GetComponent<Quillon::Tallo::EyeMovement>(), nullptr) << what;
+      // ... and speaks through its lip-sync player, which swaps its mouth sprites.
+      const auto* player = tallo->Face()->GetComponent<engine::LipsyncPlayer>();
+      ASSERT_NE(player, nullptr) << what;
+      EXPECT_NE(player->GetBlendSystem(), nullptr) << what;
+      EXPECT_EQ(tallo->AudioLipsync()->Lipsync(), player) << what;
       EXPECT_NE(tallo->Pipsy(), nullptr) << what;
       EXPECT_NE(tallo->Shadow(), nullptr) << what;
       world.Step(1.0f / 60);

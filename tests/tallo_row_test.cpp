@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio_test_support.h"
 #include "character/tallo.h"
 #include "character/tallo_data_parser.h"
 #include "engine/log.h"
@@ -88,8 +89,11 @@ TEST(TalloRowScene, NumbersOutsideAFieldsTypeAreReportedAndLeaveTheField) {
 
 TEST(TalloRowScene, StandsTwentyTallosAndGlidesTheCameraAlongThem) {
   TalloDataParser::ResetCacheForTests();
+  // The Tallos' voices read their clips from the fixture's audio folder.
+  audio_test::AudioAssets audio;
   engine::ScopedLogCapture log;
   engine::World world;
+  audio.manager->Attach(world);
   const engine::LoadResult loaded = engine::SceneIO::LoadScene(world, "scenes/row.json");
   EXPECT_EQ(loaded.errors, 0);
   world.Step(1.0f / 60);
@@ -127,8 +131,10 @@ TEST(TalloRowScene, StandsTwentyTallosAndGlidesTheCameraAlongThem) {
 TEST(TalloRowScene, RapidTapsAndKeysNeverBreakATallo) {
   TalloDataParser::ResetCacheForTests();
   engine::Random::Seed(11);
+  audio_test::AudioAssets audio;
   engine::ScopedLogCapture log;
   engine::World world;
+  audio.manager->Attach(world);
   ASSERT_EQ(engine::SceneIO::LoadScene(world, "scenes/row.json").errors, 0);
   world.Step(1.0f / 60);
   auto* row = world.FindObjectOfType<TalloRow>();

@@ -1,9 +1,9 @@
 #include "engine/app/app.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <charconv>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -13,23 +13,24 @@
 #include "engine/app/play_mode.h"
 #include "engine/app/scene_manager.h"
 #include "engine/app/script.h"
+#include "engine/audio/audio_manager.h"
 #include "engine/crash/crash_reporter.h"
 #include "engine/event_recorder.h"
 #include "engine/input/input.h"
 #include "engine/input/key_names.h"
 #include "engine/input/screen_centre.h"
-#include "engine/localization/localization.h"
 #include "engine/loader/asset_loader.h"
+#include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/particles/particle_system.h"
 #include "engine/random.h"
 #include "engine/render/render_system.h"
-#include "engine/ui/ui_system.h"
 #include "engine/resources.h"
 #include "engine/scene_io.h"
 #include "engine/settings.h"
 #include "engine/text/parse_number.h"
 #include "engine/tween.h"
+#include "engine/ui/ui_system.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -401,13 +402,29 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
 
   int exitCode = 0;
   {
+    // The audio manager outlives the world, so that sources stopping on the way out
+    // still reach it.
+    AudioManager audio(host.OpenAudio());
+    AudioManager::SetCurrent(&audio);
     World world;
+    audio.Attach(world);
+    audio.LoadMixers();
+    audio.LoadGroups();
+    // Localized sounds follow the selected locale from its start-up choice on, so any
+    // scene opened directly speaks the language the game would have chosen.
+    audio.SetLanguage(Localization::Current().SelectedLocale().code);
+    const EventHandle followLocale = localization.Event_SelectedLocaleChanged.Add(
+        [&audio](const Locale& locale) { audio.SetLanguage(locale.code); });
+    struct Unfollow {
+      Event<const Locale&>& event;
+      EventHandle handle;
+      ~Unfollow() { event.Remove(handle); }
+    } unfollow{localization.Event_SelectedLocaleChanged, followLocale};
     Log::SetClock([&world] { return world.GetClock().unscaledTime; });
     TweenEngine tweens;
     TweenEngine::SetCurrent(&tweens);
-    world.AddAfterUpdateHook([&] {
-      tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime);
-    });
+    world.AddAfterUpdateHook(
+        [&] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
     tweens.SetCapacity(2000);
     world.AddFrameStartHook([&] {
       loader.Deliver();
@@ -463,8 +480,7 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
 
       script.Advance();
       if (script.QuitRequested()) running = false;
-      const double elapsed =
-          host.IsHeadless() ? world.GetClock().unscaledTime : host.Now() - start;
+      const double elapsed = host.IsHeadless() ? world.GetClock().unscaledTime : host.Now() - start;
       if (quitAfter && elapsed + 1e-9 >= *quitAfter) running = false;
       if (options.crashAfter && elapsed + 1e-9 >= *options.crashAfter) {
         Log::Error("[App] Crashing on purpose (--crash-after)");
