@@ -7,7 +7,11 @@
 
 #include "engine/app/app.h"
 #include "engine/log.h"
+#include "engine/video/video_audio_sink.h"
+#include "engine/video/video_backend.h"
+#include "platform/ffmpeg/ffmpeg_video_backend.h"
 #include "platform/headless/headless_host.h"
+#include "platform/headless/recording_video_audio_sink.h"
 #include "platform/sdl/sdl_host.h"
 
 int main(int argc, char** argv) {
@@ -35,5 +39,13 @@ int main(int argc, char** argv) {
     }
   }
   if (!host) host = std::make_unique<platform::HeadlessHost>(options->windowSize);
-  return engine::RunApp(*options, *host);
+  // Clips decode on FFmpeg in every run; their sound is recorded until it has a bus.
+  platform::FfmpegVideoBackend video;
+  platform::RecordingVideoAudioSink videoSound;
+  engine::VideoBackend::SetCurrent(&video);
+  engine::VideoAudioSink::SetCurrent(&videoSound);
+  const int exitCode = engine::RunApp(*options, *host);
+  engine::VideoAudioSink::SetCurrent(nullptr);
+  engine::VideoBackend::SetCurrent(nullptr);
+  return exitCode;
 }

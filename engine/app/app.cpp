@@ -20,6 +20,7 @@
 #include "engine/scene_io.h"
 #include "engine/settings.h"
 #include "engine/tween.h"
+#include "engine/video/video_player.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -300,6 +301,8 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
     if (setup) setup(world);
 
     if (host.IsHeadless()) Log::Info("[App] Running headless (no window, no audio device)");
+    // Headless runs show every clip's pictures at exact game times.
+    VideoPlayer::SetLockstep(host.IsHeadless());
     scenes.LoadBuildList();
     std::string first = options.scene;
     if (first.empty() && !scenes.BuildList().empty()) first = scenes.BuildList().front().name;
