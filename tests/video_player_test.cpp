@@ -158,6 +158,8 @@ struct BrokenCase {
   bool playsSomePictures;
 };
 
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
 class VideoPlayerBrokenTest : public VideoPlayerTest,
                               public ::testing::WithParamInterface<BrokenCase> {};
 

@@ -227,8 +227,7 @@ void VideoPlayer::ShowFrame() {
   VideoStream& stream = decoder->Stream();
   const auto now = SteadyClock::now();
   if (stream.TakeFrame(clock.Time(), Lockstep(), now + Seconds(PREPARE_TIMEOUT), shown)) {
-    if (target && !shown.Rgba.empty())
-      target->SetPixels(info.Width, info.Height, shown.Rgba.data());
+    if (target) target->SetPixels(info.Width, info.Height, std::move(shown.Rgba));
     frame = std::lround(shown.Time * (info.FrameRate > 0 ? info.FrameRate : 30.0));
   }
   if (stream.Drained()) {
