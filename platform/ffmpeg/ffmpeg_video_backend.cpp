@@ -19,6 +19,10 @@ namespace {
 
 using engine::VideoStream;
 
+// Larger pictures would take too much memory in the queue: 4K at most.
+constexpr int MAX_SIDE = 4096;
+constexpr int MAX_PIXELS = 3840 * 2160;
+
 std::string ErrorText(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof(text));
@@ -98,7 +102,10 @@ class ClipDecoder {
     }
     raw->interrupt_callback = {&Interrupted, &stream};
     AVDictionary* options = nullptr;
+    // Files on this device only, in the containers the game's clips come in (no playlists
+    // or other formats that pull in further files).
     av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", "matroska,webm,mov,mp4,ogg", 0);
     const int opened = avformat_open_input(&raw, path.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) {
@@ -139,7 +146,8 @@ class ClipDecoder {
       info.Duration = static_cast<double>(format->duration) / AV_TIME_BASE;
     }
     info.HasAudio = audioIndex >= 0;
-    if (info.Width <= 0 || info.Height <= 0 || info.Width > 8192 || info.Height > 8192) {
+    if (info.Width <= 0 || info.Height <= 0 || info.Width > MAX_SIDE || info.Height > MAX_SIDE ||
+        info.Width * info.Height > MAX_PIXELS) {
       why =
           "unusable picture size " + std::to_string(info.Width) + "x" + std::to_string(info.Height);
       return false;
