@@ -56,6 +56,8 @@ constexpr double TRAILER_SECONDS = 20.0;
 constexpr double PRAISE_DELAY = 0.9;  // the praise starts after the opening chord
 constexpr int STEPS_PER_FRAME = 2;    // the world steps at 60 Hz, the video runs at 30
 constexpr uint64_t SEED = 11;
+constexpr const char* MUSIC_GAIN = "1.8";
+constexpr const char* LIMITER = "alimiter=limit=0.9:level=false";
 constexpr float PI = 3.14159265f;
 
 // ---- sound ----------------------------------------------------------------------------
@@ -275,9 +277,14 @@ void AddHalo(engine::RenderFrame& frame, glm::vec2 centre, float radius, float t
   }
 }
 
+// The numeral takes the colour of the Tallo's own cubes: Ten's red edges for Ten, the
+// colour of the ones on top of the ten for Eleven to Nineteen.
 engine::Color NumeralColor(int number) {
+  int key = number;
+  if (number == 10) key = 1;
+  if (number > 10 && number < 20) key = number - 10;
   // Nine's colour goes by the row of its 3x3 square; the middle row stands for it.
-  engine::Color c = Quillon::Tallo::TalloGlobals::GetColor(number, number == 9 ? 2 : 0);
+  engine::Color c = Quillon::Tallo::TalloGlobals::GetColor(key, key == 9 ? 2 : 0);
   // Deepen pale colours a little so the numeral stands out against the sky.
   const float light = (c.r + c.g + c.b) / 3.0f;
   if (light > 0.7f) c = engine::Color(c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, 1.0f);
@@ -305,15 +312,18 @@ class Encoder {
   Encoder(const std::string& wav, const std::string& voice, const std::string& out, double seconds,
           int videoKbps) {
     std::string audio = "-i '" + wav + "'";
-    std::string mix = "-map 0:v -map 1:a";
+    // The synthesised music is quiet on its own; a limiter keeps the sum from clipping.
+    std::string mix =
+        "-filter_complex \"[1:a]volume=" + std::string(MUSIC_GAIN) + "," + LIMITER + "[a]\"";
     if (!voice.empty()) {
       const int ms = static_cast<int>(PRAISE_DELAY * 1000);
       audio += " -i '" + voice + "'";
       mix = "-filter_complex \"[2:a]aresample=48000,aformat=channel_layouts=stereo,adelay=" +
             std::to_string(ms) + "|" + std::to_string(ms) +
-            ",volume=1.4[v];[1:a][v]amix=inputs=2:duration=first:normalize=0[a]\" -map 0:v "
-            "-map [a]";
+            ",volume=1.4[v];[1:a]volume=" + MUSIC_GAIN +
+            "[j];[j][v]amix=inputs=2:duration=first:normalize=0," + LIMITER + "[a]\"";
     }
+    mix += " -map 0:v -map [a]";
     const std::string command =
         "ffmpeg -loglevel error -y -f rawvideo -pix_fmt rgba -s " + std::to_string(WIDTH) + "x" +
         std::to_string(HEIGHT) + " -r " + std::to_string(FPS) + " -i - " + audio + " " + mix +
