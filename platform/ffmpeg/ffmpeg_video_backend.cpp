@@ -1,6 +1,7 @@
 #include "platform/ffmpeg/ffmpeg_video_backend.h"
 
 #include <cmath>
+#include <exception>
 #include <string>
 #include <thread>
 
@@ -324,10 +325,19 @@ class ClipDecoder {
 class FfmpegDecoder : public engine::VideoDecoder {
  public:
   FfmpegDecoder(const std::string& path, size_t capacity) : VideoDecoder(capacity) {
-    worker = std::thread([this, path] {
-      ClipDecoder clip(path, Stream());
-      clip.Run();
-    });
+    // Running out of memory or threads fails this clip, never the game.
+    try {
+      worker = std::thread([this, path] {
+        try {
+          ClipDecoder clip(path, Stream());
+          clip.Run();
+        } catch (const std::exception& e) {
+          Stream().Fail(std::string("decoding stopped: ") + e.what());
+        }
+      });
+    } catch (const std::exception& e) {
+      Stream().Fail(std::string("no decoding thread: ") + e.what());
+    }
   }
   ~FfmpegDecoder() override {
     Stream().Cancel();
