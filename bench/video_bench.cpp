@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <thread>
 
@@ -14,6 +15,8 @@
 #include "engine/world.h"
 #include "platform/ffmpeg/ffmpeg_video_backend.h"
 #include "platform/headless/recording_video_audio_sink.h"
+#include "platform/sdl/gl_renderer.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace {
 
@@ -148,5 +151,45 @@ void BM_VideoPrepareToFirstFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_VideoPrepareToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One 1280x720 frame drawn by the OpenGL renderer with a video picture (854x480) over
+// the whole screen: with range 0 the picture stays the same, with 1 every frame brings a
+// new one to upload, as a playing clip does every other frame at 60 Hz.
+void BM_GlVideoPictureFrame(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no display: run under xvfb-run");
+    return;
+  }
+  platform::WindowOptions options;
+  options.size = {1280, 720};
+  options.vsync = false;
+  options.resizable = false;
+  platform::SdlWindow window(options);
+  if (!window.IsOpen()) {
+    state.SkipWithError("SDL cannot open a window");
+    return;
+  }
+  platform::GlRenderer renderer(window);
+  auto picture = std::make_shared<engine::RenderTexture>(854, 480);
+  std::vector<uint8_t> pixels(854 * 480 * 4, 128);
+  engine::RenderFrame frame;
+  frame.size = renderer.DrawableSize();
+  engine::OverlayQuad& quad = frame.AddQuad({});
+  quad.rect = {0, 0, static_cast<float>(frame.size.x), static_cast<float>(frame.size.y)};
+  const bool newPictures = state.range(0) == 1;
+  uint8_t shade = 0;
+  for (auto _ : state) {
+    if (newPictures) {
+      pixels[0] = ++shade;
+      picture->SetPixels(854, 480, pixels.data());
+    } else {
+      frame.camera.clearColor.r = (++shade % 2) ? 0.2f : 0.21f;
+    }
+    std::get<engine::OverlayQuad>(frame.overlay[0].item).texture = engine::TextureRef::Of(picture);
+    renderer.Render(frame);
+  }
+  state.counters["drawn"] = static_cast<double>(renderer.FramesDrawn());
+}
+BENCHMARK(BM_GlVideoPictureFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
