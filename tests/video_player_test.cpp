@@ -158,7 +158,9 @@ struct BrokenCase {
   bool playsSomePictures;
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class VideoPlayerBrokenTest : public VideoPlayerTest,
                               public ::testing::WithParamInterface<BrokenCase> {};
