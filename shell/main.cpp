@@ -7,8 +7,12 @@
 
 #include "engine/app/app.h"
 #include "engine/log.h"
+#include "engine/video/video_audio_sink.h"
+#include "engine/video/video_backend.h"
+#include "platform/ffmpeg/ffmpeg_video_backend.h"
 #include "platform/headless/headless_host.h"
 #include "platform/linux/route_network_status.h"
+#include "platform/headless/recording_video_audio_sink.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_locale.h"
 #include "platform/sdl/sdl_url_opener.h"
@@ -54,5 +58,13 @@ int main(int argc, char** argv) {
     engine::UrlOpener::SetCurrent(&urlOpener);
     engine::NetworkStatus::SetCurrent(&networkStatus);
   }
-  return engine::RunApp(*options, *host);
+  // Clips decode on FFmpeg in every run; their sound is recorded until it has a bus.
+  platform::FfmpegVideoBackend video;
+  platform::RecordingVideoAudioSink videoSound;
+  engine::VideoBackend::SetCurrent(&video);
+  engine::VideoAudioSink::SetCurrent(&videoSound);
+  const int exitCode = engine::RunApp(*options, *host);
+  engine::VideoAudioSink::SetCurrent(nullptr);
+  engine::VideoBackend::SetCurrent(nullptr);
+  return exitCode;
 }

@@ -31,6 +31,7 @@
 #include "engine/text/parse_number.h"
 #include "engine/tween.h"
 #include "engine/ui/ui_system.h"
+#include "engine/video/video_player.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -436,6 +437,8 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
     if (setup) setup(world);
 
     if (host.IsHeadless()) Log::Info("[App] Running headless (no window, no audio device)");
+    // Headless runs show every clip's pictures at exact game times.
+    VideoPlayer::SetLockstep(host.IsHeadless());
     ScriptRunner script(world, host, input, capture);
     // A script that cannot be read ends the run at once, before any scene loads.
     const bool scriptMissing = !options.script.empty() && !script.Load(options.script);
