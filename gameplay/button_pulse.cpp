@@ -3,6 +3,7 @@
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/tween_transform.h"
+#include "engine/ui/ui_action.h"
 #include "engine/world.h"
 #include "gameplay/game_tweens.h"
 
@@ -10,6 +11,8 @@ namespace Fennick {
 
 namespace {
 const engine::RegisterComponent<ButtonPulse> REGISTER{"ButtonPulse", "Fennick.ButtonPulse"};
+const engine::RegisterUiAction<ButtonPulse> PLAY_PAUSE{"ButtonPulse", "PlayPause",
+                                                      &ButtonPulse::PlayPause};
 }  // namespace
 
 void ButtonPulse::Fields(engine::FieldIO& io) {

@@ -18,6 +18,7 @@ const engine::RegisterComponent<CountCaption> REGISTER{"CountCaption", "Fennick.
 
 void CountCaption::Fields(engine::FieldIO& io) {
   io("text", text);
+  io("shadowText", shadowText);
   io("showDuration", showDuration);
   io("popScale", popScale);
   io("screenRise", screenRise);
@@ -45,6 +46,7 @@ void CountCaption::Show(int32_t number, glm::vec3 worldPoint, engine::Camera* ca
   tweens.CancelAll(this);
   engine::CancelTweens(tweens, GetTransform());
   t->SetText(std::to_string(number));
+  if (engine::Text* shade = shadowText.Get()) shade->SetText(std::to_string(number));
   go->SetActive(true);
   const glm::vec3 screen = camera->WorldToScreenPoint(worldPoint);
   GetTransform().SetPosition({screen.x, screen.y + screenRise, 0.0f});

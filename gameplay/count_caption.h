@@ -32,6 +32,7 @@ class CountCaption : public engine::Component {
 
  private:
   engine::Ref<engine::Text> text;
+  engine::Ref<engine::Text> shadowText;  // optional: the same numeral behind, for contrast
   float showDuration = 1.0f;
   float popScale = 1.25f;
   float screenRise = 60.0f;  // pixels above the point

@@ -1,17 +1,12 @@
 #include "gameplay/game_tweens.h"
 
-#include "engine/log.h"
-
 namespace Fennick {
 
+// Without a running engine (a bare world in a tool, or a world outliving its engine
+// at shutdown) a private one takes the calls; its tweens never advance.
 engine::TweenEngine& GameTweens() {
   if (engine::TweenEngine* current = engine::TweenEngine::Current()) return *current;
   static engine::TweenEngine fallback;
-  static bool warned = false;
-  if (!warned) {
-    warned = true;
-    engine::Log::Warning("[Game] Tweens: no tween engine is running; motion will not play.");
-  }
   return fallback;
 }
 

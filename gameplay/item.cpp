@@ -182,6 +182,7 @@ void Item::Show(int32_t talloNum, int32_t index) {
   counted = false;
   isInteractive = false;
   SetColor(talloNum, index);
+  if (engine::Animator* a = animator.Get()) a->Play(STATE_IDLE);
   // Only the groups of ten and more wear lips: entry 0 for 10 to 19, entry 1 for 20.
   if (is10 && talloNum >= 10) {
     const size_t entry = static_cast<size_t>(talloNum / 10 - 1);

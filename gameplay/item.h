@@ -31,6 +31,8 @@ namespace Fennick {
 class Item : public engine::Component, public engine::PointerHandler {
  public:
   static constexpr const char* TRIGGER_STILL = "TriggerStill";
+  // The animator state a figure starts each showing in.
+  static constexpr const char* STATE_IDLE = "Idle";
 
   engine::Event<Item*> Event_Press;
   engine::Event<Item*> Event_Hidden;

@@ -9,6 +9,7 @@
 #include "engine/fields.h"
 #include "engine/log.h"
 #include "engine/settings.h"
+#include "engine/ui/ui_action.h"
 #include "engine/world.h"
 #include "gameplay/camera_manager.h"
 #include "gameplay/count_caption.h"
@@ -26,6 +27,8 @@ namespace Fennick {
 
 namespace {
 const engine::RegisterComponent<ManagerGame> REGISTER{"ManagerGame", "Fennick.ManagerGame"};
+const engine::RegisterUiAction<ManagerGame> HOME{"ManagerGame", "OnClick_Home",
+                                                &ManagerGame::OnClick_Home};
 
 template <class T>
 engine::Ref<T> Fetch(const engine::GameObject& go) {
