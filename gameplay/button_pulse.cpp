@@ -12,7 +12,7 @@ namespace Fennick {
 namespace {
 const engine::RegisterComponent<ButtonPulse> REGISTER{"ButtonPulse", "Fennick.ButtonPulse"};
 const engine::RegisterUiAction<ButtonPulse> PLAY_PAUSE{"ButtonPulse", "PlayPause",
-                                                      &ButtonPulse::PlayPause};
+                                                       &ButtonPulse::PlayPause};
 }  // namespace
 
 void ButtonPulse::Fields(engine::FieldIO& io) {

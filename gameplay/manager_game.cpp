@@ -28,7 +28,7 @@ namespace Fennick {
 namespace {
 const engine::RegisterComponent<ManagerGame> REGISTER{"ManagerGame", "Fennick.ManagerGame"};
 const engine::RegisterUiAction<ManagerGame> HOME{"ManagerGame", "OnClick_Home",
-                                                &ManagerGame::OnClick_Home};
+                                                 &ManagerGame::OnClick_Home};
 
 template <class T>
 engine::Ref<T> Fetch(const engine::GameObject& go) {
