@@ -17,7 +17,7 @@ TARGET_Z = -0.9
 # The figures' area beside the shifted camera, relative to the Tallo (fits 4:3).
 AREA_LEFT = 3.3
 AREA_RIGHT = 9.3
-TARGET_ROW_Y = 0.6
+TARGET_ROW_Y = 1.0
 TARGET_STEP = 1.05
 START_TOP = 7.0
 
@@ -160,14 +160,16 @@ def groups(rng):
 def landscape(rng):
     length = (TALLOS - 1) * SPACING
     objects = [{
-        "name": "Ground", "position": vec(length / 2, -0.01, 35), "scale": [length + 160, 1, 100],
+        "name": "Ground", "position": vec(length / 2, -0.01, 60), "scale": [length + 200, 1, 150],
         "components": [{"type": "MeshRenderer", "mesh": "Plane",
                         "materials": ["materials/game/meadow.json"]}]}]
     hills = []
-    for i in range(int(length / 40) + 3):
+    # Copies side by side at one depth: their ends meet at the same heights.
+    width = 16.0 * 3.2
+    for i in range(int((length + 120) / width) + 2):
         hills.append({"name": "Hills %d" % (i + 1),
-                      "position": vec(-40 + i * 40 + rng.uniform(-4, 4), 4.2, 66 + rng.uniform(0, 6)),
-                      "scale": [3.2, 3.0 + rng.uniform(-0.4, 0.4), 1],
+                      "position": vec(-60 + i * (width - 0.02), 4.2, 68),
+                      "scale": [3.2, 3.0, 1],
                       "components": [{"type": "SpriteRenderer", "sprite": "art/game/hills.svg",
                                       "sortingOrder": -20}]})
     clouds = []
@@ -181,8 +183,8 @@ def landscape(rng):
     for i in range(TALLOS):
         for j in range(3):
             flowers.append({"name": "Flower %d-%d" % (i + 1, j + 1),
-                            "position": vec(i * SPACING + rng.choice([-1, 1]) * rng.uniform(11, 16),
-                                            0.28, rng.uniform(2, 9)),
+                            "position": vec(i * SPACING + (rng.uniform(-9, -4.5) if j < 2 else rng.uniform(11, 15)),
+                                            0.28, rng.uniform(1.5, 7)),
                             "scale": rng.uniform(0.9, 1.3),
                             "components": [{"type": "SpriteRenderer", "sprite": "art/game/flower.svg",
                                             "sortingOrder": -5}]})
@@ -218,7 +220,8 @@ def canvas():
     caption = {"name": "Count Caption", "components": [
         rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [240, 200], [0, 0]),
         {"type": "CountCaption", "text": "Canvas/Count Caption/Numeral",
-         "shadowText": "Canvas/Count Caption/Numeral Shadow", "showDuration": 1.0}],
+         "shadowText": "Canvas/Count Caption/Numeral Shadow", "showDuration": 1.0,
+         "screenRise": 120}],
         "children": [
             {"name": "Numeral Shadow", "components": [
                 rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [5, -6]),
