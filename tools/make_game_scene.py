@@ -62,6 +62,7 @@ def figure_prefab():
              "face": "Body/Face", "outline": "Body/Outline", "eyeLid": "Body/Eye Lid",
              "eyeL": "Body/Eye L", "eyeR": "Body/Eye R", "eyeCover": "Body/Eye Cover",
              "highlight": "Body/Highlight", "lips": "Body/Lips", "shadow": "Shadow",
+             "figureRoot": "Body",
              "is10": False, "colors": ["#E84A5F", "#7B3FA0"],
              "particlesShow": "Sparkle", "particlesMove": "Trail",
              "particlesComplete": "Stars", "sfxDottleAppear": "sfx_dottle_appear",
