@@ -284,8 +284,10 @@ void ManagerGame::OnScreenEnterComplete() {
   if (!builder) return;
   const auto it = builder->Tallos().find(1);
   if (it == builder->Tallos().end() || !it->second) return;
+  // The hand taps the middle of the cubes rather than the feet the Tallo stands on.
+  const Quillon::Tallo::Tallo* one = it->second->GetTallo();
   t->ShowTutorial1(cameraManager ? cameraManager->Camera() : nullptr,
-                   it->second->GetTransform().Position());
+                   one ? one->BlockBounds().center : it->second->GetTransform().Position());
 }
 
 void ManagerGame::OnTutorialComplete() {

@@ -252,7 +252,7 @@ TEST_F(GameParts, TutorialShowsTwoStepsAndIsStoredAsSeenOnce) {
   Run(4.0f);
   EXPECT_FALSE(tutorial->HasSeenTutorial());
   EXPECT_EQ(completed, 0);
-  const glm::vec3 target = Tallo(1)->GetTransform().Position();
+  const glm::vec3 target = Tallo(1)->GetTallo()->BlockBounds().center;
   const glm::vec3 screen = camera->Camera()->WorldToScreenPoint(target);
   const glm::vec3 cursor = world.Find("Canvas/Tutorial/Cursor")->GetTransform().Position();
   EXPECT_NEAR(cursor.x, screen.x + 25.0f, 0.5f);
