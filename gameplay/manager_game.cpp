@@ -463,6 +463,10 @@ void ManagerGame::OnTransitionExitComplete() {
     fade->Event_ExitComplete.Remove(this, &ManagerGame::OnTransitionExitComplete);
   }
   ChangeScene(SCENES::Title);
+  // A change that could not start (no such scene) must not leave the screen covered.
+  if (!IsChangingScene()) {
+    if (ScreenFadeTransition* fade = screenFade.Get()) fade->Enter(0.0f);
+  }
 }
 
 void ManagerGame::OnKeyDown(const std::string& key) {

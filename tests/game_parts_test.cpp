@@ -314,3 +314,34 @@ TEST_F(GameParts, SceneChangesAreLimitedToTheGameScreensOneAtATime) {
 }
 
 }  // namespace
+
+namespace {
+
+using Fennick::ManagerGame;
+
+class GameHome : public game_test::GameScene {};
+
+TEST_F(GameHome, HomeFadesOutAndOpensTheTitleOrUncoversTheGameWhenItCannot) {
+  settings.SetInt("KEY_TALLO_NUMBER", 2);
+  Start();
+  Run(1.0f);
+  ASSERT_TRUE(Tap("Row/Tallo 2"));
+  ASSERT_TRUE(WaitForFigures(2));
+  ASSERT_TRUE(Tap("Canvas/Home"));
+  EXPECT_EQ(LitTallos(), 0);
+  Run(1.0f);
+  // This build has no title screen yet: the game uncovers itself again.
+  EXPECT_EQ(log->Count("unknown scene 'Title'"), 1u);
+  EXPECT_FALSE(world.Find("Canvas/Fade")->ActiveSelf());
+  EXPECT_EQ(ShownFigures(), 0);
+  log->Clear();
+
+  scenes.SetBuildList({{"Game", "scenes/game.json"}, {"Title", "scenes/sample.json"}});
+  ASSERT_TRUE(Tap("Canvas/Home"));
+  Run(1.0f);
+  EXPECT_EQ(ManagerGame::SCENE, "Title");
+  EXPECT_EQ(scenes.ActiveSceneName(), "Title");
+  EXPECT_EQ(log->CountLevel(engine::LogLevel::Error), 0u);
+}
+
+}  // namespace
