@@ -251,7 +251,7 @@ def canvas():
     return {"name": "Canvas", "components": [
         {"type": "Canvas", "scaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
          "matchWidthOrHeight": 0.5}, {"type": "RectTransform"}],
-        "children": [caption, previous, nxt, replay, home, video, tutorial, fade]}
+        "children": [previous, nxt, replay, home, video, tutorial, caption, fade]}
 
 
 def scene():
