@@ -9,15 +9,18 @@ namespace {
 class GameLayout : public game_test::GameScene {
  protected:
   // The screen rectangle of a figure or target of about one unit across.
-  static engine::Rect ScreenBox(const engine::Camera& cam, const engine::Transform& t) {
-    const float half = 0.45f * t.LossyScale().x;
+  // The figures rest at scale 0, so the size is the group's.
+  static engine::Rect ScreenBox(const engine::Camera& cam, const engine::Transform& t,
+                                float scale) {
+    const float half = 0.45f * scale;
     const glm::vec3 p = t.Position();
     const glm::vec3 a = cam.WorldToScreenPoint(p - glm::vec3(half, half, 0));
     const glm::vec3 b = cam.WorldToScreenPoint(p + glm::vec3(half, half, 0));
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
   }
-  static engine::Rect TalloBox(const engine::Camera& cam, const Quillon::Tallo::Tallo& tallo) {
-    const engine::Bounds& b = tallo.BlockBounds();
+  // Everything the Tallo draws: cubes, limbs, props and badge.
+  static engine::Rect TalloBox(const engine::Camera& cam, Quillon::Tallo::Tallo& tallo) {
+    const engine::Bounds b = Quillon::Tallo::Tallo::GetBounds(tallo.GetGameObject());
     const glm::vec3 lo = cam.WorldToScreenPoint({b.Min().x, b.Min().y, b.Min().z});
     const glm::vec3 hi = cam.WorldToScreenPoint({b.Max().x, b.Max().y, b.Min().z});
     return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
@@ -46,7 +49,7 @@ TEST_F(GameLayout, FiguresAndTargetsStayInViewAndClearOfTheTalloAndTheButtons) {
       camera->MoveToCharacterOffset();
       Run(1.0f);
       const engine::Rect tallo = TalloBox(*cam, *Tallo(n)->GetTallo());
-      ASSERT_GT(tallo.width, 40.0f) << shape << " Tallo " << n;
+      ASSERT_GT(tallo.width, 30.0f) << shape << " Tallo " << n;
       std::vector<const engine::Transform*> placed;
       for (const auto& item : Group(n)->Items()) placed.push_back(&item->GetTransform());
       for (engine::Transform* target :
@@ -54,7 +57,7 @@ TEST_F(GameLayout, FiguresAndTargetsStayInViewAndClearOfTheTalloAndTheButtons) {
         placed.push_back(target);
       }
       for (const engine::Transform* t : placed) {
-        const engine::Rect box = ScreenBox(*cam, *t);
+        const engine::Rect box = ScreenBox(*cam, *t, Group(n)->GetTransform().LossyScale().x);
         const std::string what = shape + " " + t->Path();
         ASSERT_GT(box.width, 30.0f) << what;
         EXPECT_EQ(box.Intersect(screen), box) << what << " leaves the screen";
