@@ -345,3 +345,35 @@ TEST_F(GameHome, HomeFadesOutAndOpensTheTitleOrUncoversTheGameWhenItCannot) {
 }
 
 }  // namespace
+
+namespace {
+
+class GameDump : public game_test::GameScene {};
+
+TEST_F(GameDump, ShowsTheSharedValuesTheStateAndTheFiguresOfEachGroup) {
+  settings.SetInt("KEY_TALLO_NUMBER", 2);
+  Start();
+  Run(0.7f);
+  ASSERT_TRUE(Tap("Row/Tallo 2"));
+  ASSERT_TRUE(WaitForFigures(2));
+  ASSERT_TRUE(Tap(&Group(2)->Items()[1]->GetGameObject()));
+  auto state = [](const nlohmann::json& object, const std::string& type) {
+    for (const auto& c : object["components"]) {
+      if (c["type"] == type) return c["state"];
+    }
+    return nlohmann::json();
+  };
+  const nlohmann::json game =
+      state(engine::SceneIO::DumpObject(*world.Find("Game Manager")), "ManagerGame");
+  EXPECT_EQ(game["TALLO_NUMBER"], 2);
+  EXPECT_EQ(game["TALLO_TOTAL"], 20);
+  EXPECT_EQ(game["currentState"], "ItemCounting");
+  EXPECT_EQ(game["MUTED_SFX_VALUE"], 1);
+  const nlohmann::json group =
+      state(engine::SceneIO::DumpObject(*world.Find("Items/Group 2")), "CountingItemGroup");
+  EXPECT_EQ(group["shown"], nlohmann::json({0, 1}));
+  EXPECT_EQ(group["interactive"], nlohmann::json({0}));
+  EXPECT_EQ(group["counted"], nlohmann::json({1}));
+}
+
+}  // namespace
