@@ -48,7 +48,18 @@ TEST_F(GameLayout, FiguresAndTargetsStayInViewAndClearOfTheTalloAndTheButtons) {
       camera->Move(Tallo(n)->GetTransform().Position(), 0, true);
       camera->MoveToCharacterOffset();
       Run(1.0f);
-      const engine::Rect tallo = TalloBox(*cam, *Tallo(n)->GetTallo());
+      // A tap during counting changes the Tallo's shape: every shape must stay clear.
+      Quillon::Tallo::Tallo* body = Tallo(n)->GetTallo();
+      engine::Rect tallo = TalloBox(*cam, *body);
+      for (int change = 0; change < 8; ++change) {
+        body->ChangeShape();
+        world.Step(STEP);
+        const engine::Rect other = TalloBox(*cam, *body);
+        const float left = std::min(tallo.x, other.x);
+        const float bottom = std::min(tallo.y, other.y);
+        tallo = {left, bottom, std::max(tallo.x + tallo.width, other.x + other.width) - left,
+                 std::max(tallo.y + tallo.height, other.y + other.height) - bottom};
+      }
       ASSERT_GT(tallo.width, 30.0f) << shape << " Tallo " << n;
       std::vector<const engine::Transform*> placed;
       for (const auto& item : Group(n)->Items()) placed.push_back(&item->GetTransform());

@@ -10,8 +10,8 @@ import random
 TALLOS = 20
 SPACING = 20.0  # world units between Tallos: a neighbour never shows beside the figures
 # Each Tallo's scale keeps its tallest shape, badge included, in view.
-SCALES = [1.7, 1.6, 1.5, 1.35, 1.15, 1.0, 0.85, 0.75, 0.66, 0.6,
-          0.9, 0.9, 0.8, 0.8, 0.72, 0.72, 0.66, 0.66, 0.6, 0.72]
+SCALES = [1.7, 1.6, 1.45, 1.1, 1.1, 1.0, 0.85, 0.75, 0.66, 0.6,
+          0.82, 0.8, 0.8, 0.8, 0.72, 0.72, 0.66, 0.66, 0.6, 0.72]
 FIGURE_Z = -1.0
 TARGET_Z = -0.9
 # The figures' area beside the shifted camera, relative to the Tallo (fits 4:3).
