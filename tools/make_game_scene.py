@@ -113,7 +113,10 @@ def start_positions(n, rng):
     step_y = min(1.15, (START_TOP - floor) / max(rows - 1, 1)) if rows > 1 else 0
     step_x = (AREA_RIGHT - AREA_LEFT) / max(cols - 1, 1) if cols > 1 else 0
     step_x = min(step_x, 1.4 * size)
-    top = START_TOP if rows > 1 else (START_TOP + floor) / 2
+    # Small groups keep below the hills; the largest need the room up to them.
+    ceiling = START_TOP if n > 10 else START_TOP - 0.6
+    step_y = min(1.15, (ceiling - floor) / max(rows - 1, 1)) if rows > 1 else 0
+    top = ceiling if rows > 1 else (ceiling + floor) / 2
     positions = []
     for k in range(n):
         row, col = divmod(k, cols)
