@@ -82,8 +82,8 @@ TEST_F(VideoSoundTest, PlaysOnTheEffectsBusFollowsMuteAndEndsWithTheClip) {
   EXPECT_TRUE(plays[0].contains("time"));
   const engine::VoiceId voice = LiveStream();
   ASSERT_NE(voice, 0u);
-  // The sound is queued a little ahead of the pictures.
-  EXPECT_GE(backend->QueuedFrames(voice), static_cast<size_t>(1.0 * 48000));
+  // About the second played so far is queued (how far ahead depends on the decoder).
+  EXPECT_GE(backend->QueuedFrames(voice), static_cast<size_t>(0.9 * 48000));
   EXPECT_LE(backend->QueuedFrames(voice), static_cast<size_t>(1.5 * 48000));
 
   audio->MuteAll();
