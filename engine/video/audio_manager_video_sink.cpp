@@ -13,7 +13,8 @@ int AudioManagerVideoSink::Start(const std::string& clip) {
   play.rate = VideoStream::AUDIO_RATE;
   play.channels = VideoStream::AUDIO_CHANNELS;
   const int handle = nextHandle++;
-  channels[handle] = AudioManager::Current().PlayStream(play);
+  AudioManager& audio = AudioManager::Current();
+  channels[handle] = Channel{&audio, audio.PlayStream(play)};
   return handle;
 }
 
@@ -25,7 +26,7 @@ void AudioManagerVideoSink::Stop(int handle) {
   auto it = channels.find(handle);
   if (it == channels.end()) return;
   // The bus may have stopped the voice already; stopping it again does nothing.
-  if (it->second != 0) AudioManager::Current().StopVoice(it->second);
+  if (VoiceId voice = Voice(handle)) AudioManager::Current().StopVoice(voice);
   channels.erase(it);
 }
 
@@ -35,7 +36,8 @@ float AudioManagerVideoSink::Volume() const {
 
 VoiceId AudioManagerVideoSink::Voice(int handle) const {
   auto it = channels.find(handle);
-  return it == channels.end() ? 0 : it->second;
+  if (it == channels.end() || it->second.manager != &AudioManager::Current()) return 0;
+  return it->second.voice;
 }
 
 }  // namespace engine

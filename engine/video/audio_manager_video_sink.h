@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class AudioManager;
+
 class AudioManagerVideoSink : public VideoAudioSink {
  public:
   static constexpr const char* GROUP = "video audio";
@@ -26,7 +28,13 @@ class AudioManagerVideoSink : public VideoAudioSink {
   VoiceId Voice(int handle) const;
 
  private:
-  std::map<int, VoiceId> channels;
+  // A channel's voice belongs to the manager that was current when it started; once
+  // another manager is current the channel is left alone.
+  struct Channel {
+    const AudioManager* manager = nullptr;
+    VoiceId voice = 0;
+  };
+  std::map<int, Channel> channels;
   int nextHandle = 1;
 };
 
