@@ -1,7 +1,9 @@
-// Meshes, materials, animation clips and animator controllers read from data refuse text
+// Meshes, materials, animation clips and controllers, sound groups, mixers and lip-sync
+// timelines read from data refuse text
 // that is not JSON or nests too deeply: one error line naming the file, and the empty or
 // default result, without a stack overflow.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,8 @@
 
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animator_controller.h"
+#include "engine/audio/audio_manager.h"
+#include "engine/audio/lipsync_clip.h"
 #include "engine/log.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -19,6 +23,21 @@ namespace {
 std::string Nested(int depth) {
   return std::string(static_cast<size_t>(depth), '[') +
          std::string(static_cast<size_t>(depth), ']');
+}
+
+// Writes `text` as the asset at `assetPath` of a scratch asset root and reads it there.
+bool FromAsset(const std::string& assetPath, const std::string& text,
+               const std::function<bool(const std::string&)>& read) {
+  const auto root = engine::Resources::Root();
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("tallos_json_limits_" + std::to_string(::getpid()));
+  std::filesystem::create_directories((dir / assetPath).parent_path());
+  std::ofstream(dir / assetPath) << text;
+  engine::Resources::SetRoot(dir);
+  const bool result = read(assetPath);
+  engine::Resources::SetRoot(root);
+  std::filesystem::remove_all(dir);
+  return result;
 }
 
 // Whether the reader gave its empty or default result for `text`, read as `where`.
@@ -46,16 +65,29 @@ const Kind KINDS[] = {
      }},
     {"clip", "[AnimationClip]",
      [](const std::string& text, const std::string& where) {
-       // Clips are read from their asset file.
-       const auto root = engine::Resources::Root();
-       const auto dir = std::filesystem::temp_directory_path() / "tallos_json_limits";
-       std::filesystem::create_directories(dir / "anim");
-       std::ofstream(dir / "anim" / (where + ".json")) << text;
-       engine::Resources::SetRoot(dir);
-       const bool empty = engine::AnimationClip::Load("anim/" + where + ".json") == nullptr;
-       engine::Resources::SetRoot(root);
-       std::filesystem::remove_all(dir);
-       return empty;
+       return FromAsset("anim/" + where + ".json", text, [](const std::string& path) {
+         return engine::AnimationClip::Load(path) == nullptr;
+       });
+     }},
+    {"groups", "[AudioManager]",
+     [](const std::string& text, const std::string& where) {
+       return FromAsset("audio/" + where + ".json", text, [](const std::string& path) {
+         engine::AudioManager audio;
+         return !audio.LoadGroups(path) && audio.Data().groups.empty();
+       });
+     }},
+    {"mixers", "[AudioManager]",
+     [](const std::string& text, const std::string& where) {
+       return FromAsset("audio/" + where + ".json", text, [](const std::string& path) {
+         engine::AudioManager audio;
+         return !audio.LoadMixers(path) && audio.FindMixer("TLVOMixer") == nullptr;
+       });
+     }},
+    {"lipsync", "[LipsyncClip]",
+     [](const std::string& text, const std::string& where) {
+       return FromAsset("audio/" + where + ".lipsync.json", text, [](const std::string& path) {
+         return engine::LipsyncClip::Load(path) == nullptr;
+       });
      }},
 };
 

@@ -86,14 +86,15 @@ bool AudioManager::LoadGroups(const std::string& assetPath) {
     Log::Error("[AudioManager] LoadGroups: the sound group file is missing. File=" + assetPath);
     return false;
   }
-  nlohmann::json root = nlohmann::json::parse(*text, nullptr, false);
-  if (root.is_discarded()) {
+  std::string why;
+  std::optional<nlohmann::json> root = ParseJson(*text, &why);
+  if (!root) {
     Log::Error("[AudioManager] LoadGroups: the sound group file is not valid JSON. File=" +
-               assetPath);
+               assetPath + " Detail=" + why);
     return false;
   }
-  SetSoundData(SoundData::FromJson(root, assetPath));
-  return root.is_object();
+  SetSoundData(SoundData::FromJson(*root, assetPath));
+  return root->is_object();
 }
 
 bool AudioManager::LoadMixers(const std::string& assetPath) {
@@ -102,13 +103,15 @@ bool AudioManager::LoadMixers(const std::string& assetPath) {
     Log::Error("[AudioManager] LoadMixers: the mixer file is missing. File=" + assetPath);
     return false;
   }
-  nlohmann::json root = nlohmann::json::parse(*text, nullptr, false);
-  if (root.is_discarded() || !root.is_object() || !root.contains("mixers") ||
-      !root["mixers"].is_object()) {
+  std::string why;
+  std::optional<nlohmann::json> parsed = ParseJson(*text, &why);
+  if (!parsed || !parsed->is_object() || !parsed->contains("mixers") ||
+      !(*parsed)["mixers"].is_object()) {
     Log::Error("[AudioManager] LoadMixers: the file is not JSON with a \"mixers\" object. File=" +
-               assetPath);
+               assetPath + (why.empty() ? std::string() : " Detail=" + why));
     return false;
   }
+  nlohmann::json& root = *parsed;
   for (auto it = root["mixers"].begin(); it != root["mixers"].end(); ++it) {
     AddMixer(AudioMixer::FromJson(it.key(), *it, assetPath));
   }
