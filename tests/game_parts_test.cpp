@@ -356,6 +356,8 @@ TEST_F(GameHome, HomeFadesOutAndOpensTheTitleOrUncoversTheGameWhenItCannot) {
   Run(1.0f);
   EXPECT_EQ(ManagerGame::SCENE, "Title");
   EXPECT_EQ(scenes.ActiveSceneName(), "Title");
+  // The game's music goes with its scene.
+  EXPECT_FALSE(audio.IsPlaylistPlaying("music_game"));
   EXPECT_EQ(log->CountLevel(engine::LogLevel::Error), 0u);
 }
 

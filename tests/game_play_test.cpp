@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "engine/ui/image.h"
 #include "game_test_support.h"
 #include "gameplay/ui_arrows.h"
 
@@ -404,6 +405,12 @@ TEST_F(GameVideo, AResetDuringTheRewardVideoClosesItAndTheGameMovesOnOnlyOnce) {
     ASSERT_TRUE(manager->IsVideoOpen());
     Run(1.0f);  // a second into the five-second clip
     ASSERT_TRUE(player->IsPlaying());
+    // The panel's screen shows the pictures the player decodes.
+    auto* screen = world.Find("Canvas/Video Panel/Panel/Screen")->GetComponent<engine::RawImage>();
+    ASSERT_NE(player->TargetTexture(), nullptr);
+    EXPECT_EQ(screen->GetRenderTexture(), player->TargetTexture());
+    EXPECT_EQ(player->TargetTexture()->Width(), 854);
+    EXPECT_EQ(player->TargetTexture()->Height(), 480);
     switch (c.reset) {
       case Reset::NextKey:
         Key("Right");
