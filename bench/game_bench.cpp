@@ -1,6 +1,6 @@
 // The Game scene: loading it with its first frame (the roster builds all twenty
-// Tallos), and one frame of play at rest and while twenty figures are out, with the
-// frame's render list built as the game does.
+// Tallos), and one frame of play at rest, while twenty figures are out and while the
+// reward video plays, with the frame's render list built as the game does.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,17 +9,26 @@
 
 #include "character/tallo_data_parser.h"
 #include "engine/app/scene_manager.h"
+#include "engine/audio/audio_manager.h"
+#include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/render_system.h"
 #include "engine/settings.h"
 #include "engine/tween.h"
 #include "engine/ui/ui_system.h"
+#include "engine/video/video_audio_sink.h"
+#include "engine/video/video_backend.h"
+#include "engine/video/video_player.h"
 #include "engine/world.h"
 #include "gameplay/counting_item_group.h"
 #include "gameplay/item.h"
 #include "gameplay/item_manager.h"
 #include "gameplay/manager_game.h"
+#include "media/video_player_manager.h"
+#include "platform/ffmpeg/ffmpeg_video_backend.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/headless/recording_video_audio_sink.h"
 
 namespace {
 
@@ -35,12 +44,26 @@ struct GameWorld {
     engine::TweenEngine::SetCurrent(&tweens);
     world.AddAfterUpdateHook(
         [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
+    engine::Localization::SetCurrent(&localization);
+    localization.Initialize({"en", {}});
+    localization.Update();
+    engine::AudioManager::SetCurrent(&audio);
+    audio.Attach(world);
+    audio.LoadMixers();
+    audio.LoadGroups();
+    engine::VideoBackend::SetCurrent(&videoBackend);
+    engine::VideoAudioSink::SetCurrent(&videoSink);
+    engine::VideoPlayer::SetLockstep(true);
     scenes.LoadBuildList();
     scenes.LoadSceneNow("Game");
     world.Step(DT);
   }
   ~GameWorld() {
     world.UnloadAllScenes();
+    engine::VideoPlayer::SetLockstep(false);
+    engine::VideoAudioSink::SetCurrent(nullptr);
+    engine::VideoBackend::SetCurrent(nullptr);
+    engine::Localization::SetCurrent(nullptr);
     engine::TweenEngine::SetCurrent(nullptr);
     engine::Settings::SetCurrent(nullptr);
   }
@@ -54,6 +77,10 @@ struct GameWorld {
   engine::ScopedLogCapture quiet;
   engine::Settings settings;
   engine::TweenEngine tweens;
+  engine::Localization localization;
+  engine::AudioManager audio{std::make_unique<platform::HeadlessAudio>()};
+  platform::FfmpegVideoBackend videoBackend;
+  platform::RecordingVideoAudioSink videoSink;
   engine::World world;
   engine::SceneManager scenes{world};
   engine::RenderFrame frame;
@@ -108,5 +135,17 @@ void BM_GameFrameWhileCounting(benchmark::State& state) {
                          static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_GameFrameWhileCounting)->Unit(benchmark::kMicrosecond);
+
+// Tallo 1's reward video in its panel, decoded in lockstep with the game clock; it opens
+// again whenever it has closed.
+void BM_GameFrameWithRewardVideo(benchmark::State& state) {
+  GameWorld game(1);
+  auto* video = game.world.FindObjectOfType<Fennick::VideoPlayerManager>();
+  for (auto _ : state) {
+    if (!video->IsShowing()) video->Show(1);
+    game.Frame();
+  }
+}
+BENCHMARK(BM_GameFrameWithRewardVideo)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/time.h"
-#include "media/audio_mixer_setup.h"
+#include "gameplay/manager_game.h"
 #include "media/localised_audio.h"
 #include "media/tallo_lipsync_audio.h"
 
@@ -52,7 +52,7 @@ void TalloRow::OnStart() {
     Tallo* tallo = tallos[i].Get();
     if (!tallo) continue;
     tallo->Init(i < scales.size() ? scales[i] : 1.0f);
-    tallo->SetAudioMixer(VoiceMixerSlots::TL_VO_AUDIOMIXER_GROUP);
+    tallo->SetAudioMixer(Fennick::ManagerGame::TL_VO_AUDIOMIXER_GROUP);
     tallo->Event_Click.Add(this, &TalloRow::OnTalloClick);
   }
   if (engine::Transform* rig = cameraRig.Get(); rig && Current()) rig->SetPosition(CameraTarget());

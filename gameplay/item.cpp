@@ -5,13 +5,13 @@
 
 #include "character/tallo_globals.h"
 #include "engine/anim/animator.h"
+#include "engine/audio/audio_manager.h"
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/particles/particle_system.h"
 #include "engine/random.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/tween_transform.h"
-#include "gameplay/game_intents.h"
 #include "gameplay/game_tweens.h"
 
 namespace Fennick {
@@ -180,7 +180,7 @@ void Item::CancelPending() {
 
 void Item::PlaySound(const std::string& group) {
   if (group.empty()) return;
-  RecordIntent("AudioManager.Play", {{"group", group}, {"volume", 1.0}, {"item", Name()}});
+  engine::AudioManager::Current().Play(group, 1.0f, 0.0f, &GetGameObject());
 }
 
 void Item::Show(int32_t talloNum, int32_t index) {

@@ -5,8 +5,10 @@
 
 #include "character/tallo.h"
 #include "engine/app/scene_manager.h"
+#include "engine/audio/audio_manager.h"
 #include "engine/component_registry.h"
 #include "engine/fields.h"
+#include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "engine/ui/ui_action.h"
@@ -14,7 +16,6 @@
 #include "gameplay/camera_manager.h"
 #include "gameplay/count_caption.h"
 #include "gameplay/counting_item_group.h"
-#include "gameplay/game_intents.h"
 #include "gameplay/item.h"
 #include "gameplay/item_manager.h"
 #include "gameplay/screen_fade_transition.h"
@@ -22,6 +23,9 @@
 #include "gameplay/tallo_controller.h"
 #include "gameplay/tutorial.h"
 #include "gameplay/ui_arrows.h"
+#include "media/item_sound_manager.h"
+#include "media/video_player_manager.h"
+#include "shell/analytics_helper.h"
 
 namespace Fennick {
 
@@ -115,9 +119,14 @@ void ManagerGame::ChangeScene(SCENES newScene) {
 
 void ManagerGame::MuteSFX(int32_t sliderValue) {
   MUTED_SFX_VALUE = sliderValue;
-  MuteEverything(sliderValue <= 0);
-  if (!TL_VO_AUDIOMIXER.empty()) SetVoiceVolume(MUTED_SFX_VALUE > 0 ? VOICE_ON_DB : VOICE_OFF_DB);
-  // Unmuting everything would also bring back music that its own switch has muted.
+  engine::AudioManager& audio = engine::AudioManager::Current();
+  if (sliderValue <= 0) {
+    audio.MuteAll();
+  } else {
+    audio.UnmuteAll();
+  }
+  ApplyVoiceVolume();
+  // Unmuting everything must not bring back music that its own switch has muted.
   MutePlaylists(MUTED_MUSIC_VALUE <= 0);
 }
 
@@ -126,17 +135,19 @@ void ManagerGame::MuteMusic(int32_t sliderValue) {
   MutePlaylists(sliderValue <= 0);
 }
 
-void ManagerGame::MuteEverything(bool mute) {
-  RecordIntent(mute ? "AudioManager.MuteEverything" : "AudioManager.UnmuteEverything");
-}
-
 void ManagerGame::MutePlaylists(bool mute) {
-  RecordIntent(mute ? "AudioManager.MuteAllPlaylists" : "AudioManager.UnmuteAllPlaylists");
+  engine::AudioManager& audio = engine::AudioManager::Current();
+  if (mute) {
+    audio.MuteAllPlaylists();
+  } else {
+    audio.UnmuteAllPlaylists();
+  }
 }
 
-void ManagerGame::SetVoiceVolume(float decibels) {
-  RecordIntent("AudioMixer.SetFloat",
-               {{"mixer", TL_VO_AUDIOMIXER}, {"parameter", "TLVOVolume"}, {"value", decibels}});
+void ManagerGame::ApplyVoiceVolume() {
+  if (TL_VO_AUDIOMIXER.empty()) return;
+  engine::AudioManager::Current().SetMixerFloat(TL_VO_AUDIOMIXER, VOICE_VOLUME_PARAMETER,
+                                                MUTED_SFX_VALUE > 0 ? VOICE_ON_DB : VOICE_OFF_DB);
 }
 
 // ---- The scene's loop ------------------------------------------------------------
@@ -175,7 +186,9 @@ void ManagerGame::OnCreate() {
   uiArrows = Fetch<UIArrows>(go);
   cameraManager = Fetch<CameraManager>(go);
   talloBuilder = Fetch<TalloBuilder>(go);
+  soundManager = Fetch<ItemSoundManager>(go);
   itemManager = Fetch<ItemManager>(go);
+  videoPlayerManager = Fetch<VideoPlayerManager>(go);
   screenFade = Fetch<ScreenFadeTransition>(go);
   tutorial = Fetch<Tutorial>(go);
   currentState = GameState::TalloSelection;
@@ -264,7 +277,8 @@ void ManagerGame::Unsubscribe() {
 
 void ManagerGame::OnDestroy() {
   Unsubscribe();
-  CloseRewardVideo();
+  awaitingVideo = false;
+  DropVideoHandlers();
 }
 
 void ManagerGame::MoveCamera(glm::vec3 pos, bool instant) {
@@ -303,11 +317,11 @@ void ManagerGame::OnTalloClicked(TalloController* controller) {
   if (currentState == GameState::TalloSelection) {
     currentState = GameState::ItemCounting;
     if (CameraManager* camera = cameraManager.Get()) camera->MoveToCharacterOffset();
-    PlayTalloClickSound();
+    if (ItemSoundManager* sounds = soundManager.Get()) sounds->PlaySFXTalloClick();
   } else {
     const int32_t number = controller->TalloNum();
     if (number >= 2) {
-      PlayTalloClickSound();
+      if (ItemSoundManager* sounds = soundManager.Get()) sounds->PlaySFXTalloClick();
       const int32_t glowCount = controller->GlowCount();
       if (TalloBuilder* builder = talloBuilder.Get()) {
         if (TalloController* changed = builder->UpdateBlockShape(number)) controller = changed;
@@ -338,7 +352,8 @@ void ManagerGame::OnItemCounted(int32_t talloNum, int32_t countIndex) {
                        std::to_string(talloNumber) + " > " + std::to_string(talloNum));
   }
   if (TalloController* block = currentBlock.Get()) block->Glow(countIndex);
-  PlayCountSound(talloNum, countIndex);
+  if (ItemSoundManager* sounds = soundManager.Get())
+    sounds->PlayNarratorCounting(talloNum, countIndex);
   ShowCountCaption(countIndex);
   if (countIndex == talloNumber) celebrationRoutine = StartRoutine(DoCelebration(talloNumber));
 }
@@ -347,20 +362,22 @@ engine::Routine ManagerGame::DoCelebration(int32_t talloId) {
   co_await engine::WaitForSeconds(celebrationDelay);
   if (TalloController* block = currentBlock.Get()) block->PlayAnimationCelebration(0.0f);
   if (ItemManager* items = itemManager.Get()) items->ItemsComplete(talloNumber);
-  PlayCelebrationSound();
+  if (ItemSoundManager* sounds = soundManager.Get()) sounds->PlaySFXCelebration();
   co_await engine::WaitForSeconds(celebrationDuration);
   if (ItemManager* items = itemManager.Get()) items->HideItems(talloNumber);
-  PlayShowVideoSound();
+  if (ItemSoundManager* sounds = soundManager.Get()) sounds->PlaySFXShowVideo();
   awaitingVideo = true;
-  if (Lower(GameLocale::Code()) == "en") {
+  // The clips are in English; every other language moves on at once.
+  if (Lower(engine::Localization::Current().SelectedLocale().code) == "en") {
     ShowRewardVideo();
   } else {
     OnVideoClosed();
   }
-  LogTalloComplete(talloId);
+  QN::AnalyticsHelper::LogEvent("tl_complete", "tl", talloId);
 }
 
 void ManagerGame::OnVideoClosed() {
+  DropVideoHandlers();
   // Only the first close acts; a reset may already have dropped the handlers.
   if (!awaitingVideo) return;
   awaitingVideo = false;
@@ -430,7 +447,7 @@ void ManagerGame::OnCameraMoveComplete() {
 
 void ManagerGame::MoveToCloud() {
   ResetCurrentBlockAndState();
-  PlayWellDoneSound();
+  engine::AudioManager::Current().Play(audioWellDone, 1.0f, 0.2f, &GetGameObject());
   if (UIArrows* arrows = uiArrows.Get()) arrows->ShowReplayButton(0.4f);
 }
 
@@ -438,7 +455,7 @@ void ManagerGame::OnUIArrow(int32_t direction) {
   Tutorial* t = tutorial.Get();
   if (t && !t->HasSeenTutorial()) return;
   if (UIArrows* arrows = uiArrows.Get()) arrows->ShowArrows(direction);
-  StopNarratorBus();
+  engine::AudioManager::Current().StopBus(narratorBus);
   MoveToCharacter(direction);
 }
 
@@ -476,7 +493,13 @@ void ManagerGame::OnKeyDown(const std::string& key) {
     return;
   }
   if (awaitingVideo) {
-    OnVideoClosed();
+    // As a quit control: the panel closes and then moves the game on.
+    VideoPlayerManager* video = videoPlayerManager.Get();
+    if (video && video->IsShowing()) {
+      video->Close();
+    } else {
+      OnVideoClosed();
+    }
     return;
   }
   TalloController* block = currentBlock.Get();
@@ -491,36 +514,23 @@ void ManagerGame::OnKeyDown(const std::string& key) {
   }
 }
 
-// ---- Services ----------------------------------------------------------------------
+// ---- The reward video ---------------------------------------------------------------
 
-void ManagerGame::PlayTalloClickSound() {
-  RecordIntent("ItemSoundManager.PlaySFXTalloClick");
-}
-
-void ManagerGame::PlayCountSound(int32_t talloNum, int32_t count) {
-  RecordIntent("ItemSoundManager.PlayNarratorCounting", {{"talloNum", talloNum}, {"count", count}});
-}
-
-void ManagerGame::PlayCelebrationSound() {
-  RecordIntent("ItemSoundManager.PlaySFXCelebration");
-}
-
-void ManagerGame::PlayShowVideoSound() {
-  RecordIntent("ItemSoundManager.PlaySFXShowVideo");
-}
-
-void ManagerGame::PlayWellDoneSound() {
-  RecordIntent("AudioManager.Play", {{"group", audioWellDone}, {"volume", 1.0}, {"delay", 0.2}});
-}
-
-void ManagerGame::StopNarratorBus() {
-  RecordIntent("AudioManager.StopBus", {{"bus", narratorBus}});
-}
-
-// Until the video player is connected the video counts as closed at once.
 void ManagerGame::ShowRewardVideo() {
-  RecordIntent("VideoPlayerManager.Show", {{"talloNum", talloNumber}});
-  OnVideoClosed();
+  VideoPlayerManager* video = videoPlayerManager.Get();
+  // A panel still closing from an earlier turn would refuse the clip and never answer.
+  if (!video || video->IsShowing()) {
+    if (video) {
+      engine::Log::Warning(
+          "[ManagerGame] DoCelebration: the video panel is still closing; no video. Number=" +
+          std::to_string(talloNumber));
+    }
+    OnVideoClosed();
+    return;
+  }
+  video->Event_VideoFinished.AddUnique(this, &ManagerGame::OnVideoClosed);
+  video->Event_VideoClosed.AddUnique(this, &ManagerGame::OnVideoClosed);
+  video->Show(talloNumber);
 }
 
 // A reset closes an open video and drops its handlers, so a clip that ends later
@@ -528,12 +538,17 @@ void ManagerGame::ShowRewardVideo() {
 void ManagerGame::CloseRewardVideo() {
   if (!awaitingVideo) return;
   awaitingVideo = false;
-  RecordIntent("VideoPlayerManager.Hide");
+  DropVideoHandlers();
+  if (VideoPlayerManager* video = videoPlayerManager.Get(); video && video->IsShowing()) {
+    video->Close();
+  }
 }
 
-void ManagerGame::LogTalloComplete(int32_t talloId) {
-  RecordIntent("AnalyticsHelper.LogEvent",
-               {{"event", "tl_complete"}, {"parameter", "tl"}, {"value", talloId}});
+void ManagerGame::DropVideoHandlers() {
+  if (VideoPlayerManager* video = videoPlayerManager.Get()) {
+    video->Event_VideoFinished.Remove(this, &ManagerGame::OnVideoClosed);
+    video->Event_VideoClosed.Remove(this, &ManagerGame::OnVideoClosed);
+  }
 }
 
 void ManagerGame::ShowCountCaption(int32_t count) {

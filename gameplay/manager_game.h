@@ -34,11 +34,13 @@ namespace Fennick {
 class CameraManager;
 class CountCaption;
 class ItemManager;
+class ItemSoundManager;
 class ScreenFadeTransition;
 class TalloBuilder;
 class TalloController;
 class Tutorial;
 class UIArrows;
+class VideoPlayerManager;
 
 class ManagerGame : public engine::Component, public engine::KeyHandler {
  public:
@@ -46,12 +48,15 @@ class ManagerGame : public engine::Component, public engine::KeyHandler {
   enum class GameState { TalloSelection = 0, ItemCounting = 1 };
 
   static constexpr const char* KEY_COUNT_CAPTIONS = "COUNT_CAPTIONS";
-  // Voice mixer levels in decibels for the switch off and on.
+  static constexpr const char* VOICE_VOLUME_PARAMETER = "TLVOVolume";
+  // Voice mixer levels in decibels for the switch off and on: off really silences it.
   static constexpr float VOICE_OFF_DB = -80.0f;
   static constexpr float VOICE_ON_DB = 0.0f;
 
   // ---- Shared by every scene ----
   static std::string SCENE;
+  // The voice mixer ("TLVOMixer") and the group every Tallo voice plays through
+  // ("TLVOMixer/TLVO"); empty until a scene's AudioMixerSetup fills them.
   static std::string TL_VO_AUDIOMIXER;
   static std::string TL_VO_AUDIOMIXER_GROUP;
   static int32_t MUTED_SFX_VALUE;
@@ -66,6 +71,9 @@ class ManagerGame : public engine::Component, public engine::KeyHandler {
   static bool IsChangingScene();
   static void MuteSFX(int32_t sliderValue);
   static void MuteMusic(int32_t sliderValue);
+  // Sets the voice mixer's "TLVOVolume" from MUTED_SFX_VALUE; nothing while no mixer is
+  // known.
+  static void ApplyVoiceVolume();
 
   // ---- The scene's loop ----
   void OnClick_Home();
@@ -85,9 +93,7 @@ class ManagerGame : public engine::Component, public engine::KeyHandler {
 
  private:
   static void SetTalloNumber(int32_t value);
-  static void MuteEverything(bool mute);
   static void MutePlaylists(bool mute);
-  static void SetVoiceVolume(float decibels);
 
   void OnUIArrow(int32_t direction);
   void OnUIReplay();
@@ -107,17 +113,9 @@ class ManagerGame : public engine::Component, public engine::KeyHandler {
   engine::Routine DoCelebration(int32_t talloId);
   void Unsubscribe();
 
-  // The sound, video and analytics services, each through one place until they are
-  // connected.
-  void PlayTalloClickSound();
-  void PlayCountSound(int32_t talloNum, int32_t count);
-  void PlayCelebrationSound();
-  void PlayShowVideoSound();
-  void PlayWellDoneSound();
-  void StopNarratorBus();
   void ShowRewardVideo();
   void CloseRewardVideo();
-  void LogTalloComplete(int32_t talloId);
+  void DropVideoHandlers();
   void ShowCountCaption(int32_t count);
 
   static int32_t TALLO_TOTAL;
@@ -135,7 +133,9 @@ class ManagerGame : public engine::Component, public engine::KeyHandler {
   engine::Ref<UIArrows> uiArrows;
   engine::Ref<CameraManager> cameraManager;
   engine::Ref<TalloBuilder> talloBuilder;
+  engine::Ref<ItemSoundManager> soundManager;
   engine::Ref<ItemManager> itemManager;
+  engine::Ref<VideoPlayerManager> videoPlayerManager;
   engine::Ref<ScreenFadeTransition> screenFade;
   engine::Ref<Tutorial> tutorial;
   engine::Ref<TalloController> currentBlock;

@@ -6,8 +6,8 @@
 #include "character/tallo_cube.h"
 #include "engine/anim/animator.h"
 #include "engine/fields.h"
+#include "engine/localization/localization.h"
 #include "engine/log.h"
-#include "gameplay/game_intents.h"
 #include "media/localised_audio.h"
 #include "media/tallo_lipsync_audio.h"
 #include "shell/extensions.h"
@@ -123,51 +123,41 @@ int32_t TalloController::LitCubes() const {
   return lit;
 }
 
+// Exactly "en" speaks lip-synced on the face; every other code the localised groups.
 bool TalloController::UsesLipsync() const {
-  return GameLocale::Code() == "en";
-}
-
-void TalloController::PlayLipsyncVoice(const std::string& call, float delay, int32_t number) {
-  RecordIntent("TalloLipsyncAudio." + call,
-               {{"tallo", talloNum}, {"delay", delay}, {"number", number}});
-}
-
-void TalloController::PlayLocalisedVoice(const std::string& call, float delay, int32_t number) {
-  RecordIntent(
-      "LocalisedAudio." + call,
-      {{"tallo", talloNum}, {"delay", delay}, {"number", number}, {"locale", GameLocale::Code()}});
+  return engine::Localization::Current().SelectedLocale().code == "en";
 }
 
 void TalloController::AudioPlayHello() {
   if (!hasVoice) return;
   if (UsesLipsync()) {
-    PlayLipsyncVoice("PlayHelloVO", 0.0f, 0);
+    lipsyncManager->PlayHelloVO();
   } else {
-    PlayLocalisedVoice("PlayHelloVO", 0.0f, 0);
+    _localisedAudio->PlayHelloVO(0.0f);
   }
 }
 
 void TalloController::AudioPlayCatchphrase(float delay) {
   if (!hasVoice) return;
   if (UsesLipsync()) {
-    PlayLipsyncVoice("PlayRandomCatchphraseVO", delay, 0);
+    lipsyncManager->PlayRandomCatchphraseVO(delay);
   } else {
-    PlayLocalisedVoice("PlayCatchphraseVO", delay, 0);
+    _localisedAudio->PlayCatchphraseVO(delay);
   }
 }
 
 void TalloController::AudioPlayCount(int32_t number) {
   if (!hasVoice) return;
   if (UsesLipsync()) {
-    PlayLipsyncVoice("PlayCountingVO", 0.0f, number);
+    lipsyncManager->PlayCountingVO(number);
   } else {
-    PlayLocalisedVoice("PlayCountingVO", 0.0f, number);
+    _localisedAudio->PlayCountingVO(number);
   }
 }
 
+// The localised voice is fire and forget: only the lip-synced one is stopped.
 void TalloController::StopVO() {
-  if (!hasVoice) return;
-  RecordIntent("TalloLipsyncAudio.Stop", {{"tallo", talloNum}});
+  if (Quillon::Tallo::TalloLipsyncAudio* lipsync = lipsyncManager.Get()) lipsync->Stop();
 }
 
 void TalloController::OnPointerClick(const engine::PointerEventData&) {

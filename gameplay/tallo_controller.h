@@ -74,9 +74,6 @@ class TalloController : public engine::Component, public engine::PointerHandler 
  private:
   static void IncrementCelebrationIndex();
   bool UsesLipsync() const;
-  // The voice services, through one place each until they are connected.
-  void PlayLipsyncVoice(const std::string& call, float delay, int32_t number);
-  void PlayLocalisedVoice(const std::string& call, float delay, int32_t number);
   engine::Routine PlayAnimation(int32_t animationTriggerHash, float delay);
 
   int32_t talloNum = 0;

@@ -1,6 +1,7 @@
 #include "gameplay/tutorial.h"
 
 #include "engine/anim/animator.h"
+#include "engine/audio/audio_manager.h"
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/log.h"
@@ -10,7 +11,6 @@
 #include "engine/ui/image.h"
 #include "engine/ui/ui_alpha.h"
 #include "engine/world.h"
-#include "gameplay/game_intents.h"
 #include "gameplay/game_tweens.h"
 
 namespace Fennick {
@@ -105,8 +105,8 @@ void Tutorial::StartStep(engine::Camera* camera, glm::vec3 target, glm::vec2 nud
   if (!audio.empty()) {
     GameTweens().DelayedCall(
         1.0f,
-        [audio] {
-          RecordIntent("AudioManager.Play", {{"group", audio}, {"volume", 1.0}});
+        [this, audio] {
+          engine::AudioManager::Current().Play(audio, 1.0f, 0.0f, &GetGameObject());
         },
         this, GetAliveToken());
   }

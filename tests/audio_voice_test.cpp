@@ -13,6 +13,7 @@
 #include "engine/random.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/world.h"
+#include "gameplay/manager_game.h"
 #include "media/audio_mixer_setup.h"
 #include "media/item_sound_manager.h"
 #include "media/localised_audio.h"
@@ -409,20 +410,25 @@ TEST_F(VoiceTest, MixerSetupSharesTheVoiceMixerAndTheVoiceSwitchSilencesIt) {
                                     {{{"type", "AudioMixerSetup"},
                                       {"tlVoAudioMixer", "TLVOMixer"},
                                       {"tlVoAudioMixerGroup", "TLVOMixer/TLVO"}}}}}}}};
-  VoiceMixerSlots::TL_VO_AUDIOMIXER.clear();
-  VoiceMixerSlots::TL_VO_AUDIOMIXER_GROUP.clear();
-  AudioMixerSetup::ApplyVoiceVolume(0);  // no mixer known yet: nothing happens
-  ASSERT_EQ(engine::SceneIO::LoadSceneJson(world, scene, "test").errors, 0);
-  EXPECT_TRUE(VoiceMixerSlots::TL_VO_AUDIOMIXER.empty()) << "set before the first frame";
-  world.Step(FRAME);
-  EXPECT_EQ(VoiceMixerSlots::TL_VO_AUDIOMIXER, "TLVOMixer");
-  EXPECT_EQ(VoiceMixerSlots::TL_VO_AUDIOMIXER_GROUP, "TLVOMixer/TLVO");
+  using Fennick::ManagerGame;
+  ManagerGame::TL_VO_AUDIOMIXER.clear();
+  ManagerGame::TL_VO_AUDIOMIXER_GROUP.clear();
+  ManagerGame::MuteSFX(0);  // no mixer known yet: only everything is muted
   const engine::AudioMixer* mixer = audio.manager->FindMixer("TLVOMixer");
+  EXPECT_EQ(mixer->GetFloat("TLVOVolume"), 0.0f);
+  ASSERT_EQ(engine::SceneIO::LoadSceneJson(world, scene, "test").errors, 0);
+  // Filled when created, before any first frame, and the voice switch applied at once.
+  EXPECT_EQ(ManagerGame::TL_VO_AUDIOMIXER, "TLVOMixer");
+  EXPECT_EQ(ManagerGame::TL_VO_AUDIOMIXER_GROUP, "TLVOMixer/TLVO");
+  EXPECT_EQ(mixer->GetFloat("TLVOVolume"), -80.0f);
   for (const auto& [slider, decibels] :
-       {std::pair{0, -80.0f}, {1, 0.0f}, {-3, -80.0f}, {5, 0.0f}}) {
-    AudioMixerSetup::ApplyVoiceVolume(slider);
+       {std::pair{1, 0.0f}, {0, -80.0f}, {5, 0.0f}, {-3, -80.0f}}) {
+    ManagerGame::MuteSFX(slider);
     EXPECT_EQ(mixer->GetFloat("TLVOVolume"), decibels) << slider;
   }
+  ManagerGame::MuteSFX(1);
+  ManagerGame::TL_VO_AUDIOMIXER.clear();
+  ManagerGame::TL_VO_AUDIOMIXER_GROUP.clear();
 }
 
 }  // namespace

@@ -134,7 +134,8 @@ TEST_F(GameParts, ATalloWithoutItsVoiceLogsOnceAndStaysSilent) {
   world.Step(STEP);
   builder = world.FindObjectOfType<Fennick::TalloBuilder>();
   EXPECT_EQ(log->Count("[TalloController] Init: the Tallo has no voice component. TL=2"), 1u);
-  EXPECT_EQ(Calls("TalloLipsyncAudio.PlayHelloVO").size(), 0u);
+  EXPECT_TRUE(LipsyncLines(2, "hello").empty());
+  EXPECT_TRUE(LocalisedLines(2, "hello").empty());
   EXPECT_TRUE(Tallo(2)->IsInteractive());
 }
 
@@ -149,24 +150,29 @@ TEST_F(GameParts, ShapeChangesDuringCountingKeepTheGlowingCount) {
   ASSERT_TRUE(Tap(&Group(3)->Items()[1]->GetGameObject()));
   Run(0.3f);
   const int shape = Tallo(3)->GetTallo()->ShapeIndex();
-  const size_t clicks = Calls("ItemSoundManager.PlaySFXTalloClick").size();
+  const size_t clicks = GroupPlays("sfx_tap").size();
+  const double tapped = world.GetClock().time;
   ASSERT_TRUE(Tap("Row/Tallo 3"));
   EXPECT_NE(Tallo(3)->GetTallo()->ShapeIndex(), shape);
   EXPECT_EQ(Tallo(3)->LitCubes(), 2);
-  EXPECT_EQ(Calls("ItemSoundManager.PlaySFXTalloClick").size(), clicks + 1);
-  const auto catchphrase = Calls("TalloLipsyncAudio.PlayRandomCatchphraseVO");
+  EXPECT_EQ(GroupPlays("sfx_tap").size(), clicks + 1);
+  // The catchphrase follows after its delay, lip-synced on the new shape's face.
+  Run(0.5f);
+  const auto catchphrase = LipsyncLines(3, "catchphrase");
   ASSERT_EQ(catchphrase.size(), 1u);
-  EXPECT_NEAR(catchphrase[0]["delay"].get<double>(), 0.3, 1e-6);
+  EXPECT_NEAR(catchphrase[0]["time"].get<double>() - tapped, 0.3, 2.5 * STEP);
   // The last figure still completes the turn on the new shape.
   ASSERT_TRUE(Tap(&Group(3)->Items()[2]->GetGameObject()));
   EXPECT_EQ(Tallo(3)->LitCubes(), 3);
 }
 
 TEST_F(GameParts, OnlyEnglishShowsTheRewardVideoYetEveryTurnIsLogged) {
-  for (const char* code : {"en", "es", "en-GB", "EN"}) {
+  for (const char* code : {"en", "es", "de"}) {
     SCOPED_TRACE(code);
-    Fennick::GameLocale::SetCode(code);
+    const bool english = std::string(code) == "en";
     settings.DeleteAll();
+    log->Clear();
+    SelectLocale(code);
     settings.SetInt("KEY_TALLO_NUMBER", 1);
     engine::EventRecorder::Clear();
     Start();
@@ -174,18 +180,25 @@ TEST_F(GameParts, OnlyEnglishShowsTheRewardVideoYetEveryTurnIsLogged) {
     ASSERT_TRUE(Tap("Row/Tallo 1"));
     ASSERT_TRUE(WaitForFigures(1));
     ASSERT_TRUE(Tap(&Group(1)->Items()[0]->GetGameObject()));
-    Run(5.0f);
-    const bool english = std::string(code) == "en" || std::string(code) == "EN";
-    EXPECT_EQ(Calls("VideoPlayerManager.Show").size(), english ? 1u : 0u);
-    const auto logged = Calls("AnalyticsHelper.LogEvent");
+    Run(3.5f);  // past the celebration
+    EXPECT_EQ(Video()->IsShowing(), english);
+    EXPECT_EQ(VideoClipsStarted(), english ? std::vector<std::string>{"video/tallo_01.webm"}
+                                           : std::vector<std::string>{});
+    const auto logged = AnalyticsEvents("tl_complete");
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0]["event"], "tl_complete");
-    EXPECT_EQ(logged[0]["value"], 1);
+    EXPECT_EQ(logged[0]["parameters"], nlohmann::json({{"tl", 1}}));
+    EXPECT_EQ(log->Count("[AnalyticsHelper] LogEvent: eventName=tl_complete, parameterLabel=tl, "
+                         "parameterValue=1"),
+              1u);
+    ASSERT_TRUE(RunUntil([&] { return Tallo(2)->IsInteractive(); }, 8.0f));
+    EXPECT_FALSE(Video()->IsShowing());
     EXPECT_EQ(ManagerGame::TALLO_NUMBER(), 2);
-    EXPECT_EQ(Calls(std::string(code) == "en" ? "TalloLipsyncAudio.PlayHelloVO"
-                                              : "LocalisedAudio.PlayHelloVO")
-                  .size(),
-              2u);
+    // Tallos 1 and 2 said hello in the voice of the language.
+    const size_t lipsynced = LipsyncLines(1, "hello").size() + LipsyncLines(2, "hello").size();
+    const size_t localised = LocalisedLines(1, "hello").size() + LocalisedLines(2, "hello").size();
+    EXPECT_EQ(lipsynced, english ? 2u : 0u);
+    EXPECT_EQ(localised, english ? 0u : 2u);
+    for (const auto& play : LocalisedLines(2, "hello")) EXPECT_EQ(play["language"], code);
   }
 }
 
@@ -207,8 +220,14 @@ TEST_F(GameParts, SpaceAloneCanPlayATurnAndCaptionsShowEachCount) {
   }
   Run(1.6f);
   EXPECT_FALSE(caption->IsShowing());
-  Run(4.0f);
+  // Space closes the reward video as its quit control does.
+  ASSERT_TRUE(RunUntil([&] { return Video()->IsShowing(); }, 4.0f));
+  Run(0.5f);
+  Key("Space");
+  Run(2.0f);
+  EXPECT_FALSE(Video()->IsShowing());
   EXPECT_EQ(ManagerGame::TALLO_NUMBER(), 5);
+  EXPECT_TRUE(Tallo(5)->IsInteractive());
   // Captions switched off by the stored setting.
   settings.SetInt("COUNT_CAPTIONS", 0);
   Key("Space");
@@ -267,11 +286,7 @@ TEST_F(GameParts, TutorialShowsTwoStepsAndIsStoredAsSeenOnce) {
   EXPECT_EQ(settings.GetInt("SEEN_TUTORIAL"), 1);
   EXPECT_EQ(completed, 1);
   EXPECT_EQ(world.Find("Canvas/Tutorial"), nullptr);
-  const auto audio = Calls("AudioManager.Play");
-  int tutorialAudio = 0;
-  for (const auto& call : audio)
-    tutorialAudio += call["group"].get<std::string>().rfind("vo_tutorial", 0) == 0;
-  EXPECT_EQ(tutorialAudio, 2);
+  EXPECT_EQ(GroupPlays("vo_tutorial").size(), 2u);
 }
 
 TEST_F(GameParts, ButtonPulseSwellsOnItsTimesAndStopsWhenPaused) {
@@ -341,6 +356,8 @@ TEST_F(GameHome, HomeFadesOutAndOpensTheTitleOrUncoversTheGameWhenItCannot) {
   Run(1.0f);
   EXPECT_EQ(ManagerGame::SCENE, "Title");
   EXPECT_EQ(scenes.ActiveSceneName(), "Title");
+  // The game's music goes with its scene.
+  EXPECT_FALSE(audio.IsPlaylistPlaying("music_game"));
   EXPECT_EQ(log->CountLevel(engine::LogLevel::Error), 0u);
 }
 

@@ -1,27 +1,39 @@
-// Whole turns of the Game scene through the real input path.
+// Whole turns of the Game scene through the real input path and the real services.
 #include <algorithm>
+#include <cstdio>
 #include <numeric>
 
+#include "engine/ui/image.h"
 #include "game_test_support.h"
+#include "gameplay/ui_arrows.h"
 
 namespace {
 
 using Fennick::ManagerGame;
 
-class GamePlay : public game_test::GameScene {};
+// A whole game in one language: every Tallo counted in a random order, each count
+// narrated (plain, then the closing form for the last), each turn logged, the reward
+// video only in English, then replay.
+class GamePlay : public game_test::GameScene, public ::testing::WithParamInterface<const char*> {};
 
-TEST_F(GamePlay, CountsEveryTalloToTheEndThenReplaysFromOne) {
+TEST_P(GamePlay, CountsEveryTalloToTheEndThenReplaysFromOne) {
+  const std::string code = GetParam();
+  const bool english = code == "en";
+  SelectLocale(code);
   settings.SetInt("KEY_TALLO_NUMBER", 1);
   Start();
   std::vector<std::pair<int, int>> counts;
   items->Event_Count.Add(this, [&](int32_t n, int32_t k) { counts.emplace_back(n, k); });
-  int narrated = 0;
+  size_t narrated = 0;
   for (int n = 1; n <= 20; ++n) {
     SCOPED_TRACE("Tallo " + std::to_string(n));
     Run(1.6f);  // the glide ends and the Tallo is greeted
     ASSERT_EQ(ManagerGame::TALLO_NUMBER(), n);
     ASSERT_TRUE(Tallo(n)->IsInteractive());
     EXPECT_EQ(InteractiveTallos(), 1);
+    // The hello in the voice of the language: lip-synced only for English.
+    EXPECT_EQ(LipsyncLines(n, "hello").size(), english ? 1u : 0u);
+    EXPECT_EQ(LocalisedLines(n, "hello").size(), english ? 0u : 1u);
     ASSERT_TRUE(Tap("Row/Tallo " + std::to_string(n)));
     ASSERT_EQ(manager->CurrentState(), ManagerGame::GameState::ItemCounting);
     ASSERT_TRUE(WaitForFigures(n));
@@ -44,26 +56,49 @@ TEST_F(GamePlay, CountsEveryTalloToTheEndThenReplaysFromOne) {
       Run(0.3f);
     }
     for (int k = 0; k < n; ++k) EXPECT_EQ(counts[static_cast<size_t>(k)], std::make_pair(n, k + 1));
-    const auto narration = Calls("ItemSoundManager.PlayNarratorCounting");
-    ASSERT_EQ(narration.size(), static_cast<size_t>(narrated + n));
-    for (int k = 0; k < n; ++k) {
-      EXPECT_EQ(narration[static_cast<size_t>(narrated + k)]["count"], k + 1);
-      EXPECT_EQ(narration[static_cast<size_t>(narrated + k)]["talloNum"], n);
+    const auto narration = GroupPlays("vo_count_");
+    ASSERT_EQ(narration.size(), narrated + static_cast<size_t>(n));
+    for (int k = 1; k <= n; ++k) {
+      char name[32];
+      std::snprintf(name, sizeof name, k == n ? "vo_count_high_%02d" : "vo_count_%02d", k);
+      const auto& play = narration[narrated + static_cast<size_t>(k - 1)];
+      EXPECT_EQ(play["group"], name) << "count " << k;
+      EXPECT_EQ(play["language"], code) << "count " << k;
     }
-    narrated += n;
-    Run(3.5f);  // celebration, video, and the move on
+    narrated += static_cast<size_t>(n);
+    // Celebration, the video (English: about five seconds), and the move on.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+          return !manager->IsVideoOpen() && !camera->IsMoving() && ShownFigures() == 0 &&
+                 manager->CurrentState() == ManagerGame::GameState::TalloSelection;
+        },
+        12.0f));
     EXPECT_EQ(Tallo(n)->LitCubes(), 0);
     EXPECT_EQ(ShownFigures(), 0);
+    const auto completed = AnalyticsEvents("tl_complete");
+    ASSERT_EQ(completed.size(), static_cast<size_t>(n));
+    EXPECT_EQ(completed.back()["parameters"], nlohmann::json({{"tl", n}}));
+    const auto clips = VideoClipsStarted();
+    if (english) {
+      char clip[32];
+      std::snprintf(clip, sizeof clip, "video/tallo_%02d.webm", n);
+      ASSERT_EQ(clips.size(), static_cast<size_t>(n));
+      EXPECT_EQ(clips.back(), clip);
+    } else {
+      EXPECT_TRUE(clips.empty());
+    }
     if (n < 20) {
       EXPECT_EQ(settings.GetInt("KEY_TALLO_NUMBER"), n + 1);
     }
   }
-  EXPECT_EQ(Calls("AnalyticsHelper.LogEvent").size(), 20u);
-  EXPECT_EQ(Calls("VideoPlayerManager.Show").size(), 20u);
-  ASSERT_EQ(Calls("AudioManager.Play").empty(), false);
-  bool wellDone = false;
-  for (const auto& call : Calls("AudioManager.Play")) wellDone |= call["group"] == "sfx_well_done";
-  EXPECT_TRUE(wellDone);
+  EXPECT_EQ(GroupPlays("sfx_tap").size(), 20u);
+  EXPECT_EQ(GroupPlays("sfx_celebration").size(), 20u);
+  EXPECT_EQ(GroupPlays("sfx_show_video").size(), 20u);
+  const auto wellDone = GroupPlays("sfx_well_done");
+  ASSERT_EQ(wellDone.size(), 1u);
+  EXPECT_NEAR(wellDone[0]["delay"].get<double>(), 0.2, 1e-6);
+  EXPECT_EQ(AnalyticsEvents("app_open").size(), 1u);
+  EXPECT_TRUE(audio.IsPlaylistPlaying("music_game"));
   EXPECT_EQ(settings.GetInt("KEY_TALLO_NUMBER"), 20);
   EXPECT_EQ(InteractiveTallos(), 0);
 
@@ -80,6 +115,9 @@ TEST_F(GamePlay, CountsEveryTalloToTheEndThenReplaysFromOne) {
     if (line.level == engine::LogLevel::Error) ADD_FAILURE() << line.text;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, GamePlay, ::testing::Values("en", "ko"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 
@@ -110,42 +148,49 @@ TEST_F(GameStart, GreetsTheStoredTalloAndClampsNumbersOutsideTheRoster) {
     EXPECT_EQ(InteractiveTallos(), 1);
     EXPECT_NEAR(world.Find("Main Camera")->GetTransform().Position().x,
                 Tallo(c.greeted)->GetTransform().Position().x, 1e-3);
-    const auto hello = Calls("TalloLipsyncAudio.PlayHelloVO");
-    ASSERT_EQ(hello.size(), 1u);
-    EXPECT_EQ(hello[0]["tallo"], c.greeted);
+    EXPECT_EQ(LipsyncLines(c.greeted, "hello").size(), 1u);
+    EXPECT_EQ(ClipPlays("").size(), 1u) << "only the greeted Tallo speaks";
   }
 }
 
 TEST_F(GameStart, AppliesTheSoundSwitchesAgainWithMusicHavingTheLastWord) {
-  ManagerGame::TL_VO_AUDIOMIXER = "TL_VO";
   ManagerGame::MuteMusic(0);
   ManagerGame::MuteSFX(1);
   engine::EventRecorder::Clear();
   Start();
-  std::vector<std::string> calls;
-  std::vector<double> levels;
-  for (const auto& e : engine::EventRecorder::Section(Fennick::GAME_SECTION)) {
-    const std::string call = e["call"];
-    if (call.rfind("AudioManager.", 0) == 0) calls.push_back(call);
-    if (call == "AudioMixer.SetFloat") levels.push_back(e["value"]);
+  std::vector<std::string> switches;
+  for (const auto& e : engine::EventRecorder::Section(engine::AudioManager::SECTION)) {
+    const std::string event = e["event"];
+    if (event.find("mute") != std::string::npos) switches.push_back(event);
   }
   // MuteSFX, then MuteMusic: the voice switch never brings the muted music back.
-  EXPECT_EQ(calls, (std::vector<std::string>{"AudioManager.UnmuteEverything",
-                                             "AudioManager.MuteAllPlaylists",
-                                             "AudioManager.MuteAllPlaylists"}));
-  EXPECT_EQ(levels, std::vector<double>{0.0});
+  EXPECT_EQ(switches, (std::vector<std::string>{"unmute", "mute-playlists", "mute-playlists"}));
+  const engine::AudioMixer* mixer = audio.FindMixer("TLVOMixer");
+  ASSERT_NE(mixer, nullptr);
+  EXPECT_EQ(ManagerGame::TL_VO_AUDIOMIXER, "TLVOMixer");
+  EXPECT_EQ(ManagerGame::TL_VO_AUDIOMIXER_GROUP, "TLVOMixer/TLVO");
+  EXPECT_EQ(mixer->GetFloat("TLVOVolume"), 0.0f);
+  EXPECT_TRUE(audio.IsPlaylistPlaying("music_game"));
+  EXPECT_TRUE(audio.ArePlaylistsMuted());
+  // The Tallos' voices play through the shared group.
+  ASSERT_FALSE(ClipPlays("").empty());
+  EXPECT_EQ(ClipPlays("").back()["output"], "TLVOMixer/TLVO");
+
   ManagerGame::MuteSFX(0);
-  EXPECT_EQ(engine::EventRecorder::Section(Fennick::GAME_SECTION).back()["call"],
-            "AudioManager.MuteAllPlaylists");
-  bool silenced = false;
-  for (const auto& e : engine::EventRecorder::Section(Fennick::GAME_SECTION)) {
-    silenced |=
-        e["call"] == "AudioMixer.SetFloat" && e["value"] == -80.0 && e["parameter"] == "TLVOVolume";
-  }
-  EXPECT_TRUE(silenced);
+  EXPECT_EQ(SoundEvents("mute").size(), 1u);
+  EXPECT_EQ(engine::EventRecorder::Section(engine::AudioManager::SECTION).back()["event"],
+            "mute-playlists");
+  EXPECT_EQ(mixer->GetFloat("TLVOVolume"), -80.0f);
+  EXPECT_EQ(SoundEvents("level").back()["parameter"], "TLVOVolume");
+  EXPECT_TRUE(audio.IsMuted());
+  // A new scene applies the switches again, voice silenced before any Tallo speaks.
+  Start();
+  EXPECT_TRUE(audio.IsMuted());
+  EXPECT_EQ(audio.FindMixer("TLVOMixer")->GetFloat("TLVOVolume"), -80.0f);
   ManagerGame::MuteSFX(1);
   ManagerGame::MuteMusic(1);
-  ManagerGame::TL_VO_AUDIOMIXER.clear();
+  EXPECT_EQ(mixer->GetFloat("TLVOVolume"), 0.0f);
+  EXPECT_FALSE(audio.ArePlaylistsMuted());
 }
 
 }  // namespace
@@ -156,10 +201,10 @@ using Fennick::ManagerGame;
 
 class GameCancel : public game_test::GameScene {
  protected:
-  // Calls of the name recorded after the time.
-  size_t CallsAfter(const std::string& name, double time) const {
+  // Plays of groups starting with the prefix recorded after the time.
+  static size_t PlaysAfter(const std::string& prefix, double time) {
     size_t count = 0;
-    for (const auto& call : Calls(name)) count += call["time"].get<double>() > time + 1e-9;
+    for (const auto& play : GroupPlays(prefix)) count += play["time"].get<double>() > time + 1e-9;
     return count;
   }
 };
@@ -228,13 +273,16 @@ TEST_F(GameCancel, AMoveAtAnyMomentOfATurnLeavesNothingBehind) {
     EXPECT_EQ(ShownFigures(), 0);
     EXPECT_EQ(LitTallos(), 0);
     EXPECT_EQ(manager->CurrentState(), ManagerGame::GameState::TalloSelection);
-    for (const auto& call : Calls("AudioManager.Play")) {
-      EXPECT_FALSE(call.contains("item") && call["time"].get<double>() > cancelledAt + 1e-9)
-          << "a figure still sounded: " << call.dump();
+    for (const auto& play : GroupPlays()) {
+      EXPECT_FALSE(play["caller"].get<std::string>().rfind("Items/", 0) == 0 &&
+                   play["time"].get<double>() > cancelledAt + 1e-9)
+          << "a figure still sounded: " << play.dump();
     }
-    EXPECT_EQ(CallsAfter("ItemSoundManager.PlayNarratorCounting", cancelledAt), 0u);
-    EXPECT_EQ(Calls("VideoPlayerManager.Show").size(), 0u);
-    EXPECT_EQ(Calls("AnalyticsHelper.LogEvent").size(), 0u);
+    EXPECT_EQ(PlaysAfter("vo_count_", cancelledAt), 0u);
+    EXPECT_EQ(PlaysAfter("sfx_celebration", cancelledAt), 0u);
+    EXPECT_TRUE(VideoClipsStarted().empty());
+    EXPECT_FALSE(Video()->IsShowing());
+    EXPECT_TRUE(AnalyticsEvents("tl_complete").empty());
     EXPECT_TRUE(Tallo(expected)->IsInteractive());
     EXPECT_EQ(InteractiveTallos(), 1);
   }
@@ -264,6 +312,9 @@ TEST_F(GameCancel, ASwipePastTheLastTalloStoresOneAboveTheRosterOnce) {
   Run(0.3f);
   Start();
   EXPECT_EQ(ManagerGame::TALLO_NUMBER(), 20);
+  Run(0.1f);
+  // However often the scene starts, the program logs its opening once.
+  EXPECT_EQ(AnalyticsEvents("app_open").size(), 1u);
 }
 
 }  // namespace
@@ -309,7 +360,100 @@ TEST_F(GameStorm, RandomTapsSwipesAndKeysKeepTheGameWhole) {
   for (const auto& line : log->Lines()) {
     if (line.level == engine::LogLevel::Error) ADD_FAILURE() << line.text;
   }
-  EXPECT_GT(Calls("ItemSoundManager.PlayNarratorCounting").size(), 0u);
+  EXPECT_GT(GroupPlays("vo_count_").size(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+using Fennick::ManagerGame;
+
+class GameVideo : public game_test::GameScene {};
+
+// Any reset while Tallo 2's clip plays closes the panel at once and drops its handlers:
+// the clip never finishes later and the game moves only the once that was asked.
+TEST_F(GameVideo, AResetDuringTheRewardVideoClosesItAndTheGameMovesOnOnlyOnce) {
+  enum class Reset { NextKey, PreviousKey, Swipe, Replay, Home };
+  struct Case {
+    Reset reset;
+    int number;  // the Tallo afterwards
+    const char* name;
+  };
+  const Case cases[] = {{Reset::NextKey, 3, "next key"},
+                        {Reset::PreviousKey, 1, "previous key"},
+                        {Reset::Swipe, 3, "swipe"},
+                        {Reset::Replay, 1, "replay"},
+                        {Reset::Home, 2, "home"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings.DeleteAll();
+    settings.SetInt("KEY_TALLO_NUMBER", 2);
+    engine::EventRecorder::Clear();
+    Start();
+    Run(0.7f);
+    ASSERT_TRUE(Tap("Row/Tallo 2"));
+    ASSERT_TRUE(WaitForFigures(2));
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_TRUE(Tap(&Group(2)->Items()[static_cast<size_t>(k)]->GetGameObject()));
+      Run(0.3f);
+    }
+    Fennick::VideoPlayerManager* video = Video();
+    auto* player =
+        world.Find("Canvas/Video Panel/Panel/Screen")->GetComponent<engine::VideoPlayer>();
+    ASSERT_TRUE(RunUntil([&] { return player->IsPlaying() && player->Frame() >= 0; }, 5.0f));
+    ASSERT_TRUE(manager->IsVideoOpen());
+    Run(1.0f);  // a second into the five-second clip
+    ASSERT_TRUE(player->IsPlaying());
+    // The panel's screen shows the pictures the player decodes.
+    auto* screen = world.Find("Canvas/Video Panel/Panel/Screen")->GetComponent<engine::RawImage>();
+    ASSERT_NE(player->TargetTexture(), nullptr);
+    EXPECT_EQ(screen->GetRenderTexture(), player->TargetTexture());
+    EXPECT_EQ(player->TargetTexture()->Width(), 854);
+    EXPECT_EQ(player->TargetTexture()->Height(), 480);
+    switch (c.reset) {
+      case Reset::NextKey:
+        Key("Right");
+        break;
+      case Reset::PreviousKey:
+        Key("Left");
+        break;
+      case Reset::Swipe:
+        input.InjectSwipe({-400.0f, 0.0f});
+        Run(0.1f);
+        break;
+      case Reset::Replay:
+        world.FindObjectOfType<Fennick::UIArrows>()->OnClick_Replay();
+        break;
+      case Reset::Home:
+        manager->OnClick_Home();
+        break;
+    }
+    EXPECT_FALSE(manager->IsVideoOpen());
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_FALSE(video->Event_VideoFinished.HasSubscribers());
+    EXPECT_FALSE(video->Event_VideoClosed.HasSubscribers());
+    ASSERT_TRUE(RunUntil([&] { return !video->IsShowing(); }, 0.5f));
+    EXPECT_FALSE(world.Find("Canvas/Video Panel")->ActiveSelf());
+    Run(7.0f);  // well past where the clip would have ended
+    EXPECT_EQ(ManagerGame::TALLO_NUMBER(), c.number);
+    EXPECT_EQ(settings.GetInt("KEY_TALLO_NUMBER"), c.number);
+    EXPECT_EQ(VideoClipsStarted(), std::vector<std::string>{"video/tallo_02.webm"});
+    EXPECT_EQ(AnalyticsEvents("tl_complete").size(), 1u);
+    EXPECT_EQ(manager->CurrentState(), ManagerGame::GameState::TalloSelection);
+    EXPECT_EQ(LitTallos(), 0);
+    if (c.reset != Reset::Home) {
+      EXPECT_TRUE(Tallo(c.number)->IsInteractive());
+      EXPECT_EQ(InteractiveTallos(), 1);
+      EXPECT_NEAR(world.Find("Main Camera")->GetTransform().Position().x,
+                  Tallo(c.number)->GetTransform().Position().x, 1e-3);
+    }
+  }
+  for (const auto& line : log->Lines()) {
+    if (line.level == engine::LogLevel::Error && line.text.find("'Title'") == std::string::npos) {
+      ADD_FAILURE() << line.text;
+    }
+  }
 }
 
 }  // namespace

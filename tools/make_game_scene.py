@@ -235,11 +235,21 @@ def canvas():
                 rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
                 {"type": "Text", "text": "", "fontSize": 150, "color": "#FFD23F",
                  "alignment": "MiddleCenter", "wrap": False, "raycastTarget": False}]}]}
+    # The reward video: a dimmed backdrop (tapping it closes, too) under a framed screen
+    # of the clip's 16:9 with a close button on its corner.
     video = {"name": "Video Panel", "active": False, "components": [full()], "children": [
-        {"name": "Backdrop", "components": [full(), {"type": "Image", "color": [0, 0, 0, 0]}]},
+        {"name": "Backdrop", "components": [
+            full(), {"type": "Image", "color": [0.05, 0.08, 0.2, 0]}, {"type": "Button"}]},
         {"name": "Panel", "scale": 0, "components": [
-            rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [880, 500], [0, 0]),
-            {"type": "Image", "color": "#FFFFFF"}]}]}
+            rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [920, 540], [0, 0]),
+            {"type": "Image", "sprite": "art/game/video_frame.svg"}],
+         "children": [
+            {"name": "Screen", "components": [
+                rect([0, 0], [1, 1], [0.5, 0.5], [-56, -64], [0, 4]),
+                {"type": "RawImage", "color": "#FFFFFF", "raycastTarget": False},
+                {"type": "VideoPlayer", "playOnAwake": False},
+                {"type": "VideoScreen"}]},
+            button("Quit", rect([1, 1], [1, 1], [0.5, 0.5], [96, 96], [-14, -10]), "close.svg")]}]}
     cover = lambda name: {"name": name, "components": [
         full(), {"type": "Image", "color": [0.05, 0.08, 0.2, 0], "raycastTarget": False}]}
     tutorial = {"name": "Tutorial", "components": [full()], "children": [
@@ -264,7 +274,7 @@ def scene():
             "overrides": {"": {"Tallo": {"talloNum": n}}}} for n in range(1, TALLOS + 1)]
     manager = {"name": "Game Manager", "components": [
         {"type": "ManagerGame", "celebrationDelay": 0.6, "celebrationDuration": 2.6,
-         "narratorBus": "Narrator", "audioWellDone": "sfx_well_done", "tlCatchphraseDelay": 0.3,
+         "narratorBus": "voice", "audioWellDone": "sfx_well_done", "tlCatchphraseDelay": 0.3,
          "countCaption": "Canvas/Count Caption"},
         {"type": "CameraManager", "startCameraX": 0, "camera": "Main Camera", "moveDuration": 1.4,
          "cameraEaseType": "InOutCubic", "moveToPanelDuration": 0.7,
@@ -281,14 +291,30 @@ def scene():
          "moveDuration": 0.9, "fadeoutDelay": 1.0, "audioTutorial_01": "vo_tutorial_tap_tallo",
          "audioTutorial_02": "vo_tutorial_tap_item"},
         {"type": "UIArrows", "arrowPrevious": "Canvas/Arrow Previous", "arrowNext": "Canvas/Arrow Next",
-         "replayBtn": "Canvas/Replay", "audioTutorial_arrows": "vo_tutorial_arrows"}]}
+         "replayBtn": "Canvas/Replay", "audioTutorial_arrows": "vo_tutorial_arrows"},
+        {"type": "ItemSoundManager",
+         "voNarratorCount": ["vo_count_%02d" % n for n in range(1, TALLOS + 1)],
+         "voNarratorCountHigh": ["vo_count_high_%02d" % n for n in range(1, TALLOS + 1)],
+         "sfxTalloClick": "sfx_tap", "sfxCelebration": "sfx_celebration",
+         "sfxShowVideo": "sfx_show_video"},
+        {"type": "VideoPlayerManager", "videoUIHolder": "Canvas/Video Panel",
+         "panel": "Canvas/Video Panel/Panel", "model": "Canvas/Video Panel/Backdrop",
+         "btnQuit": "Canvas/Video Panel/Panel/Quit", "btnQuitOverlay": "Canvas/Video Panel/Backdrop",
+         "videoPlayer": "Canvas/Video Panel/Panel/Screen",
+         "videosEN": ["video/tallo_%02d.webm" % n for n in range(1, TALLOS + 1)]},
+        {"type": "AnalyticsHelper"},
+        {"type": "ScenePlaylist", "playlist": "music_game"}]}
+    # Before the manager, so the voice mixer is known when the Tallos are built.
+    mixer = {"name": "Audio Mixer", "components": [
+        {"type": "AudioMixerSetup", "tlVoAudioMixer": "TLVOMixer",
+         "tlVoAudioMixerGroup": "TLVOMixer/TLVO"}]}
     objects = [
         {"name": "Main Camera", "tag": "MainCamera", "position": [0, 7.8, -15], "rotation": [16, 0, 0],
          "components": [{"type": "Camera", "fieldOfView": 40, "backgroundColor": "#BFE6FF"}]},
         {"name": "Sun", "rotation": [30, -20, 0],
          "components": [{"type": "Light", "intensity": 0.45, "ambient": "#9E9E9E"}]},
     ] + landscape(rng) + [{"name": "Row", "children": row}, {"name": "Items", "children": groups(rng)},
-                          manager, canvas()]
+                          mixer, manager, canvas()]
     return {"objects": objects}
 
 

@@ -1,0 +1,21 @@
+#include "media/scene_playlist.h"
+
+#include "engine/audio/audio_manager.h"
+#include "engine/component_registry.h"
+#include "engine/fields.h"
+
+namespace {
+const engine::RegisterComponent<ScenePlaylist> REGISTER{"ScenePlaylist"};
+}  // namespace
+
+void ScenePlaylist::OnStart() {
+  if (!playlist.empty()) engine::AudioManager::Current().PlayPlaylist(playlist);
+}
+
+void ScenePlaylist::OnDestroy() {
+  if (!playlist.empty()) engine::AudioManager::Current().StopPlaylist(playlist);
+}
+
+void ScenePlaylist::Fields(engine::FieldIO& io) {
+  io("playlist", playlist);
+}
