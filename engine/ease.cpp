@@ -146,6 +146,10 @@ std::string_view EaseName(Ease ease) {
   return index < NAMES.size() ? NAMES[index] : std::string_view("Unknown");
 }
 
+std::span<const std::string_view> EnumNames(Ease) {
+  return NAMES;
+}
+
 std::optional<Ease> ParseEase(std::string_view name) {
   const auto same = [name](std::string_view candidate) {
     return std::ranges::equal(name, candidate, [](char a, char b) {

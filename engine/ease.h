@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace engine {
@@ -62,6 +63,9 @@ float Evaluate(Ease ease, float t, float overshoot = DEFAULT_OVERSHOOT);
 
 // The enumerator's name, e.g. "OutBack".
 std::string_view EaseName(Ease ease);
+
+// The names in enumerator order, so scene files can name an ease ("OutBack").
+std::span<const std::string_view> EnumNames(Ease);
 
 // Reads a name as written by EaseName, ignoring case ("outback" works too).
 // Empty for unknown names; the caller logs where the name came from.

@@ -1,0 +1,103 @@
+#include "gameplay/camera_manager.h"
+
+#include "engine/component_registry.h"
+#include "engine/fields.h"
+#include "engine/log.h"
+#include "engine/render/camera.h"
+#include "engine/tween_transform.h"
+#include "gameplay/game_tweens.h"
+#include "gameplay/manager_game.h"
+
+namespace Fennick {
+
+namespace {
+const engine::RegisterComponent<CameraManager> REGISTER{"CameraManager", "Fennick.CameraManager"};
+}  // namespace
+
+void CameraManager::Fields(engine::FieldIO& io) {
+  io("startCameraX", startCameraX);
+  io("camera", camera);
+  io("moveDuration", moveDuration);
+  io("cameraEaseType", cameraEaseType);
+  io("moveToPanelDuration", moveToPanelDuration);
+  io("moveToPanelEaseType", moveToPanelEaseType);
+  io("characterOffsetPercent", characterOffsetPercent);
+}
+
+void CameraManager::State(engine::FieldIO& io) {
+  io("moving", IsMoving());
+}
+
+void CameraManager::OnCreate() {
+  engine::Camera* cam = camera.Get();
+  if (!cam) {
+    engine::Log::Error("[CameraManager] OnCreate: no camera is set. Object=" +
+                       GetTransform().Path());
+    return;
+  }
+  cameraTransform = &cam->GetTransform();
+  const glm::vec3 p = cameraTransform->Position();
+  cameraTransform->SetPosition({startCameraX, p.y, p.z});
+}
+
+void CameraManager::OnDestroy() {
+  CancelMove();
+}
+
+bool CameraManager::IsMoving() const {
+  return moveTween.Valid() && GameTweens().IsActive(moveTween);
+}
+
+void CameraManager::CancelMove() {
+  if (moveTween.Valid()) GameTweens().Cancel(moveTween);
+  moveTween = {};
+}
+
+void CameraManager::Move(glm::vec3 targetCameraPos, int32_t targetTalloId, bool instant) {
+  engine::Transform* t = cameraTransform.Get();
+  if (!t) return;
+  CancelMove();
+  if (instant) {
+    const glm::vec3 p = t->Position();
+    t->SetPosition({targetCameraPos.x, p.y, p.z});
+    return;
+  }
+  const engine::AliveToken alive = GetAliveToken();
+  moveTween = engine::MoveX(GameTweens(), *t, targetCameraPos.x, moveDuration)
+                  .Ease(cameraEaseType)
+                  .OnComplete([this, alive, targetTalloId] {
+                    if (!engine::IsAlive(alive)) return;
+                    moveTween = {};
+                    if (targetTalloId == ManagerGame::TALLO_NUMBER() &&
+                        Event_MoveComplete.HasSubscribers()) {
+                      Event_MoveComplete.Raise();
+                    }
+                  });
+}
+
+float CameraManager::CalculateBlockCameraMovePosition() const {
+  const engine::Camera* cam = camera.Get();
+  const glm::vec3 p = cameraTransform->Position();
+  // The world x shown at 1 - offset of the width on the row's plane: centring the camera
+  // there carries the Tallo in the middle to the offset.
+  const glm::vec3 world = cam->ViewportToWorldPoint({1.0f - characterOffsetPercent, 0.0f, -p.z});
+  return world.x;
+}
+
+void CameraManager::MoveToCharacterOffset() {
+  engine::Transform* t = cameraTransform.Get();
+  if (!t || !camera) return;
+  CancelMove();
+  const float x = CalculateBlockCameraMovePosition();
+  const engine::AliveToken alive = GetAliveToken();
+  moveTween = engine::MoveX(GameTweens(), *t, x, moveToPanelDuration)
+                  .Ease(moveToPanelEaseType)
+                  .OnComplete([this, alive] {
+                    if (!engine::IsAlive(alive)) return;
+                    moveTween = {};
+                    if (Event_MoveToPanelComplete.HasSubscribers())
+                      Event_MoveToPanelComplete.Raise();
+                  });
+}
+
+}  // namespace Fennick

@@ -1,0 +1,545 @@
+#include "gameplay/manager_game.h"
+
+#include <array>
+#include <cctype>
+
+#include "character/tallo.h"
+#include "engine/app/scene_manager.h"
+#include "engine/component_registry.h"
+#include "engine/fields.h"
+#include "engine/log.h"
+#include "engine/settings.h"
+#include "engine/ui/ui_action.h"
+#include "engine/world.h"
+#include "gameplay/camera_manager.h"
+#include "gameplay/count_caption.h"
+#include "gameplay/counting_item_group.h"
+#include "gameplay/game_intents.h"
+#include "gameplay/item.h"
+#include "gameplay/item_manager.h"
+#include "gameplay/screen_fade_transition.h"
+#include "gameplay/tallo_builder.h"
+#include "gameplay/tallo_controller.h"
+#include "gameplay/tutorial.h"
+#include "gameplay/ui_arrows.h"
+
+namespace Fennick {
+
+namespace {
+const engine::RegisterComponent<ManagerGame> REGISTER{"ManagerGame", "Fennick.ManagerGame"};
+const engine::RegisterUiAction<ManagerGame> HOME{"ManagerGame", "OnClick_Home",
+                                                 &ManagerGame::OnClick_Home};
+
+template <class T>
+engine::Ref<T> Fetch(const engine::GameObject& go) {
+  T* component = go.GetComponent<T>();
+  if (!component) {
+    engine::Log::Error("[ManagerGame] OnCreate: a game component is missing. Object=" +
+                       go.GetTransform().Path());
+  }
+  return component;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+}  // namespace
+
+std::span<const std::string_view> EnumNames(ManagerGame::GameState) {
+  static constexpr std::array<std::string_view, 2> NAMES = {"TalloSelection", "ItemCounting"};
+  return NAMES;
+}
+
+// ---- Shared values --------------------------------------------------------------
+
+std::string ManagerGame::SCENE;
+std::string ManagerGame::TL_VO_AUDIOMIXER;
+std::string ManagerGame::TL_VO_AUDIOMIXER_GROUP;
+int32_t ManagerGame::MUTED_SFX_VALUE = 1;
+int32_t ManagerGame::MUTED_MUSIC_VALUE = 1;
+int32_t ManagerGame::TALLO_TOTAL = 0;
+int32_t ManagerGame::talloNumber = 0;
+
+std::shared_ptr<engine::AsyncSceneLoad>& ManagerGame::SceneLoad() {
+  static std::shared_ptr<engine::AsyncSceneLoad> load;
+  return load;
+}
+
+void ManagerGame::SetTalloNumber(int32_t value) {
+  talloNumber = value;
+  engine::Settings::Current().SetInt(KEY_TALLO_NUMBER, value);
+}
+
+std::string_view ManagerGame::SceneName(SCENES scene) {
+  switch (scene) {
+    case SCENES::Loading:
+      return "Loading";
+    case SCENES::Title:
+      return "Title";
+    case SCENES::Parents:
+      return "Parents";
+    case SCENES::Game:
+      return "Game";
+  }
+  return "";
+}
+
+bool ManagerGame::IsChangingScene() {
+  const auto& load = SceneLoad();
+  return load && !load->IsDone();
+}
+
+void ManagerGame::ChangeScene(SCENES newScene) {
+  const std::string name(SceneName(newScene));
+  if (newScene != SCENES::Title && newScene != SCENES::Parents && newScene != SCENES::Game) {
+    engine::Log::Error(
+        "[ManagerGame] ChangeScene: only Title, Parents and Game can be opened. Scene=" +
+        (name.empty() ? std::to_string(static_cast<int>(newScene)) : name));
+    return;
+  }
+  if (IsChangingScene()) {
+    engine::Log::Warning(
+        "[ManagerGame] ChangeScene: a scene is already loading; request ignored. Scene=" + name);
+    return;
+  }
+  engine::SceneManager* scenes = engine::SceneManager::Current();
+  if (!scenes) {
+    engine::Log::Error("[ManagerGame] ChangeScene: no scene manager is running. Scene=" + name);
+    return;
+  }
+  SCENE = name;
+  const bool hasLoading = scenes->BuildIndexOf("Loading") >= 0;
+  SceneLoad() = scenes->LoadSceneAsync(hasLoading ? "Loading" : name);
+}
+
+void ManagerGame::MuteSFX(int32_t sliderValue) {
+  MUTED_SFX_VALUE = sliderValue;
+  MuteEverything(sliderValue <= 0);
+  if (!TL_VO_AUDIOMIXER.empty()) SetVoiceVolume(MUTED_SFX_VALUE > 0 ? VOICE_ON_DB : VOICE_OFF_DB);
+  // Unmuting everything would also bring back music that its own switch has muted.
+  MutePlaylists(MUTED_MUSIC_VALUE <= 0);
+}
+
+void ManagerGame::MuteMusic(int32_t sliderValue) {
+  MUTED_MUSIC_VALUE = sliderValue;
+  MutePlaylists(sliderValue <= 0);
+}
+
+void ManagerGame::MuteEverything(bool mute) {
+  RecordIntent(mute ? "AudioManager.MuteEverything" : "AudioManager.UnmuteEverything");
+}
+
+void ManagerGame::MutePlaylists(bool mute) {
+  RecordIntent(mute ? "AudioManager.MuteAllPlaylists" : "AudioManager.UnmuteAllPlaylists");
+}
+
+void ManagerGame::SetVoiceVolume(float decibels) {
+  RecordIntent("AudioMixer.SetFloat",
+               {{"mixer", TL_VO_AUDIOMIXER}, {"parameter", "TLVOVolume"}, {"value", decibels}});
+}
+
+// ---- The scene's loop ------------------------------------------------------------
+
+void ManagerGame::Fields(engine::FieldIO& io) {
+  io("celebrationDelay", celebrationDelay);
+  io("celebrationDuration", celebrationDuration);
+  io("narratorBus", narratorBus);
+  io("audioWellDone", audioWellDone);
+  io("tlCatchphraseDelay", tlCatchphraseDelay);
+  io("countCaption", countCaption);
+}
+
+void ManagerGame::State(engine::FieldIO& io) {
+  io("TALLO_NUMBER", talloNumber);
+  io("TALLO_TOTAL", TALLO_TOTAL);
+  io("SCENE", SCENE);
+  io("MUTED_SFX_VALUE", MUTED_SFX_VALUE);
+  io("MUTED_MUSIC_VALUE", MUTED_MUSIC_VALUE);
+  io("TL_VO_AUDIOMIXER", TL_VO_AUDIOMIXER);
+  io("TL_VO_AUDIOMIXER_GROUP", TL_VO_AUDIOMIXER_GROUP);
+  io("currentState", currentState);
+  const TalloController* block = currentBlock.Get();
+  io("currentBlock", block ? block->TalloNum() : 0);
+  io("celebrating",
+     celebrationRoutine.IsSet() && GetWorld().Routines().IsRunning(celebrationRoutine));
+  io("videoOpen", awaitingVideo);
+}
+
+TalloController* ManagerGame::CurrentBlock() const {
+  return currentBlock.Get();
+}
+
+void ManagerGame::OnCreate() {
+  const engine::GameObject& go = GetGameObject();
+  uiArrows = Fetch<UIArrows>(go);
+  cameraManager = Fetch<CameraManager>(go);
+  talloBuilder = Fetch<TalloBuilder>(go);
+  itemManager = Fetch<ItemManager>(go);
+  screenFade = Fetch<ScreenFadeTransition>(go);
+  tutorial = Fetch<Tutorial>(go);
+  currentState = GameState::TalloSelection;
+  engine::Settings& settings = engine::Settings::Current();
+  SetTalloNumber(settings.HasKey(KEY_TALLO_NUMBER) ? settings.GetInt(KEY_TALLO_NUMBER, 1) : 1);
+  MuteSFX(MUTED_SFX_VALUE);
+  MuteMusic(MUTED_MUSIC_VALUE);
+}
+
+void ManagerGame::OnStart() {
+  if (UIArrows* arrows = uiArrows.Get()) {
+    arrows->Event_ArrowClicked.Add(this, &ManagerGame::OnUIArrow);
+    arrows->Event_Replay.Add(this, &ManagerGame::OnUIReplay);
+  }
+  if (CameraManager* camera = cameraManager.Get()) {
+    camera->Event_MoveComplete.Add(this, &ManagerGame::OnCameraMoveComplete);
+    camera->Event_MoveToPanelComplete.Add(this,
+                                          &ManagerGame::OnCameraMoveToCharacterOffsetComplete);
+  }
+  if (ItemManager* items = itemManager.Get())
+    items->Event_Count.Add(this, &ManagerGame::OnItemCounted);
+  if (Tutorial* t = tutorial.Get())
+    t->Event_TutorialComplete.Add(this, &ManagerGame::OnTutorialComplete);
+  subscribed = true;
+
+  TalloBuilder* builder = talloBuilder.Get();
+  if (builder) builder->BuildTallos(TL_VO_AUDIOMIXER_GROUP);
+  TALLO_TOTAL = builder ? static_cast<int32_t>(builder->Tallos().size()) : 0;
+  engine::Log::Info("TALLO_TOTAL=" + std::to_string(TALLO_TOTAL));
+  if (UIArrows* arrows = uiArrows.Get()) arrows->Init(TALLO_TOTAL);
+  if (builder) {
+    for (const auto& [number, ref] : builder->Tallos()) {
+      if (TalloController* controller = ref.Get()) {
+        controller->Event_Click.Add(this, &ManagerGame::OnTalloClicked);
+      }
+    }
+  }
+  // A stored number outside the roster is brought back into it, and stored so.
+  if (talloNumber <= 0) SetTalloNumber(1);
+  if (talloNumber > TALLO_TOTAL) SetTalloNumber(TALLO_TOTAL);
+  if (talloNumber > 0 && builder) {
+    currentBlock = builder->GetTallo(talloNumber);
+    if (TalloController* block = currentBlock.Get()) {
+      block->EnableInteractivity(true);
+      block->PlayAnimationWave(0.0f);
+      block->AudioPlayHello();
+      MoveCamera(block->GetTransform().Position(), true);
+    } else {
+      engine::Log::Info("[ManagerGame] starting with bad number.");
+    }
+  }
+  if (ScreenFadeTransition* fade = screenFade.Get()) {
+    fade->Event_EnterComplete.Add(this, &ManagerGame::OnScreenEnterComplete);
+    fade->Enter(0.0f);
+  }
+}
+
+void ManagerGame::Unsubscribe() {
+  if (!subscribed) return;
+  subscribed = false;
+  if (TalloBuilder* builder = talloBuilder.Get()) {
+    for (const auto& [number, ref] : builder->Tallos()) {
+      if (TalloController* controller = ref.Get()) {
+        controller->Event_Click.Remove(this, &ManagerGame::OnTalloClicked);
+      }
+    }
+  }
+  if (UIArrows* arrows = uiArrows.Get()) {
+    arrows->Event_ArrowClicked.Remove(this, &ManagerGame::OnUIArrow);
+    arrows->Event_Replay.Remove(this, &ManagerGame::OnUIReplay);
+  }
+  if (CameraManager* camera = cameraManager.Get()) {
+    camera->Event_MoveComplete.Remove(this, &ManagerGame::OnCameraMoveComplete);
+    camera->Event_MoveToPanelComplete.Remove(this,
+                                             &ManagerGame::OnCameraMoveToCharacterOffsetComplete);
+  }
+  if (ItemManager* items = itemManager.Get())
+    items->Event_Count.Remove(this, &ManagerGame::OnItemCounted);
+  if (Tutorial* t = tutorial.Get())
+    t->Event_TutorialComplete.Remove(this, &ManagerGame::OnTutorialComplete);
+  if (ScreenFadeTransition* fade = screenFade.Get()) {
+    fade->Event_EnterComplete.Remove(this, &ManagerGame::OnScreenEnterComplete);
+    fade->Event_ExitComplete.Remove(this, &ManagerGame::OnTransitionExitComplete);
+  }
+}
+
+void ManagerGame::OnDestroy() {
+  Unsubscribe();
+  CloseRewardVideo();
+}
+
+void ManagerGame::MoveCamera(glm::vec3 pos, bool instant) {
+  if (CameraManager* camera = cameraManager.Get()) camera->Move(pos, talloNumber, instant);
+}
+
+void ManagerGame::OnScreenEnterComplete() {
+  if (ScreenFadeTransition* fade = screenFade.Get()) {
+    fade->Event_EnterComplete.Remove(this, &ManagerGame::OnScreenEnterComplete);
+  }
+  Tutorial* t = tutorial.Get();
+  if (!t || t->HasSeenTutorial()) {
+    OnTutorialComplete();
+    return;
+  }
+  TalloBuilder* builder = talloBuilder.Get();
+  if (!builder) return;
+  const auto it = builder->Tallos().find(1);
+  if (it == builder->Tallos().end() || !it->second) return;
+  t->ShowTutorial1(cameraManager ? cameraManager->Camera() : nullptr,
+                   it->second->GetTransform().Position());
+}
+
+void ManagerGame::OnTutorialComplete() {
+  if (Tutorial* t = tutorial.Get()) {
+    t->Event_TutorialComplete.Remove(this, &ManagerGame::OnTutorialComplete);
+  }
+  if (UIArrows* arrows = uiArrows.Get()) arrows->StarListeningForIdle();
+}
+
+void ManagerGame::OnTalloClicked(TalloController* controller) {
+  if (!controller) return;
+  if (controller->TalloNum() != talloNumber) SetTalloNumber(controller->TalloNum());
+  if (currentState == GameState::TalloSelection) {
+    currentState = GameState::ItemCounting;
+    if (CameraManager* camera = cameraManager.Get()) camera->MoveToCharacterOffset();
+    PlayTalloClickSound();
+  } else {
+    const int32_t number = controller->TalloNum();
+    if (number >= 2) {
+      PlayTalloClickSound();
+      const int32_t glowCount = controller->GlowCount();
+      if (TalloBuilder* builder = talloBuilder.Get()) {
+        if (TalloController* changed = builder->UpdateBlockShape(number)) controller = changed;
+      }
+      controller->Glow(glowCount);
+    }
+    controller->AudioPlayCatchphrase(tlCatchphraseDelay);
+  }
+  currentBlock = controller;
+}
+
+void ManagerGame::OnCameraMoveToCharacterOffsetComplete() {
+  if (currentState != GameState::ItemCounting) return;
+  ItemManager* items = itemManager.Get();
+  if (!items) return;
+  Item* firstItem = nullptr;
+  items->ShowItems(talloNumber, cameraManager ? cameraManager->Camera() : nullptr, firstItem);
+  Tutorial* t = tutorial.Get();
+  if (t && firstItem && !t->HasSeenTutorial()) {
+    t->ShowTutorial2(cameraManager ? cameraManager->Camera() : nullptr,
+                     firstItem->GetTransform().Position());
+  }
+}
+
+void ManagerGame::OnItemCounted(int32_t talloNum, int32_t countIndex) {
+  if (talloNum != talloNumber) {
+    engine::Log::Error("[ManagerGame] OnPuffetCount: Tallo Id's do not match. " +
+                       std::to_string(talloNumber) + " > " + std::to_string(talloNum));
+  }
+  if (TalloController* block = currentBlock.Get()) block->Glow(countIndex);
+  PlayCountSound(talloNum, countIndex);
+  ShowCountCaption(countIndex);
+  if (countIndex == talloNumber) celebrationRoutine = StartRoutine(DoCelebration(talloNumber));
+}
+
+engine::Routine ManagerGame::DoCelebration(int32_t talloId) {
+  co_await engine::WaitForSeconds(celebrationDelay);
+  if (TalloController* block = currentBlock.Get()) block->PlayAnimationCelebration(0.0f);
+  if (ItemManager* items = itemManager.Get()) items->ItemsComplete(talloNumber);
+  PlayCelebrationSound();
+  co_await engine::WaitForSeconds(celebrationDuration);
+  if (ItemManager* items = itemManager.Get()) items->HideItems(talloNumber);
+  PlayShowVideoSound();
+  awaitingVideo = true;
+  if (Lower(GameLocale::Code()) == "en") {
+    ShowRewardVideo();
+  } else {
+    OnVideoClosed();
+  }
+  LogTalloComplete(talloId);
+}
+
+void ManagerGame::OnVideoClosed() {
+  // Only the first close acts; a reset may already have dropped the handlers.
+  if (!awaitingVideo) return;
+  awaitingVideo = false;
+  if (TalloController* block = currentBlock.Get()) block->ResetGlow();
+  if (talloNumber < TALLO_TOTAL) {
+    MoveToCharacter(1);
+  } else {
+    MoveToCloud();
+  }
+}
+
+void ManagerGame::ResetCurrentBlockAndState() {
+  if (celebrationRoutine.IsSet()) StopRoutine(celebrationRoutine);
+  celebrationRoutine = {};
+  CloseRewardVideo();
+  if (TalloController* block = currentBlock.Get()) {
+    block->StopVO();
+    block->ResetGlow();
+  }
+  if (TalloBuilder* builder = talloBuilder.Get()) {
+    for (const auto& [number, ref] : builder->Tallos()) {
+      if (TalloController* controller = ref.Get()) {
+        controller->StopVO();
+        controller->ResetGlow();
+        controller->EnableInteractivity(false);
+      }
+    }
+  }
+  if (ItemManager* items = itemManager.Get()) items->HideItems(talloNumber);
+  currentState = GameState::TalloSelection;
+}
+
+void ManagerGame::MoveToCharacter(int32_t direction) {
+  ResetCurrentBlockAndState();
+  // Past the last Tallo the number rests one above the roster, stored once.
+  if (talloNumber > TALLO_TOTAL && direction > 0) {
+    engine::Log::Info("Wants to meove to the bubble.");
+    return;
+  }
+  SetTalloNumber(talloNumber + direction);
+  if (talloNumber <= 0) SetTalloNumber(1);
+  if (talloNumber > TALLO_TOTAL) {
+    engine::Log::Info("Wants to meove to the bubble.");
+    return;
+  }
+  TalloBuilder* builder = talloBuilder.Get();
+  if (!builder) return;
+  if (TalloController* controller = builder->GetTallo(talloNumber)) {
+    MoveCamera(controller->GetTransform().Position(), false);
+  }
+}
+
+void ManagerGame::OnCameraMoveComplete() {
+  if (talloNumber > TALLO_TOTAL) return;
+  TalloBuilder* builder = talloBuilder.Get();
+  currentBlock = builder ? builder->GetTallo(talloNumber) : nullptr;
+  if (TalloController* block = currentBlock.Get()) {
+    block->EnableInteractivity(true);
+    block->PlayAnimationWave(0.0f);
+    block->AudioPlayHello();
+  } else {
+    engine::Log::Error("[ManagerGame] OnCameraMoveComplete: currentBlock is null. Number=" +
+                       std::to_string(talloNumber));
+  }
+  if (UIArrows* arrows = uiArrows.Get()) arrows->ShowArrows(0);
+}
+
+void ManagerGame::MoveToCloud() {
+  ResetCurrentBlockAndState();
+  PlayWellDoneSound();
+  if (UIArrows* arrows = uiArrows.Get()) arrows->ShowReplayButton(0.4f);
+}
+
+void ManagerGame::OnUIArrow(int32_t direction) {
+  Tutorial* t = tutorial.Get();
+  if (t && !t->HasSeenTutorial()) return;
+  if (UIArrows* arrows = uiArrows.Get()) arrows->ShowArrows(direction);
+  StopNarratorBus();
+  MoveToCharacter(direction);
+}
+
+void ManagerGame::OnUIReplay() {
+  SetTalloNumber(1);
+  MoveToCharacter(0);
+}
+
+void ManagerGame::OnClick_Home() {
+  ResetCurrentBlockAndState();
+  ScreenFadeTransition* fade = screenFade.Get();
+  if (!fade) {
+    ChangeScene(SCENES::Title);
+    return;
+  }
+  fade->Event_ExitComplete.AddUnique(this, &ManagerGame::OnTransitionExitComplete);
+  fade->Exit(0.0f);
+}
+
+void ManagerGame::OnTransitionExitComplete() {
+  if (ScreenFadeTransition* fade = screenFade.Get()) {
+    fade->Event_ExitComplete.Remove(this, &ManagerGame::OnTransitionExitComplete);
+  }
+  ChangeScene(SCENES::Title);
+}
+
+void ManagerGame::OnKeyDown(const std::string& key) {
+  if (key != "Space" && key != "Return") return;
+  if (UIArrows* arrows = uiArrows.Get(); arrows && arrows->IsReplayShown()) {
+    arrows->OnClick_Replay();
+    return;
+  }
+  if (awaitingVideo) {
+    OnVideoClosed();
+    return;
+  }
+  TalloController* block = currentBlock.Get();
+  if (currentState == GameState::TalloSelection) {
+    if (block && block->IsInteractive()) OnTalloClicked(block);
+    return;
+  }
+  if (ItemManager* items = itemManager.Get()) {
+    if (CountingItemGroup* group = items->CurrentGroup()) {
+      if (Item* next = group->NextCountable()) next->Press();
+    }
+  }
+}
+
+// ---- Services ----------------------------------------------------------------------
+
+void ManagerGame::PlayTalloClickSound() {
+  RecordIntent("ItemSoundManager.PlaySFXTalloClick");
+}
+
+void ManagerGame::PlayCountSound(int32_t talloNum, int32_t count) {
+  RecordIntent("ItemSoundManager.PlayNarratorCounting", {{"talloNum", talloNum}, {"count", count}});
+}
+
+void ManagerGame::PlayCelebrationSound() {
+  RecordIntent("ItemSoundManager.PlaySFXCelebration");
+}
+
+void ManagerGame::PlayShowVideoSound() {
+  RecordIntent("ItemSoundManager.PlaySFXShowVideo");
+}
+
+void ManagerGame::PlayWellDoneSound() {
+  RecordIntent("AudioManager.Play", {{"group", audioWellDone}, {"volume", 1.0}, {"delay", 0.2}});
+}
+
+void ManagerGame::StopNarratorBus() {
+  RecordIntent("AudioManager.StopBus", {{"bus", narratorBus}});
+}
+
+// Until the video player is connected the video counts as closed at once.
+void ManagerGame::ShowRewardVideo() {
+  RecordIntent("VideoPlayerManager.Show", {{"talloNum", talloNumber}});
+  OnVideoClosed();
+}
+
+// A reset closes an open video and drops its handlers, so a clip that ends later
+// cannot move the game on a second time.
+void ManagerGame::CloseRewardVideo() {
+  if (!awaitingVideo) return;
+  awaitingVideo = false;
+  RecordIntent("VideoPlayerManager.Hide");
+}
+
+void ManagerGame::LogTalloComplete(int32_t talloId) {
+  RecordIntent("AnalyticsHelper.LogEvent",
+               {{"event", "tl_complete"}, {"parameter", "tl"}, {"value", talloId}});
+}
+
+void ManagerGame::ShowCountCaption(int32_t count) {
+  if (engine::Settings::Current().GetInt(KEY_COUNT_CAPTIONS, 1) == 0) return;
+  CountCaption* caption = countCaption.Get();
+  TalloController* block = currentBlock.Get();
+  if (!caption || !block) return;
+  Quillon::Tallo::Tallo* tallo = block->GetTallo();
+  const glm::vec3 above =
+      tallo ? glm::vec3(tallo->BlockBounds().center.x, tallo->BlockBounds().Max().y, 0.0f)
+            : block->GetTransform().Position();
+  caption->Show(count, above, cameraManager ? cameraManager->Camera() : nullptr);
+}
+
+}  // namespace Fennick

@@ -1,0 +1,150 @@
+#pragma once
+// Runs the Game scene: the child either chooses a Tallo (the camera rests on it; it
+// waves and says hello) or counts figures for it (the camera shifts aside, each tap
+// lights one more cube and the narrator counts; at the full count the Tallo
+// celebrates, a reward video may play and the camera glides on). It wires the other
+// game components together, keeps the current Tallo number stored on the device and
+// leaves the scene through a screen fade.
+//
+// It also holds the values every scene shares: the scene list and scene change, the
+// current Tallo number, the roster size, the sound switches and the voice mixer.
+//
+// Keys: Space or Return does the one thing the game waits for (tap the current Tallo,
+// count the next figure, press replay); Left and Right are the arrows (UIArrows).
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <glm/vec3.hpp>
+
+#include "engine/input/pointer_handler.h"
+#include "engine/object.h"
+#include "engine/ref.h"
+#include "engine/routine.h"
+
+namespace engine {
+class AsyncSceneLoad;
+}
+
+namespace Fennick {
+
+class CameraManager;
+class CountCaption;
+class ItemManager;
+class ScreenFadeTransition;
+class TalloBuilder;
+class TalloController;
+class Tutorial;
+class UIArrows;
+
+class ManagerGame : public engine::Component, public engine::KeyHandler {
+ public:
+  enum class SCENES { Loading = 0, Title = 1, Parents = 2, Game = 3 };
+  enum class GameState { TalloSelection = 0, ItemCounting = 1 };
+
+  static constexpr const char* KEY_COUNT_CAPTIONS = "COUNT_CAPTIONS";
+  // Voice mixer levels in decibels for the switch off and on.
+  static constexpr float VOICE_OFF_DB = -80.0f;
+  static constexpr float VOICE_ON_DB = 0.0f;
+
+  // ---- Shared by every scene ----
+  static std::string SCENE;
+  static std::string TL_VO_AUDIOMIXER;
+  static std::string TL_VO_AUDIOMIXER_GROUP;
+  static int32_t MUTED_SFX_VALUE;
+  static int32_t MUTED_MUSIC_VALUE;
+
+  static int32_t TALLO_NUMBER() { return talloNumber; }
+  static int32_t TalloTotal() { return TALLO_TOTAL; }
+  static std::string_view SceneName(SCENES scene);
+  // Opens Title, Parents or Game through the loading scene (directly while there is
+  // none). Other scenes and a second request while one loads are refused with a log line.
+  static void ChangeScene(SCENES newScene);
+  static bool IsChangingScene();
+  static void MuteSFX(int32_t sliderValue);
+  static void MuteMusic(int32_t sliderValue);
+
+  // ---- The scene's loop ----
+  void OnClick_Home();
+  GameState CurrentState() const { return currentState; }
+  TalloController* CurrentBlock() const;
+  // The reward video is open (its close is awaited).
+  bool IsVideoOpen() const { return awaitingVideo; }
+
+  void OnKeyDown(const std::string& key) override;
+  void Fields(engine::FieldIO& io) override;
+  void State(engine::FieldIO& io) override;
+
+ protected:
+  void OnCreate() override;
+  void OnStart() override;
+  void OnDestroy() override;
+
+ private:
+  static void SetTalloNumber(int32_t value);
+  static void MuteEverything(bool mute);
+  static void MutePlaylists(bool mute);
+  static void SetVoiceVolume(float decibels);
+
+  void OnUIArrow(int32_t direction);
+  void OnUIReplay();
+  void OnTalloClicked(TalloController* controller);
+  void OnCameraMoveComplete();
+  void OnCameraMoveToCharacterOffsetComplete();
+  void OnItemCounted(int32_t talloNum, int32_t countIndex);
+  void OnScreenEnterComplete();
+  void OnTutorialComplete();
+  void OnVideoClosed();
+  void OnTransitionExitComplete();
+
+  void MoveCamera(glm::vec3 pos, bool instant);
+  void MoveToCharacter(int32_t direction);
+  void MoveToCloud();
+  void ResetCurrentBlockAndState();
+  engine::Routine DoCelebration(int32_t talloId);
+  void Unsubscribe();
+
+  // The sound, video and analytics services, each through one place until they are
+  // connected.
+  void PlayTalloClickSound();
+  void PlayCountSound(int32_t talloNum, int32_t count);
+  void PlayCelebrationSound();
+  void PlayShowVideoSound();
+  void PlayWellDoneSound();
+  void StopNarratorBus();
+  void ShowRewardVideo();
+  void CloseRewardVideo();
+  void LogTalloComplete(int32_t talloId);
+  void ShowCountCaption(int32_t count);
+
+  static int32_t TALLO_TOTAL;
+  static int32_t talloNumber;
+  static constexpr const char* KEY_TALLO_NUMBER = "KEY_TALLO_NUMBER";
+  static std::shared_ptr<engine::AsyncSceneLoad>& SceneLoad();
+
+  float celebrationDelay = 0.5f;
+  float celebrationDuration = 2.5f;
+  std::string narratorBus;
+  std::string audioWellDone;
+  float tlCatchphraseDelay = 0.3f;
+  engine::Ref<CountCaption> countCaption;
+
+  engine::Ref<UIArrows> uiArrows;
+  engine::Ref<CameraManager> cameraManager;
+  engine::Ref<TalloBuilder> talloBuilder;
+  engine::Ref<ItemManager> itemManager;
+  engine::Ref<ScreenFadeTransition> screenFade;
+  engine::Ref<Tutorial> tutorial;
+  engine::Ref<TalloController> currentBlock;
+  GameState currentState = GameState::TalloSelection;
+  engine::RoutineHandle celebrationRoutine;
+  bool awaitingVideo = false;
+  bool subscribed = false;
+};
+
+std::span<const std::string_view> EnumNames(ManagerGame::GameState);
+
+}  // namespace Fennick

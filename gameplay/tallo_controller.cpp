@@ -1,0 +1,178 @@
+#include "gameplay/tallo_controller.h"
+
+#include <algorithm>
+
+#include "character/tallo.h"
+#include "character/tallo_cube.h"
+#include "engine/anim/animator.h"
+#include "engine/fields.h"
+#include "engine/log.h"
+#include "gameplay/game_intents.h"
+#include "media/localised_audio.h"
+#include "media/tallo_lipsync_audio.h"
+#include "shell/extensions.h"
+
+namespace Fennick {
+
+int32_t TalloController::ANIMATION_CELEBRATION_INDEX = 0;
+
+void TalloController::State(engine::FieldIO& io) {
+  io("talloNum", talloNum);
+  io("glowCount", glowCount);
+  io("litCubes", LitCubes());
+  io("isInteractive", isInteractive);
+}
+
+void TalloController::OnDestroy() {
+  bodyAnimator.Reset();
+}
+
+void TalloController::Init(Quillon::Tallo::Tallo* value) {
+  tallo = value;
+  if (!value) return;
+  talloNum = value->TalloNum();
+  engine::GameObject* body = value->Body();
+  bodyAnimator = body ? body->GetComponent<engine::Animator>() : nullptr;
+  lipsyncManager = value->AudioLipsync();
+  _localisedAudio = GetGameObject().GetComponent<LocalisedAudio>();
+  hasAnimator = bodyAnimator.Get() != nullptr;
+  hasVoice = lipsyncManager.Get() != nullptr && _localisedAudio.Get() != nullptr;
+  if (!hasAnimator) {
+    engine::Log::Error("[TalloController] Init: the Tallo has no body animator. TL=" +
+                       std::to_string(talloNum));
+  }
+  if (!hasVoice) {
+    engine::Log::Error(
+        "[TalloController] Init: the Tallo has no voice component. TL=" + std::to_string(talloNum) +
+        (lipsyncManager ? ", Missing=LocalisedAudio" : ", Missing=TalloLipsyncAudio"));
+  }
+  if (engine::Animator* animator = bodyAnimator.Get()) {
+    for (const char* name :
+         {ANIMATION_TRIGGER_WAVE, ANIMATION_TRIGGER_WELCOME, ANIMATION_TRIGGER_CELEBRATION}) {
+      if (!Quillon::Extensions::ContainsParam(*animator, name)) {
+        engine::Log::Error(std::string("[TalloController] Animator does not contain param:") +
+                           name);
+      }
+    }
+  }
+  HashWave = engine::Animator::StringToHash(ANIMATION_TRIGGER_WAVE);
+  HashWelcome = engine::Animator::StringToHash(ANIMATION_TRIGGER_WELCOME);
+  HashCelebration = engine::Animator::StringToHash(ANIMATION_TRIGGER_CELEBRATION);
+  cubes = value->CubesList;
+}
+
+void TalloController::IncrementCelebrationIndex() {
+  ANIMATION_CELEBRATION_INDEX += 1;
+  if (ANIMATION_CELEBRATION_INDEX > ANIMATION_CELEBRATION_MAX) ANIMATION_CELEBRATION_INDEX = 0;
+}
+
+void TalloController::PlayAnimationWave(float delay) {
+  if (!hasAnimator) return;
+  animationRoutine = StartRoutine(PlayAnimation(HashWave, delay));
+}
+
+void TalloController::PlayAnimationCelebration(float delay) {
+  if (!hasAnimator) return;
+  if (engine::Animator* animator = bodyAnimator.Get()) {
+    animator->SetInteger(CELEBRATION_PARAMETER, ANIMATION_CELEBRATION_INDEX);
+  }
+  IncrementCelebrationIndex();
+  animationRoutine = StartRoutine(PlayAnimation(HashCelebration, delay));
+}
+
+engine::Routine TalloController::PlayAnimation(int32_t animationTriggerHash, float delay) {
+  co_await engine::WaitForSeconds(delay);
+  engine::Animator* animator = bodyAnimator.Get();
+  if (!animator) co_return;
+  animator->SetTrigger(animationTriggerHash);
+  const engine::AnimatorStateInfo info = animator->GetCurrentStateInfo(0);
+  const float wait = std::max(0.2f, info.length + info.normalizedTime - 0.4f);
+  co_await engine::WaitForSeconds(wait);
+  if (Event_AnimationComplete.HasSubscribers())
+    Event_AnimationComplete.Raise(this, animationTriggerHash);
+}
+
+void TalloController::Glow(int32_t count) {
+  glowCount = count;
+  const int32_t n = static_cast<int32_t>(cubes.size());
+  const int32_t limit = std::max(count, 0);
+  for (int32_t i = 0; i < n && i < limit; ++i) {
+    if (Quillon::Tallo::TalloCube* cube = cubes[static_cast<size_t>(i)].Get()) {
+      cube->Glow(i, n, n == 7);
+    }
+  }
+}
+
+void TalloController::ResetGlow() {
+  for (auto& ref : cubes) {
+    if (Quillon::Tallo::TalloCube* cube = ref.Get()) cube->ResetGlow();
+  }
+  glowCount = 0;
+}
+
+int32_t TalloController::LitCubes() const {
+  int32_t lit = 0;
+  for (const auto& ref : cubes) {
+    const Quillon::Tallo::TalloCube* cube = ref.Get();
+    const engine::Transform* glow = cube ? cube->GetTransform().Find("Glow") : nullptr;
+    if (glow && glow->GetGameObject().ActiveSelf()) ++lit;
+  }
+  return lit;
+}
+
+bool TalloController::UsesLipsync() const {
+  return GameLocale::Code() == "en";
+}
+
+void TalloController::PlayLipsyncVoice(const std::string& call, float delay, int32_t number) {
+  RecordIntent("TalloLipsyncAudio." + call,
+               {{"tallo", talloNum}, {"delay", delay}, {"number", number}});
+}
+
+void TalloController::PlayLocalisedVoice(const std::string& call, float delay, int32_t number) {
+  RecordIntent(
+      "LocalisedAudio." + call,
+      {{"tallo", talloNum}, {"delay", delay}, {"number", number}, {"locale", GameLocale::Code()}});
+}
+
+void TalloController::AudioPlayHello() {
+  if (!hasVoice) return;
+  if (UsesLipsync()) {
+    PlayLipsyncVoice("PlayHelloVO", 0.0f, 0);
+  } else {
+    PlayLocalisedVoice("PlayHelloVO", 0.0f, 0);
+  }
+}
+
+void TalloController::AudioPlayCatchphrase(float delay) {
+  if (!hasVoice) return;
+  if (UsesLipsync()) {
+    PlayLipsyncVoice("PlayRandomCatchphraseVO", delay, 0);
+  } else {
+    PlayLocalisedVoice("PlayCatchphraseVO", delay, 0);
+  }
+}
+
+void TalloController::AudioPlayCount(int32_t number) {
+  if (!hasVoice) return;
+  if (UsesLipsync()) {
+    PlayLipsyncVoice("PlayCountingVO", 0.0f, number);
+  } else {
+    PlayLocalisedVoice("PlayCountingVO", 0.0f, number);
+  }
+}
+
+void TalloController::StopVO() {
+  if (!hasVoice) return;
+  RecordIntent("TalloLipsyncAudio.Stop", {{"tallo", talloNum}});
+}
+
+void TalloController::OnPointerClick(const engine::PointerEventData&) {
+  if (isInteractive && Event_Click.HasSubscribers()) Event_Click.Raise(this);
+}
+
+void TalloController::OnPointerDown(const engine::PointerEventData&) {
+  if (isInteractive && Event_Press.HasSubscribers()) Event_Press.Raise(this);
+}
+
+}  // namespace Fennick

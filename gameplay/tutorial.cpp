@@ -1,0 +1,168 @@
+#include "gameplay/tutorial.h"
+
+#include "engine/anim/animator.h"
+#include "engine/component_registry.h"
+#include "engine/fields.h"
+#include "engine/log.h"
+#include "engine/render/camera.h"
+#include "engine/settings.h"
+#include "engine/tween_transform.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui_alpha.h"
+#include "engine/world.h"
+#include "gameplay/game_intents.h"
+#include "gameplay/game_tweens.h"
+
+namespace Fennick {
+
+namespace {
+const engine::RegisterComponent<Tutorial> REGISTER{"Tutorial", "Fennick.Tutorial"};
+
+void FadeImage(engine::Image& image, float to, float duration, engine::Ease ease,
+               std::function<void()> done = {}) {
+  engine::Image* img = &image;
+  auto builder = GameTweens()
+                     .Alpha([img] { return img->GetColor(); },
+                            [img](engine::Color c) { img->SetColor(c); }, to, duration)
+                     .Ease(ease)
+                     .Target(img, img->GetAliveToken());
+  if (done) builder.OnComplete(std::move(done));
+}
+}  // namespace
+
+void Tutorial::Fields(engine::FieldIO& io) {
+  io("holder", holder);
+  io("cursor", cursor);
+  io("modalBlock", modalBlock);
+  io("modalBlob", modalBlob);
+  io("startPosition", startPosition);
+  io("cursorShowDelay", cursorShowDelay);
+  io("moveDelay", moveDelay);
+  io("moveDuration", moveDuration);
+  io("fadeoutDelay", fadeoutDelay);
+  io("audioTutorial_01", audioTutorial_01);
+  io("audioTutorial_02", audioTutorial_02);
+}
+
+void Tutorial::State(engine::FieldIO& io) {
+  io("hasSeenTutorial", HasSeenTutorial());
+  io("stepRunning", IsStepRunning());
+  io("secondStepStarted", secondStepStarted);
+}
+
+bool Tutorial::HasSeenTutorial() const {
+  return engine::Settings::Current().HasKey(KEY_SEEN_TUTORIAL);
+}
+
+void Tutorial::SetHasSeenTutorial() {
+  engine::Settings::Current().SetInt(KEY_SEEN_TUTORIAL, 1);
+}
+
+bool Tutorial::IsStepRunning() const {
+  return stepRoutine.IsSet() && GetWorld().Routines().IsRunning(stepRoutine);
+}
+
+void Tutorial::OnCreate() {
+  if (engine::Transform* h = holder.Get()) h->GetGameObject().SetActive(false);
+  for (const auto* image : {&modalBlob, &modalBlock, &cursor}) {
+    if (engine::Image* i = image->Get()) i->SetEnabled(false);
+  }
+  for (const auto* image : {&modalBlob, &modalBlock}) {
+    if (engine::Image* i = image->Get()) i->SetAlpha(0.0f);
+  }
+  if (engine::Image* c = cursor.Get())
+    cursorAnimator = c->GetGameObject().GetComponent<engine::Animator>();
+}
+
+void Tutorial::ShowTutorial1(engine::Camera* camera, glm::vec3 targetPosition) {
+  StartStep(camera, targetPosition, {25.0f, 30.0f}, modalBlock, false, audioTutorial_01,
+            "ShowTutorial1");
+}
+
+void Tutorial::ShowTutorial2(engine::Camera* camera, glm::vec3 targetPosition) {
+  if (secondStepStarted) return;
+  secondStepStarted = true;
+  StartStep(camera, targetPosition, {18.0f, -4.0f}, modalBlob, true, audioTutorial_02,
+            "ShowTutorial2");
+}
+
+void Tutorial::StartStep(engine::Camera* camera, glm::vec3 target, glm::vec2 nudge,
+                         const engine::Ref<engine::Image>& cover, bool destroyAfter,
+                         const std::string& audio, const char* stepName) {
+  StopStep();
+  if (!camera || !holder || !cursor || !cover) {
+    engine::Log::Warning(std::string("[Tutorial] ") + stepName +
+                         ": the camera, holder, cursor or cover is gone; step skipped.");
+    if (destroyAfter) {
+      SetHasSeenTutorial();
+      if (Event_TutorialComplete.HasSubscribers()) Event_TutorialComplete.Raise();
+    }
+    return;
+  }
+  const glm::vec3 p = camera->WorldToScreenPoint(target);
+  stepCover = cover;
+  stepRoutine = StartRoutine(Step({p.x + nudge.x, p.y + nudge.y, 0.0f}, cover, destroyAfter));
+  if (!audio.empty()) {
+    GameTweens().DelayedCall(
+        1.0f,
+        [audio] {
+          RecordIntent("AudioManager.Play", {{"group", audio}, {"volume", 1.0}});
+        },
+        this, GetAliveToken());
+  }
+}
+
+void Tutorial::StopStep() {
+  GameTweens().CancelAll(this);
+  if (IsStepRunning()) {
+    StopRoutine(stepRoutine);
+    if (cursorAnimator) cursorAnimator->SetTrigger("Hide");
+  }
+  stepRoutine = {};
+  if (stepCover) FadeOutCover(stepCover);
+  stepCover.Reset();
+}
+
+void Tutorial::FadeOutCover(const engine::Ref<engine::Image>& cover) {
+  engine::Image* c = cover.Get();
+  if (!c) return;
+  engine::GameObject* go = &c->GetGameObject();
+  FadeImage(*c, 0.0f, 0.3f, engine::DEFAULT_EASE, [go] { go->GetWorld().Destroy(go); });
+}
+
+engine::Routine Tutorial::Step(glm::vec3 cursorTarget, engine::Ref<engine::Image> cover,
+                               bool destroyAfter) {
+  holder->GetGameObject().SetActive(true);
+  cursor->GetTransform().SetLocalPosition({startPosition.x, startPosition.y, 0.0f});
+  cover->SetEnabled(true);
+  FadeImage(*cover, 0.4f, 0.4f, engine::Ease::OutQuad);
+  co_await engine::WaitForSeconds(cursorShowDelay);
+
+  if (!cursor) co_return;
+  cursor->SetEnabled(true);
+  if (cursorAnimator) cursorAnimator->SetTrigger("Show");
+  co_await engine::WaitForSeconds(moveDelay);
+
+  if (!cursor) co_return;
+  engine::Move(GameTweens(), cursor->GetTransform(), cursorTarget, moveDuration)
+      .Ease(engine::Ease::InOutQuart);
+  co_await engine::WaitForSeconds(moveDuration + 0.2f);
+
+  if (cursorAnimator) cursorAnimator->SetTrigger("Tap");
+  co_await engine::WaitForSeconds(fadeoutDelay);
+
+  if (cursorAnimator) cursorAnimator->SetTrigger("Hide");
+  FadeOutCover(cover);
+  stepCover.Reset();
+  if (destroyAfter) {
+    SetHasSeenTutorial();
+    if (Event_TutorialComplete.HasSubscribers()) Event_TutorialComplete.Raise();
+    if (engine::Transform* h = holder.Get()) {
+      engine::GameObject* go = &h->GetGameObject();
+      GameTweens().DelayedCall(
+          1.0f, [go] { go->GetWorld().Destroy(go); }, go, go->GetAliveToken());
+    }
+  }
+}
+
+}  // namespace Fennick
