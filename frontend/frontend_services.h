@@ -1,0 +1,53 @@
+#pragma once
+// What the front end asks of the services it shares with the rest of the game: sounds,
+// the audio manager's language, the URL opener, the native alert, the rate-prompt
+// package, the video player and the on-device analytics store. Each request goes
+// through one function here; until a service is connected the request is written to
+// the event recorder's "frontend" section (with the engine time), so a run's dump and
+// the tests see what was asked and when.
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace frontend {
+
+inline constexpr const char* FRONTEND_SECTION = "frontend";
+
+// Records {"call": call, "time": now, ...details} in the "frontend" section.
+void RecordFrontend(const std::string& call, nlohmann::json details = nlohmann::json::object());
+
+class FrontendServices {
+ public:
+  // Plays a sound group fire-and-forget at the volume factor, after the delay.
+  static void PlaySound(const std::string& group, float volume = 1.0f, float delay = 0.0f);
+
+  // The audio manager's current language (a locale code). A code it has no clips for
+  // is kept as English.
+  static void SetAudioLanguage(const std::string& code);
+  static const std::string& AudioLanguage();
+
+  // Opens a web or store page with the system's opener. Only http(s) and store links
+  // are opened; anything else (an empty text, a file, a script) is refused with a log
+  // line naming the caller. Returns whether it was opened.
+  static bool OpenUrl(std::string_view caller, const std::string& url);
+  static bool IsOpenableUrl(std::string_view url);
+
+  // A native alert with a title, a message, a positive button with an action and a
+  // negative button without one.
+  static void ShowAlert(const std::string& title, const std::string& message,
+                        const std::string& yes, const std::string& no, std::function<void()> onYes);
+  // Presses a button of the alert on show (what the grown-up's tap would do); false when
+  // none is shown.
+  static bool AnswerAlert(bool positive);
+  static bool IsAlertShown();
+
+  // Deletes the analytics events and crash reports kept on the device.
+  static void DeleteStoredAnalytics();
+
+  // Forgets a shown alert and the audio language (tests, new runs).
+  static void Reset();
+};
+
+}  // namespace frontend
