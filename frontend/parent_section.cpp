@@ -36,7 +36,9 @@ void ParentsTab::State(engine::FieldIO& io) {
   io("isSelectable", isSelectable);
 }
 
+// The section may already have selected this tab before it was created.
 void ParentsTab::OnCreate() {
+  if (!isSelectable) return;
   if (engine::Image* i = image.Get()) i->SetSprite(panelOff.path);
 }
 

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "engine/app/app.h"
+#include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "platform/headless/headless_host.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_locale.h"
+#include "shell/boot.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -24,6 +26,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   options->systemLanguages = platform::PreferredLanguages();
+  // The game starts at its boot scene; --scene opens any scene directly.
+  if (options->scene.empty()) options->scene = "Boot";
   std::unique_ptr<engine::Host> host;
   if (options->headless) {
     host = std::make_unique<platform::HeadlessHost>(options->windowSize);
@@ -44,5 +48,10 @@ int main(int argc, char** argv) {
     }
     host = std::move(sdl);
   }
-  return engine::RunApp(*options, *host);
+  // Localization and the audio language are ready before the first scene, so a scene
+  // opened directly (--scene Title) plays in the chosen language too.
+  return engine::RunApp(*options, *host, [](engine::World&) {
+    engine::Localization::Current().Update();
+    SetUpLocalization::ApplyAudioLanguage();
+  });
 }
