@@ -49,6 +49,11 @@ std::string ReadShapeJson(const json& element, int32_t talloNum, TalloShapeData&
   const json* grid = FindMember(element, "Shape");
   if (!grid || !grid->is_array()) return "\"Shape\" is missing or not an array";
   if (grid->empty()) return "\"Shape\" has no rows";
+  const size_t side = MAX_SHAPE_SIDE;
+  if (grid->size() > side) {
+    return "\"Shape\" has " + std::to_string(grid->size()) + " rows, at most " +
+           std::to_string(side);
+  }
   std::vector<std::vector<std::string>> rows;
   rows.reserve(grid->size());
   size_t cols = 0;
@@ -58,6 +63,9 @@ std::string ReadShapeJson(const json& element, int32_t talloNum, TalloShapeData&
     if (r == 0) {
       cols = row.size();
       if (cols == 0) return "row 0 has no cells";
+      if (cols > side) {
+        return "row 0 has " + std::to_string(cols) + " cells, at most " + std::to_string(side);
+      }
     } else if (row.size() < cols) {
       return "row " + std::to_string(r) + " holds " + std::to_string(row.size()) +
              " cells, fewer than Cols=" + std::to_string(cols);

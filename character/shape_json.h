@@ -18,8 +18,9 @@ const nlohmann::json* FindMember(const nlohmann::json& value, const char* key);
 // A JSON integer that fits 32 bits.
 bool ReadInt32(const nlohmann::json& value, int32_t& out);
 
-// One element of an entry's "Regular" array: the grid from "Shape" and the six pairs of
-// "Offsets". On a fault `out` is left half filled and must not be used.
+// One element of an entry's "Regular" array: the grid from "Shape" (at most
+// MAX_SHAPE_SIDE rows and columns) and the six pairs of "Offsets". On a fault `out` is left half
+// filled and must not be used.
 std::string ReadShapeJson(const nlohmann::json& element, int32_t talloNum, TalloShapeData& out);
 
 }  // namespace Quillon::Tallo

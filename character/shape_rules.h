@@ -30,7 +30,7 @@ std::string Describe(const ShapeViolation& violation);
 // The text of an empty cell in our data.
 inline constexpr std::string_view SHAPE_FILLER = "...";
 // The per-number colour tables run to 20.
-inline constexpr int32_t SHAPE_MAX_TALLOS = 20;
+inline constexpr int32_t SHAPE_MAX_TALLOS = MAX_TALLOS;
 
 // The rules of one shape of Tallo `talloNum`.
 std::vector<ShapeViolation> CheckShape(int32_t talloNum, int32_t shapeIndex,

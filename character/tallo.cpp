@@ -82,7 +82,7 @@ void Tallo::Fields(engine::FieldIO& io) {
   io("shapeIndex", shapeIndex);
   io("dataPath", dataPath);
   io("blockTemplate", blockTemplate);
-  io("faceTemplates", faceTemplates);
+  io("faceTemplates", faceTemplates, MAX_TALLOS);
   io("bodyModelShort", bodyModelShort);
   io("bodyModelLong", bodyModelLong);
   io("bodyModelLongLessY", bodyModelLongLessY);
@@ -152,8 +152,8 @@ void Tallo::State(engine::FieldIO& io) {
 int32_t Tallo::TalloIndex() const {
   const int32_t index = talloNum - 1;
   if (index < 0) {
-    engine::Log::Error(
-        "[Tallo] Index is less than 0. Tallo Num is wrong, should be 1 to 10 etc...");
+    engine::Log::Error("[Tallo] Index is less than 0. Tallo Num is wrong, should be 1 to " +
+                       std::to_string(std::max(talloTotal, 1)) + ".");
   }
   return index;
 }
@@ -173,16 +173,30 @@ void Tallo::Init(float scale) {
   const TalloAllData& data = TalloDataParser::LoadAndParseData(dataPath);
   if (!data.IsValid) return;
   const auto entries = static_cast<int32_t>(data.Tallos.size());
-  talloNum = std::min(talloNum, entries);
   talloTotal = entries;
+  // A number without an entry is not built as some other Tallo: that would show the
+  // wrong number of cubes under this Tallo's number.
+  if (talloNum < 1 || talloNum > entries) {
+    engine::Log::Error("[Tallo] Init: no shape entry for Tallo " + std::to_string(talloNum) + " (" +
+                       GetTransform().Path() + "). Path=" + dataPath + ", entries 1 to " +
+                       std::to_string(entries));
+    return;
+  }
   const int32_t index = TalloIndex();
-  if (index < 0) return;
   tlData = data.Tallos[static_cast<size_t>(index)];
   const auto shapes = static_cast<int32_t>(tlData.Shapes.size());
   if (shapes == 0) {
     engine::Log::Error("[Tallo] Init: the shape data has no shape for Tallo " +
                        std::to_string(talloNum) + ". Path=" + dataPath);
     return;
+  }
+  if (shapeIndex < 0 || shapeIndex >= shapes) {
+    const int32_t used = std::clamp(shapeIndex, 0, shapes - 1);
+    engine::Log::Error("[Tallo] Init: shape index " + std::to_string(shapeIndex) +
+                       " is outside the shapes of Tallo " + std::to_string(talloNum) + " (" +
+                       GetTransform().Path() + "). Path=" + dataPath + ", entry " +
+                       std::to_string(talloNum) + ", shapes 0 to " + std::to_string(shapes - 1) +
+                       "; shape " + std::to_string(used) + " is used");
   }
   shapeIndex = std::clamp(shapeIndex, 0, shapes - 1);
   shapeTotal = shapes - 1;

@@ -1,5 +1,6 @@
 #include "character/tallo_data_parser.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "character/shape_json.h"
@@ -22,6 +23,7 @@ namespace Quillon::Tallo {
 // The cells themselves are not judged here: whatever text a cell holds is stored.
 
 constinit TalloAllData TalloDataParser::tldata;
+std::string TalloDataParser::failedPath;
 
 namespace {
 
@@ -38,16 +40,20 @@ std::string TalloAt(size_t talloIndex) {
 }  // namespace
 
 const TalloAllData& TalloDataParser::LoadAndParseData(const std::string& path) {
-  if (tldata.IsValid) return tldata;
+  if (tldata.IsValid || path == failedPath) return tldata;
   auto text = LoadJson(path);
-  if (!text) return tldata;
-  TalloAllData parsed = ParseData(*text, path);
-  if (parsed.IsValid) tldata = std::move(parsed);
+  TalloAllData parsed = text ? ParseData(*text, path) : TalloAllData{};
+  if (parsed.IsValid) {
+    tldata = std::move(parsed);
+  } else {
+    failedPath = path;
+  }
   return tldata;
 }
 
 void TalloDataParser::ResetCacheForTests() {
   tldata = TalloAllData{};
+  failedPath.clear();
 }
 
 std::optional<std::string> TalloDataParser::LoadJson(const std::string& path) {
@@ -57,11 +63,14 @@ std::optional<std::string> TalloDataParser::LoadJson(const std::string& path) {
 }
 
 TalloAllData TalloDataParser::ParseData(const std::string& text, const std::string& path) {
-  json root = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (root.is_discarded()) {
-    ParseError("the file is not valid JSON", path);
+  std::string why;
+  std::optional<json> parsed = engine::ParseJson(text, &why);
+  if (!parsed) {
+    ParseError(why.starts_with("not valid JSON") ? "the file is " + why : "the file's " + why,
+               path);
     return {};
   }
+  const json& root = *parsed;
   const json* tallos = FindMember(root, "Tallos");
   if (!tallos || !tallos->is_array()) {
     ParseError("\"Tallos\" is missing or not an array", path);
@@ -72,9 +81,17 @@ TalloAllData TalloDataParser::ParseData(const std::string& text, const std::stri
     return {};
   }
 
+  const size_t count = std::min(tallos->size(), static_cast<size_t>(MAX_TALLOS));
+  if (tallos->size() > count) {
+    ParseError("\"Tallos\" holds " + std::to_string(tallos->size()) +
+                   " entries; the per-number tables run to " + std::to_string(MAX_TALLOS) +
+                   ", the rest are left out",
+               path);
+  }
+
   TalloAllData result;
-  result.Tallos.reserve(tallos->size());
-  for (size_t t = 0; t < tallos->size(); ++t) {
+  result.Tallos.reserve(count);
+  for (size_t t = 0; t < count; ++t) {
     const json& entry = (*tallos)[t];
     if (!entry.is_object()) {
       ParseError(TalloAt(t) + ": the entry is not an object", path);

@@ -13,7 +13,8 @@ class TalloDataParser {
  public:
   // The cached data once a file has been read successfully; `path` is then not looked
   // at, so every caller gets the first file's data. Until then each call tries to load
-  // and parse `path`; on failure the result is not valid and has no entries.
+  // and parse `path`; on failure the result is not valid and has no entries. A path that
+  // failed is not read again, so a broken file logs once, not once per Tallo.
   // The reference stays valid for the whole process.
   static const TalloAllData& LoadAndParseData(const std::string& path);
 
@@ -25,6 +26,7 @@ class TalloDataParser {
   static TalloAllData ParseData(const std::string& text, const std::string& path);
 
   static TalloAllData tldata;
+  static std::string failedPath;
 };
 
 }  // namespace Quillon::Tallo

@@ -4,10 +4,15 @@
 #include <cmath>
 
 #include "character/tallo.h"
+#include "character/tallo_shape_data.h"
 #include "engine/component_registry.h"
 #include "engine/fields.h"
+#include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/time.h"
+#include "media/audio_mixer_setup.h"
+#include "media/localised_audio.h"
+#include "media/tallo_lipsync_audio.h"
 
 namespace Quillon::Tallo {
 
@@ -19,11 +24,16 @@ constexpr float FRAMING_PER_HEIGHT = 1.6f;
 constexpr float FRAMING_MARGIN = 3.0f;
 // Room above the cubes for the badge.
 constexpr float BADGE_HEADROOM = 1.0f;
+
+// The code of the language the Tallos speak.
+std::string VoiceLocaleCode() {
+  return engine::Localization::Current().SelectedLocale().code;
+}
 }  // namespace
 
 void TalloRow::Fields(engine::FieldIO& io) {
-  io("tallos", tallos);
-  io("scales", scales);
+  io("tallos", tallos, MAX_TALLOS);
+  io("scales", scales, MAX_TALLOS);
   io("cameraRig", cameraRig);
   io("cameraOffset", cameraOffset);
   io("glideSharpness", glideSharpness);
@@ -42,6 +52,7 @@ void TalloRow::OnStart() {
     Tallo* tallo = tallos[i].Get();
     if (!tallo) continue;
     tallo->Init(i < scales.size() ? scales[i] : 1.0f);
+    tallo->SetAudioMixer(VoiceMixerSlots::TL_VO_AUDIOMIXER_GROUP);
     tallo->Event_Click.Add(this, &TalloRow::OnTalloClick);
   }
   if (engine::Transform* rig = cameraRig.Get(); rig && Current()) rig->SetPosition(CameraTarget());
@@ -68,6 +79,9 @@ void TalloRow::OnKeyDown(const std::string& key) {
   if (Tallo* tallo = Current()) {
     if (key == "W") tallo->PlayAnimationTrigger(TRIGGER_WAVE);
     if (key == "C") tallo->PlayAnimationTrigger(TRIGGER_CELEBRATION);
+    if (key == "H") Say(*tallo, Line::Hello);
+    if (key == "K") Say(*tallo, Line::Catchphrase);
+    if (key.size() == 1 && key[0] >= '1' && key[0] <= '9') Say(*tallo, Line::Count, key[0] - '0');
   }
 }
 
@@ -95,7 +109,27 @@ glm::vec3 TalloRow::CameraTarget() const {
 }
 
 void TalloRow::OnTalloClick(Tallo* tallo) {
-  if (tallo) tallo->ChangeShape();
+  if (!tallo) return;
+  tallo->ChangeShape();
+  Say(*tallo, Line::Hello);
+}
+
+void TalloRow::Say(Tallo& tallo, Line line, int number) {
+  // The exact code "en" speaks through lip-sync; every other code, "en-GB" too, through
+  // the localized sound groups.
+  if (VoiceLocaleCode() == "en") {
+    TalloLipsyncAudio* voice = tallo.AudioLipsync();
+    if (!voice) return;
+    if (line == Line::Hello) voice->PlayHelloVO();
+    if (line == Line::Catchphrase) voice->PlayRandomCatchphraseVO(0.0f);
+    if (line == Line::Count) voice->PlayCountingVO(number);
+    return;
+  }
+  auto* voice = tallo.GetGameObject().GetComponent<LocalisedAudio>();
+  if (!voice) return;
+  if (line == Line::Hello) voice->PlayHelloVO(0.0f);
+  if (line == Line::Catchphrase) voice->PlayCatchphraseVO(0.0f);
+  if (line == Line::Count) voice->PlayCountingVO(number);
 }
 
 }  // namespace Quillon::Tallo

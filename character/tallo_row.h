@@ -1,7 +1,9 @@
 #pragma once
 // Stands a row of Tallos for viewing: builds each at its scale on the first frame,
 // glides the camera from Tallo to Tallo with the arrow keys, changes a tapped Tallo's
-// shape, and plays the wave (W) and celebration (C) of the Tallo in view.
+// shape and says its hello, plays the wave (W) and celebration (C) of the Tallo in view,
+// and makes it say its hello (H), a catchphrase (K) or a count (1 to 9). The voice is
+// lip-synced in English and a localized sound group in the other languages.
 
 #include <string>
 #include <vector>
@@ -35,6 +37,8 @@ class TalloRow : public engine::Component, public engine::KeyHandler {
 
  private:
   void OnTalloClick(Tallo* tallo);
+  enum class Line { Hello, Catchphrase, Count };
+  void Say(Tallo& tallo, Line line, int number = 0);
   glm::vec3 CameraTarget() const;
 
   // Set in the scene: the row in order and the scale of each.

@@ -21,6 +21,11 @@ inline constexpr std::string_view MARKER_BADGE = "NNN";        // badge centred 
 // First character of a cube cell that puts the cube into the face area.
 inline constexpr char MARKER_FACE = 'F';
 
+// Sizes the game's meaning bounds, checked when the data is read: the per-number tables
+// run to 20 Tallos, and a shape of at most 20 cubes with its markers fits in 32 x 32.
+inline constexpr int32_t MAX_TALLOS = 20;
+inline constexpr int32_t MAX_SHAPE_SIDE = 32;
+
 enum class CellForm { Cube, ArmLeft, ArmRight, LegLeft, LegRight, LegsJoined, Badge, Empty };
 
 // A cube cell is one whose text after the first character is all decimal digits and

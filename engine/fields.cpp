@@ -4,7 +4,9 @@
 
 namespace engine {
 
-bool FieldContext::AssetExists(const std::string& path) { return Resources::Exists(path); }
+bool FieldContext::AssetExists(const std::string& path) {
+  return Resources::Exists(path);
+}
 
 std::vector<std::string> FieldIO::UnusedKeys(const std::set<std::string>& reserved) const {
   std::vector<std::string> unused;

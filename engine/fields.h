@@ -14,9 +14,12 @@
 // Ref<GameObject>, Ref<Transform>, Ref<any component> and AssetRef.
 
 #include <array>
+#include <cmath>
 #include <concepts>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <span>
@@ -72,6 +75,11 @@ class FieldIO {
     return *this;
   }
 
+  // A list whose length the data's meaning bounds (the Tallos of a row, one entry per
+  // Tallo): a longer list is cut to maxItems with one error line, before any item is read.
+  template <class T>
+  FieldIO& operator()(std::string_view name, std::vector<T>& value, size_t maxItems);
+
   // Keys of the node that no declared field consumed (reading only).
   std::vector<std::string> UnusedKeys(const std::set<std::string>& reserved = {}) const;
   FieldContext* Context() const { return context; }
@@ -95,12 +103,34 @@ template <class T>
 struct FieldCodec;
 
 template <class T>
-concept HasFields = requires(T& t, FieldIO& io) { t.Fields(io); } && !std::is_base_of_v<Object, T>;
+concept HasFields = requires(T& t, FieldIO& io) {
+  t.Fields(io);
+}
+&&!std::is_base_of_v<Object, T>;
 
 template <class E>
 concept NamedEnum = std::is_enum_v<E> && requires(E e) {
   { EnumNames(e) } -> std::convertible_to<std::span<const std::string_view>>;
 };
+
+// A JSON number as a float or double: false when it is no number or lies beyond the
+// type's range (converting such a value would be undefined).
+template <class F>
+requires std::is_floating_point_v<F>
+bool JsonToFloat(const nlohmann::json& j, F& out) {
+  if (!j.is_number()) return false;
+  const double d = j.get<double>();
+  if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<F>::max()))) return false;
+  out = static_cast<F>(d);
+  return true;
+}
+
+// Reports a number outside the field's range; the field keeps its value. True: the
+// value had the right type, so no second line is written.
+inline bool ReportOutOfRange(FieldIO& io, const std::string& field) {
+  if (io.Context()) io.Context()->ReportError(field, "the number is out of range");
+  return true;
+}
 
 template <>
 struct FieldCodec<bool> {
@@ -114,15 +144,36 @@ struct FieldCodec<bool> {
 };
 
 template <class T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-struct FieldCodec<T> {
-  static bool Read(const nlohmann::json& j, T& v, FieldIO&, const std::string&) {
-    if (j.is_number_integer() || j.is_number_unsigned()) {
-      v = j.get<T>();
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct FieldCodec<T> {
+  static bool Read(const nlohmann::json& j, T& v, FieldIO& io, const std::string& f) {
+    using Limits = std::numeric_limits<T>;
+    if (j.is_number_unsigned()) {
+      const auto u = j.get<uint64_t>();
+      if (u > static_cast<uint64_t>(Limits::max())) return ReportOutOfRange(io, f);
+      v = static_cast<T>(u);
       return true;
     }
-    if (j.is_number_float() && j.get<double>() == static_cast<double>(j.get<long long>())) {
-      v = static_cast<T>(j.get<long long>());
+    if (j.is_number_integer()) {
+      const auto i = j.get<int64_t>();
+      if constexpr (std::is_unsigned_v<T>) {
+        if (i < 0 || static_cast<uint64_t>(i) > static_cast<uint64_t>(Limits::max())) {
+          return ReportOutOfRange(io, f);
+        }
+      } else {
+        if (i < static_cast<int64_t>(Limits::min()) || i > static_cast<int64_t>(Limits::max())) {
+          return ReportOutOfRange(io, f);
+        }
+      }
+      v = static_cast<T>(i);
+      return true;
+    }
+    if (j.is_number_float()) {
+      // A whole number written with a fraction part (3.0) is accepted.
+      const double d = j.get<double>();
+      if (d != std::floor(d)) return false;
+      const double limit = std::ldexp(1.0, Limits::digits);  // max + 1
+      if (!(d < limit && d >= (Limits::is_signed ? -limit : 0.0))) return ReportOutOfRange(io, f);
+      v = static_cast<T>(d);
       return true;
     }
     return false;
@@ -132,11 +183,11 @@ struct FieldCodec<T> {
 };
 
 template <class T>
-  requires std::is_floating_point_v<T>
+requires std::is_floating_point_v<T>
 struct FieldCodec<T> {
-  static bool Read(const nlohmann::json& j, T& v, FieldIO&, const std::string&) {
+  static bool Read(const nlohmann::json& j, T& v, FieldIO& io, const std::string& f) {
     if (!j.is_number()) return false;
-    v = j.get<T>();
+    if (!JsonToFloat(j, v)) return ReportOutOfRange(io, f);
     return true;
   }
   static nlohmann::json Write(const T& v, FieldIO&) { return v; }
@@ -159,10 +210,11 @@ struct FieldCodec<glm::vec<N, float, Q>> {
   using V = glm::vec<N, float, Q>;
   static bool Read(const nlohmann::json& j, V& v, FieldIO&, const std::string&) {
     if (!j.is_array() || j.size() != static_cast<size_t>(N)) return false;
+    V read;
     for (int i = 0; i < N; ++i) {
-      if (!j[i].is_number()) return false;
+      if (!JsonToFloat(j[i], read[i])) return false;
     }
-    for (int i = 0; i < N; ++i) v[i] = j[i].get<float>();
+    v = read;
     return true;
   }
   static nlohmann::json Write(const V& v, FieldIO&) {
@@ -192,11 +244,11 @@ struct FieldCodec<Color> {
   static bool Read(const nlohmann::json& j, Color& v, FieldIO&, const std::string&) {
     if (j.is_string()) return Color::FromHex(j.get<std::string>(), v);
     if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
-    for (auto& e : j) {
-      if (!e.is_number()) return false;
+    float c[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (size_t i = 0; i < j.size(); ++i) {
+      if (!JsonToFloat(j[i], c[i])) return false;
     }
-    v = Color(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
-              j.size() == 4 ? j[3].get<float>() : 1.0f);
+    v = Color(c[0], c[1], c[2], c[3]);
     return true;
   }
   static nlohmann::json Write(const Color& v, FieldIO&) { return {v.r, v.g, v.b, v.a}; }
@@ -204,7 +256,7 @@ struct FieldCodec<Color> {
 };
 
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct FieldCodec<E> {
   static bool Read(const nlohmann::json& j, E& v, FieldIO&, const std::string&) {
     if (j.is_number_integer()) {
@@ -353,7 +405,7 @@ struct FieldCodec<std::array<T, N>> {
 };
 
 template <class T>
-  requires HasFields<T>
+requires HasFields<T>
 struct FieldCodec<T> {
   static bool Read(const nlohmann::json& j, T& v, FieldIO& io, const std::string& f) {
     if (!j.is_object()) return false;
@@ -387,6 +439,21 @@ FieldIO& FieldIO::operator()(std::string_view name, T& value) {
   used.insert(key);
   if (!FieldCodec<T>::Read(*it, value, *this, FieldPath(name))) {
     Error(name, std::string("wrong type, expected ") + FieldCodec<T>::NAME);
+  }
+  return *this;
+}
+
+template <class T>
+FieldIO& FieldIO::operator()(std::string_view name, std::vector<T>& value, size_t maxItems) {
+  if (mode == Mode::Write || !node.is_object()) return (*this)(name, value);
+  auto it = node.find(std::string(name));
+  if (it == node.end() || !it->is_array() || it->size() <= maxItems) return (*this)(name, value);
+  used.insert(std::string(name));
+  Error(name, "holds " + std::to_string(it->size()) + " items, at most " +
+                  std::to_string(maxItems) + " are used; the rest are left out");
+  const nlohmann::json kept(it->begin(), it->begin() + static_cast<std::ptrdiff_t>(maxItems));
+  if (!FieldCodec<std::vector<T>>::Read(kept, value, *this, FieldPath(name))) {
+    Error(name, "wrong type, expected a list");
   }
   return *this;
 }

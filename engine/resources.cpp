@@ -1,8 +1,12 @@
 #include "engine/resources.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 #include "engine/log.h"
 
@@ -29,11 +33,118 @@ bool IsSafeAssetPath(const std::string& assetPath) {
   }
   return true;
 }
+
+class FdCloser {
+ public:
+  explicit FdCloser(int fd) : fd(fd) {}
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+
+ private:
+  int fd;
+};
+
+TextFile Fault(ReadFault fault, std::string detail) {
+  TextFile result;
+  result.fault = fault;
+  result.detail = std::move(detail);
+  return result;
+}
+
+TextFile OpenFault(int error) {
+  if (error == ENOENT || error == ENOTDIR) return Fault(ReadFault::Missing, "no such file");
+  return Fault(ReadFault::Unreadable, std::string("cannot open it: ") + std::strerror(error));
+}
+
+TextFile CheckKind(const struct stat& info, size_t maxBytes) {
+  if (S_ISDIR(info.st_mode)) return Fault(ReadFault::NotRegular, "it is a folder");
+  if (!S_ISREG(info.st_mode)) return Fault(ReadFault::NotRegular, "not a regular file");
+  if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+    return Fault(ReadFault::TooLarge, "larger than " + std::to_string(maxBytes) + " bytes");
+  }
+  return {};
+}
 }  // namespace
 
-void Resources::SetRoot(std::filesystem::path root) { RootStorage() = std::move(root); }
+TextFile ReadTextFile(const std::filesystem::path& file, size_t maxBytes) {
+  // The kind is checked before opening, so that no device is ever opened, and again on
+  // the open file, in case it was swapped in between.
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return OpenFault(errno);
+  if (TextFile bad = CheckKind(info, maxBytes); bad.fault != ReadFault::None) return bad;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return OpenFault(errno);
+  FdCloser closer(fd);
+  if (::fstat(fd, &info) != 0) {
+    return Fault(ReadFault::Unreadable, std::string("cannot read it: ") + std::strerror(errno));
+  }
+  if (TextFile bad = CheckKind(info, maxBytes); bad.fault != ReadFault::None) return bad;
 
-const std::filesystem::path& Resources::Root() { return RootStorage(); }
+  std::string text;
+  text.resize(static_cast<size_t>(info.st_size));
+  size_t used = 0;
+  // A file may grow while it is read: at most maxBytes + 1 bytes are ever taken.
+  while (true) {
+    if (used == text.size()) {
+      if (text.size() > maxBytes) {
+        return Fault(ReadFault::TooLarge, "larger than " + std::to_string(maxBytes) + " bytes");
+      }
+      text.resize(std::min(maxBytes + 1, std::max<size_t>(4096, text.size() * 2)));
+    }
+    const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Fault(ReadFault::Unreadable, std::string("cannot read it: ") + std::strerror(errno));
+    }
+    if (got == 0) break;
+    used += static_cast<size_t>(got);
+  }
+  if (used > maxBytes) {
+    return Fault(ReadFault::TooLarge, "larger than " + std::to_string(maxBytes) + " bytes");
+  }
+  text.resize(used);
+  TextFile result;
+  result.text = std::move(text);
+  return result;
+}
+
+std::optional<nlohmann::json> ParseJson(const std::string& text, std::string* why, int maxDepth) {
+  // The callback sees every array and object as it opens; past the limit the parse is
+  // marked too deep and nothing more is kept, so the cost stays linear in the text.
+  bool tooDeep = false;
+  auto guard = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+    if (tooDeep) return false;
+    if ((event == nlohmann::json::parse_event_t::object_start ||
+         event == nlohmann::json::parse_event_t::array_start) &&
+        depth >= maxDepth) {
+      tooDeep = true;
+      return false;
+    }
+    return true;
+  };
+  try {
+    nlohmann::json value = nlohmann::json::parse(text, guard);
+    if (tooDeep) {
+      if (why) *why = "values nest deeper than " + std::to_string(maxDepth) + " levels";
+      return std::nullopt;
+    }
+    return value;
+  } catch (const nlohmann::json::exception& e) {
+    if (why) *why = std::string("not valid JSON: ") + e.what();
+    return std::nullopt;
+  }
+}
+
+void Resources::SetRoot(std::filesystem::path root) {
+  RootStorage() = std::move(root);
+}
+
+const std::filesystem::path& Resources::Root() {
+  return RootStorage();
+}
 
 std::filesystem::path Resources::FullPath(const std::string& assetPath) {
   return RootStorage() / assetPath;
@@ -45,18 +156,20 @@ bool Resources::Exists(const std::string& assetPath) {
   return std::filesystem::is_regular_file(FullPath(assetPath), ec);
 }
 
-std::optional<std::string> Resources::TryLoadText(const std::string& assetPath) {
-  if (!Exists(assetPath)) return std::nullopt;
-  std::ifstream in(FullPath(assetPath), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+std::optional<std::string> Resources::TryLoadText(const std::string& assetPath, std::string* why) {
+  if (!IsSafeAssetPath(assetPath)) {
+    if (why) *why = "not a path inside the assets folder";
+    return std::nullopt;
+  }
+  TextFile file = ReadTextFile(FullPath(assetPath));
+  if (!file.text && why) *why = file.detail;
+  return std::move(file.text);
 }
 
 std::optional<std::string> Resources::LoadText(const std::string& assetPath) {
-  auto text = TryLoadText(assetPath);
-  if (!text) Log::Error("[Resources] Missing asset: " + assetPath);
+  std::string why;
+  auto text = TryLoadText(assetPath, &why);
+  if (!text) Log::Error("[Resources] LoadText: cannot read asset " + assetPath + ". Detail=" + why);
   return text;
 }
 

@@ -1,12 +1,43 @@
 #pragma once
 // Loading of supplied assets by path under the assets root. A missing asset gives an
 // empty result and one log line, never a crash.
+//
+// Every text file the engine reads goes through ReadTextFile: only a regular file of at
+// most a given size is read, so a link to a device, a pipe or a huge file can neither
+// hang nor exhaust memory. JSON goes through ParseJson, which also bounds how deeply
+// values nest.
 
+#include <cstddef>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 namespace engine {
+
+// Why a text file could not be read.
+enum class ReadFault { None, Missing, NotRegular, TooLarge, Unreadable };
+
+struct TextFile {
+  std::optional<std::string> text;  // set when the file was read
+  ReadFault fault = ReadFault::None;
+  std::string detail;  // what went wrong, in words, when not read
+};
+
+// The largest asset or settings file read; the game's own are a few kilobytes.
+inline constexpr size_t MAX_TEXT_FILE_BYTES = size_t{16} << 20;
+// How deeply arrays and objects may nest in a JSON file (a scene object takes two
+// levels: the object and its "children" list).
+inline constexpr int MAX_JSON_DEPTH = 64;
+
+// Reads a regular file of at most maxBytes bytes, following links; never blocks on a pipe
+// or device and never throws.
+TextFile ReadTextFile(const std::filesystem::path& file, size_t maxBytes = MAX_TEXT_FILE_BYTES);
+
+// Parses JSON text whose arrays and objects nest at most maxDepth levels. Nothing (and
+// `why` set) when the text is not JSON or nests deeper; never throws.
+std::optional<nlohmann::json> ParseJson(const std::string& text, std::string* why = nullptr,
+                                        int maxDepth = MAX_JSON_DEPTH);
 
 class Resources {
  public:
@@ -17,10 +48,13 @@ class Resources {
   // Full path of an asset path such as "data/tallos.json".
   static std::filesystem::path FullPath(const std::string& assetPath);
   static bool Exists(const std::string& assetPath);
-  // Text of the asset, or nothing (with an error line naming the path) when missing.
+  // Text of the asset, or nothing (with an error line naming the path and why) when it
+  // cannot be read.
   static std::optional<std::string> LoadText(const std::string& assetPath);
-  // Same, but silent when missing: for callers that write their own message.
-  static std::optional<std::string> TryLoadText(const std::string& assetPath);
+  // Same, but silent: for callers that write their own message, with `why` set to the
+  // reason ("no such file", "not a regular file", ...).
+  static std::optional<std::string> TryLoadText(const std::string& assetPath,
+                                                std::string* why = nullptr);
 };
 
 }  // namespace engine

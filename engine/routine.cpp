@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "engine/log.h"
 
@@ -78,13 +79,22 @@ void WaitRoutine::await_suspend(std::coroutine_handle<Routine::promise_type> h) 
 }
 
 RoutineScheduler::~RoutineScheduler() {
-  for (auto& e : entries) {
-    if (e->handle) e->handle.destroy();
+  // A frame's locals may start or stop routines as they are destroyed: starts are refused
+  // from here on, and each round destroys frames that are no longer in the list.
+  shuttingDown = true;
+  while (!entries.empty()) {
+    std::vector<std::unique_ptr<Entry>> doomed;
+    doomed.swap(entries);
+    for (auto& e : doomed) {
+      if (e->handle) std::exchange(e->handle, {}).destroy();
+    }
   }
   if (CurrentScheduler() == this) CurrentScheduler() = nullptr;
 }
 
-RoutineScheduler* RoutineScheduler::Current() { return CurrentScheduler(); }
+RoutineScheduler* RoutineScheduler::Current() {
+  return CurrentScheduler();
+}
 
 void RoutineScheduler::MakeCurrent(double time, double unscaledTime, uint64_t frameNumber) {
   now = time;
@@ -93,9 +103,8 @@ void RoutineScheduler::MakeCurrent(double time, double unscaledTime, uint64_t fr
   CurrentScheduler() = this;
 }
 
-RoutineHandle RoutineScheduler::Start(Routine routine, const Component* owner,
-                                      bool isDelayedCall) {
-  if (!routine.Valid()) return {};
+RoutineHandle RoutineScheduler::Start(Routine routine, const Component* owner, bool isDelayedCall) {
+  if (!routine.Valid() || shuttingDown) return {};
   auto entry = std::make_unique<Entry>();
   entry->id = nextId++;
   entry->handle = routine.Release();
@@ -150,9 +159,8 @@ bool RoutineScheduler::IsRunning(const RoutineHandle& handle) const {
 }
 
 size_t RoutineScheduler::Count() const {
-  return std::count_if(entries.begin(), entries.end(), [](const auto& e) {
-    return !e->stopped && e->handle && !e->handle.done();
-  });
+  return std::count_if(entries.begin(), entries.end(),
+                       [](const auto& e) { return !e->stopped && e->handle && !e->handle.done(); });
 }
 
 bool RoutineScheduler::Ready(const Entry& entry) const {
@@ -160,12 +168,18 @@ bool RoutineScheduler::Ready(const Entry& entry) const {
   if (frame <= wait.frame) return false;  // every wait lasts at least until a later frame
   switch (wait.kind) {
     case WaitKind::None:
-    case WaitKind::Frame: return true;
-    case WaitKind::Seconds: return now + 1e-9 >= wait.until;
-    case WaitKind::UnscaledSeconds: return nowUnscaled + 1e-9 >= wait.until;
-    case WaitKind::Until: return !wait.condition || wait.condition();
-    case WaitKind::While: return !wait.condition || !wait.condition();
-    case WaitKind::Routine: return !IsRunning(wait.other);
+    case WaitKind::Frame:
+      return true;
+    case WaitKind::Seconds:
+      return now + 1e-9 >= wait.until;
+    case WaitKind::UnscaledSeconds:
+      return nowUnscaled + 1e-9 >= wait.until;
+    case WaitKind::Until:
+      return !wait.condition || wait.condition();
+    case WaitKind::While:
+      return !wait.condition || !wait.condition();
+    case WaitKind::Routine:
+      return !IsRunning(wait.other);
   }
   return true;
 }
@@ -198,13 +212,17 @@ void RoutineScheduler::Collect() {
     if (e->running) return false;
     return e->stopped || !e->handle || e->handle.done();
   };
-  for (auto& e : entries) {
-    if (finished(e) && e->handle) {
-      e->handle.destroy();
-      e->handle = {};
-    }
+  // Finished entries leave the list before their frames are destroyed: a destructor in a
+  // frame may start or stop routines, which changes the list and collects again.
+  auto split = std::stable_partition(entries.begin(), entries.end(),
+                                     [&](const std::unique_ptr<Entry>& e) { return !finished(e); });
+  if (split == entries.end()) return;
+  std::vector<std::unique_ptr<Entry>> doomed(std::make_move_iterator(split),
+                                             std::make_move_iterator(entries.end()));
+  entries.erase(split, entries.end());
+  for (auto& e : doomed) {
+    if (e->handle) std::exchange(e->handle, {}).destroy();
   }
-  entries.erase(std::remove_if(entries.begin(), entries.end(), finished), entries.end());
 }
 
 }  // namespace engine

@@ -14,7 +14,8 @@
 //   handle = StartRoutine(Blink());
 //
 // A wait of 0 seconds, like every wait, resumes on a later frame. Stopping a routine
-// takes effect between its waits; stopping a finished one does nothing.
+// takes effect between its waits; stopping a finished one does nothing. A routine's
+// locals may start and stop routines from their destructors.
 
 #include <coroutine>
 #include <cstdint>
@@ -36,10 +37,10 @@ enum class WaitKind { None, Frame, Seconds, UnscaledSeconds, Until, While, Routi
 
 struct WaitState {
   WaitKind kind = WaitKind::None;
-  double until = 0.0;                // for seconds: the time at which to resume
-  uint64_t frame = 0;                // frame on which the wait began
-  std::function<bool()> condition;   // for Until / While
-  RoutineHandle other;               // for Routine
+  double until = 0.0;               // for seconds: the time at which to resume
+  uint64_t frame = 0;               // frame on which the wait began
+  std::function<bool()> condition;  // for Until / While
+  RoutineHandle other;              // for Routine
 };
 
 class Routine {
@@ -157,6 +158,7 @@ class RoutineScheduler {
   double nowUnscaled = 0.0;
   uint64_t frame = 0;
   int stepping = 0;
+  bool shuttingDown = false;
 };
 
 }  // namespace engine

@@ -16,10 +16,13 @@ using nlohmann::json;
 namespace {
 
 constexpr int MAX_PREFAB_DEPTH = 16;
+// Objects nest at most this many levels below a root of the file (prefab contents
+// included); deeper ones are left out with one error line for the file.
+constexpr int MAX_OBJECT_DEPTH = 32;
 
-const std::set<std::string> OBJECT_KEYS = {"name",     "id",    "active",     "tag",
-                                           "layer",    "position", "rotation", "scale",
-                                           "components", "children", "prefab", "overrides"};
+const std::set<std::string> OBJECT_KEYS = {"name",       "id",       "active",   "tag",
+                                           "layer",      "position", "rotation", "scale",
+                                           "components", "children", "prefab",   "overrides"};
 const std::set<std::string> COMPONENT_RESERVED = {"type", "enabled"};
 
 std::map<std::string, json, std::less<>>& PrefabCache() {
@@ -41,19 +44,30 @@ class Loader : public FieldContext {
  public:
   Loader(World& world, std::string label) : world(world), label(std::move(label)) {}
 
-  GameObject* Build(const json& object, Transform* parent, GameObject* scope, int depth) {
-    if (!object.is_object()) {
+  // Builds the object that `node` describes. The node is consumed: its parts are moved
+  // into the objects and fields, so each part of the file is handled once.
+  GameObject* Build(json& node, Transform* parent, GameObject* scope, int depth, int level = 0) {
+    if (!node.is_object()) {
       Report(parent ? parent->Path() : "", "", "", "an object entry is not a JSON object");
       return nullptr;
     }
-    json node = object;
+    if (level >= MAX_OBJECT_DEPTH) {
+      if (!depthReported) {
+        depthReported = true;
+        Report(parent ? parent->Path() : "", "", "children",
+               "objects nest deeper than " + std::to_string(MAX_OBJECT_DEPTH) +
+                   " levels; the deeper ones are left out");
+      }
+      return nullptr;
+    }
     GameObject* instanceScope = scope;
     if (node.contains("prefab")) {
       if (!ExpandPrefab(node, depth)) return nullptr;
       instanceScope = nullptr;  // set to the new object below
     }
-    std::string name = node.value("name", std::string("GameObject"));
-    if (!node["name"].is_string() && node.contains("name")) name = "GameObject";
+    std::string name = "GameObject";
+    if (auto it = node.find("name"); it != node.end() && it->is_string())
+      name = it->get<std::string>();
     GameObject* go = world.CreateObject(name, parent);
     if (!instanceScope) instanceScope = go;
     const std::string path = go->GetTransform().Path();
@@ -72,14 +86,14 @@ class Loader : public FieldContext {
       if (!it->is_array()) {
         Report(path, "", "components", "must be a list");
       } else {
-        for (const json& c : *it) AddComponent(c, *go, path, instanceScope);
+        for (json& c : *it) AddComponent(c, *go, path, instanceScope);
       }
     }
     if (auto it = node.find("children"); it != node.end()) {
       if (!it->is_array()) {
         Report(path, "", "children", "must be a list");
       } else {
-        for (const json& child : *it) Build(child, &go->GetTransform(), instanceScope, depth);
+        for (json& child : *it) Build(child, &go->GetTransform(), instanceScope, depth, level + 1);
       }
     }
     // Activity last, so children are created under an inactive parent.
@@ -169,7 +183,8 @@ class Loader : public FieldContext {
     }
     const std::string prefabPath = node["prefab"].get<std::string>();
     if (depth >= MAX_PREFAB_DEPTH) {
-      Report(name, "", "prefab", "prefabs nest too deeply (a prefab contains itself?): " + prefabPath);
+      Report(name, "", "prefab",
+             "prefabs nest too deeply (a prefab contains itself?): " + prefabPath);
       return false;
     }
     const json* prefab = SceneIO::PrefabJson(prefabPath);
@@ -189,14 +204,14 @@ class Loader : public FieldContext {
         if (!it->is_array()) continue;
         json& list = root["components"];
         if (!list.is_array()) list = json::array();
-        for (const json& c : *it) list.push_back(c);
+        for (json& c : *it) list.push_back(std::move(c));
       } else if (key == "children") {
         if (!it->is_array()) continue;
         json& list = root["children"];
         if (!list.is_array()) list = json::array();
-        for (const json& c : *it) list.push_back(c);
+        for (json& c : *it) list.push_back(std::move(c));
       } else {
-        root[key] = *it;
+        root[key] = std::move(*it);
       }
     }
     if (auto it = node.find("overrides"); it != node.end()) ApplyOverrides(root, *it, name);
@@ -209,7 +224,8 @@ class Loader : public FieldContext {
     if (it == node.end() || !it->is_array()) return;
     for (json& child : *it) {
       if (child.is_object() && child.contains("prefab")) {
-        if (!ExpandPrefab(child, depth)) child = json{{"name", child.value("name", "Missing Prefab")}};
+        if (!ExpandPrefab(child, depth))
+          child = json{{"name", child.value("name", "Missing Prefab")}};
       } else if (child.is_object()) {
         ExpandNestedPrefabs(child, depth);
       }
@@ -231,7 +247,7 @@ class Loader : public FieldContext {
     return nullptr;
   }
 
-  void ApplyOverrides(json& root, const json& overrides, const std::string& instanceName) {
+  void ApplyOverrides(json& root, json& overrides, const std::string& instanceName) {
     if (!overrides.is_object()) {
       Report(instanceName, "", "overrides", "must be an object of paths");
       return;
@@ -245,7 +261,7 @@ class Loader : public FieldContext {
       if (!it->is_object()) continue;
       for (auto o = it->begin(); o != it->end(); ++o) {
         if (OBJECT_KEYS.count(o.key())) {
-          (*target)[o.key()] = *o;
+          (*target)[o.key()] = std::move(*o);
           continue;
         }
         // A component type: merge its fields into the first component of that type.
@@ -253,14 +269,15 @@ class Loader : public FieldContext {
         if (auto comps = target->find("components"); comps != target->end() && comps->is_array()) {
           for (json& c : *comps) {
             if (c.is_object() && c.value("type", std::string()) == o.key() && o->is_object()) {
-              for (auto f = o->begin(); f != o->end(); ++f) c[f.key()] = *f;
+              for (auto f = o->begin(); f != o->end(); ++f) c[f.key()] = std::move(*f);
               merged = true;
               break;
             }
           }
         }
         if (!merged) {
-          Report(instanceName + "/" + it.key(), o.key(), "", "override of a component the prefab does not have");
+          Report(instanceName + "/" + it.key(), o.key(), "",
+                 "override of a component the prefab does not have");
         }
       }
     }
@@ -271,13 +288,13 @@ class Loader : public FieldContext {
     auto vec3 = [&](const char* key, glm::vec3& out) {
       auto it = node.find(key);
       if (it == node.end()) return false;
-      if (it->is_number()) {
-        out = glm::vec3(it->get<float>());
+      float uniform = 0.0f;
+      if (JsonToFloat(*it, uniform)) {
+        out = glm::vec3(uniform);
         return true;
       }
-      if (it->is_array() && it->size() == 3 && (*it)[0].is_number() && (*it)[1].is_number() &&
-          (*it)[2].is_number()) {
-        out = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+      if (it->is_array() && it->size() == 3 && JsonToFloat((*it)[0], out.x) &&
+          JsonToFloat((*it)[1], out.y) && JsonToFloat((*it)[2], out.z)) {
         return true;
       }
       Report(path, "", key, "must be [x, y, z]");
@@ -287,11 +304,13 @@ class Loader : public FieldContext {
     if (vec3("position", v)) t.SetLocalPosition(v);
     if (vec3("rotation", v)) t.SetLocalEulerAngles(v);
     if (vec3("scale", v)) t.SetLocalScale(v);
-    if (auto it = node.find("tag"); it != node.end() && it->is_string()) go.SetTag(it->get<std::string>());
-    if (auto it = node.find("layer"); it != node.end() && it->is_number_integer()) go.SetLayer(it->get<int>());
+    if (auto it = node.find("tag"); it != node.end() && it->is_string())
+      go.SetTag(it->get<std::string>());
+    if (auto it = node.find("layer"); it != node.end() && it->is_number_integer())
+      go.SetLayer(it->get<int>());
   }
 
-  void AddComponent(const json& c, GameObject& go, const std::string& path, GameObject* scope) {
+  void AddComponent(json& c, GameObject& go, const std::string& path, GameObject* scope) {
     if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
       Report(path, "", "components", "a component entry needs a \"type\"");
       return;
@@ -310,12 +329,13 @@ class Loader : public FieldContext {
         Report(path, type, "enabled", "must be true or false");
       }
     }
-    pending.push_back({added, c, scope, path, type});
+    pending.push_back({added, std::move(c), scope, path, type});
   }
 
   World& world;
   std::string label;
   int errors = 0;
+  bool depthReported = false;
   std::map<std::string, GameObject*> ids;
   std::vector<PendingFields> pending;
   GameObject* currentScope = nullptr;
@@ -373,11 +393,13 @@ json ObjectJson(GameObject& go, FieldContext& namer) {
     if (!c->IsPendingDestroy()) out["components"].push_back(ComponentJson(*c, namer, false));
   }
   out["children"] = json::array();
-  for (Transform* child : t.Children()) out["children"].push_back(ObjectJson(child->GetGameObject(), namer));
+  for (Transform* child : t.Children())
+    out["children"].push_back(ObjectJson(child->GetGameObject(), namer));
   return out;
 }
 
-void MapClone(GameObject& source, GameObject& copy, std::unordered_map<uint64_t, GameObject*>& map) {
+void MapClone(GameObject& source, GameObject& copy,
+              std::unordered_map<uint64_t, GameObject*>& map) {
   map[source.InstanceId()] = &copy;
   auto& a = source.GetTransform().Children();
   auto& b = copy.GetTransform().Children();
@@ -386,56 +408,78 @@ void MapClone(GameObject& source, GameObject& copy, std::unordered_map<uint64_t,
   }
 }
 
-json Vec3Json(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+json Vec3Json(const glm::vec3& v) {
+  return {v.x, v.y, v.z};
+}
 
 }  // namespace
 
-LoadResult SceneIO::LoadSceneJson(World& world, const json& file, const std::string& label) {
+namespace {
+
+// Loads a scene file's parsed contents, consuming them.
+LoadResult LoadSceneValue(World& world, json& file, const std::string& label) {
   LoadResult result;
-  Loader loader(world, label);
-  world.BeginLoad();
-  if (!file.is_object() || !file.contains("objects") || !file["objects"].is_array()) {
+  auto objects = file.is_object() ? file.find("objects") : file.end();
+  if (!file.is_object() || objects == file.end() || !objects->is_array()) {
     Log::Error("[Scene] " + label + ": the file needs an \"objects\" list");
     result.errors = 1;
-  } else {
-    for (const json& object : file["objects"]) {
-      if (GameObject* go = loader.Build(object, nullptr, nullptr, 0)) result.roots.push_back(go);
-    }
-    loader.ReadAllFields();
-    result.errors += loader.Errors();
+    result.failed = true;
+    return result;
   }
+  Loader loader(world, label);
+  world.BeginLoad();
+  for (json& object : *objects) {
+    if (GameObject* go = loader.Build(object, nullptr, nullptr, 0)) result.roots.push_back(go);
+  }
+  loader.ReadAllFields();
+  result.errors += loader.Errors();
   world.EndLoad();
   return result;
 }
 
+}  // namespace
+
+LoadResult SceneIO::LoadSceneJson(World& world, const json& file, const std::string& label) {
+  json copy = file;
+  return LoadSceneValue(world, copy, label);
+}
+
 LoadResult SceneIO::LoadScene(World& world, const std::string& assetPath) {
-  auto text = Resources::TryLoadText(assetPath);
+  LoadResult failed;
+  failed.errors = 1;
+  failed.failed = true;
+  std::string why;
+  auto text = Resources::TryLoadText(assetPath, &why);
   if (!text) {
-    Log::Error("[Scene] Missing scene file: " + assetPath);
-    return {{}, 1};
+    Log::Error("[Scene] LoadScene: cannot read the scene file " + assetPath + ". Detail=" + why);
+    return failed;
   }
-  json file = json::parse(*text, nullptr, false);
-  if (file.is_discarded()) {
-    Log::Error("[Scene] " + assetPath + ": not valid JSON");
-    return {{}, 1};
+  std::optional<json> file = ParseJson(*text, &why);
+  if (!file) {
+    Log::Error("[Scene] LoadScene: " + assetPath + " is not a scene file. Detail=" + why);
+    return failed;
   }
-  return LoadSceneJson(world, file, assetPath);
+  return LoadSceneValue(world, *file, assetPath);
 }
 
 const json* SceneIO::PrefabJson(const std::string& prefabPath) {
   auto& cache = PrefabCache();
   if (auto it = cache.find(prefabPath); it != cache.end()) return &it->second;
-  auto text = Resources::TryLoadText(prefabPath);
+  std::string why;
+  auto text = Resources::TryLoadText(prefabPath, &why);
   if (!text) return nullptr;
-  json file = json::parse(*text, nullptr, false);
-  if (file.is_discarded() || !file.is_object() || !file.contains("root") || !file["root"].is_object()) {
-    Log::Error("[Scene] " + prefabPath + ": a prefab file needs a \"root\" object");
+  std::optional<json> file = ParseJson(*text, &why);
+  if (!file || !file->is_object() || !file->contains("root") || !(*file)["root"].is_object()) {
+    Log::Error("[Scene] PrefabJson: " + prefabPath + " needs a \"root\" object" +
+               (why.empty() ? std::string() : ". Detail=" + why));
     return nullptr;
   }
-  return &cache.emplace(prefabPath, std::move(file)).first->second;
+  return &cache.emplace(prefabPath, std::move(*file)).first->second;
 }
 
-void SceneIO::ClearPrefabCache() { PrefabCache().clear(); }
+void SceneIO::ClearPrefabCache() {
+  PrefabCache().clear();
+}
 
 GameObject* SceneIO::Instantiate(World& world, const std::string& prefabPath, Transform* parent) {
   if (!PrefabJson(prefabPath)) {
@@ -444,7 +488,8 @@ GameObject* SceneIO::Instantiate(World& world, const std::string& prefabPath, Tr
   }
   Loader loader(world, prefabPath);
   world.BeginLoad();
-  GameObject* go = loader.Build(json{{"prefab", prefabPath}}, parent, nullptr, 0);
+  json node = {{"prefab", prefabPath}};
+  GameObject* go = loader.Build(node, parent, nullptr, 0);
   loader.ReadAllFields();
   world.EndLoad();
   return go;
@@ -495,9 +540,11 @@ json SceneIO::DumpWorld(World& world) {
   };
   for (GameObject* root : world.RootObjects()) walk(*root);
   json scenes = json::array();
-  for (auto& s : world.Scenes()) scenes.push_back({{"name", s.name}, {"path", s.path}, {"handle", s.handle}});
+  for (auto& s : world.Scenes())
+    scenes.push_back({{"name", s.name}, {"path", s.path}, {"handle", s.handle}});
   const Clock& clock = world.GetClock();
-  return {{"frame", clock.frameCount}, {"time", clock.time}, {"scenes", scenes}, {"objects", objects}};
+  return {
+      {"frame", clock.frameCount}, {"time", clock.time}, {"scenes", scenes}, {"objects", objects}};
 }
 
 }  // namespace engine

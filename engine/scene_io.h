@@ -17,7 +17,9 @@
 // instance that declares them, then from the scene's roots; "#id" names an object by
 // its "id"; "." is the instance's own root.
 // A file with errors loads everything else and writes one error line per error,
-// naming the file, the object and the field.
+// naming the file, the object and the field. Values nest at most MAX_JSON_DEPTH levels
+// (resources.h) and objects at most 32 levels; a file that cannot be read or parsed
+// loads nothing and is reported as failed.
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -33,6 +35,8 @@ class World;
 struct LoadResult {
   std::vector<GameObject*> roots;
   int errors = 0;
+  // The file could not be read or is not a scene at all: nothing of it was loaded.
+  bool failed = false;
 };
 
 class SceneIO {

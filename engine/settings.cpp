@@ -8,13 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 
 #include "engine/log.h"
+#include "engine/resources.h"
 
 namespace engine {
 
@@ -87,26 +86,6 @@ std::optional<fs::path> MoveAside(const fs::path& file) {
   fs::rename(file, target, ec);
   if (ec) return std::nullopt;
   return target;
-}
-
-std::optional<std::string> ReadWhole(const fs::path& file, std::string& error) {
-  std::error_code ec;
-  if (fs::is_directory(file, ec)) {
-    error = "it is a folder";
-    return std::nullopt;
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = std::string("cannot open it: ") + std::strerror(errno);
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = "read failed";
-    return std::nullopt;
-  }
-  return text.str();
 }
 
 const char* JsonKindName(const nlohmann::json& value) {
@@ -208,19 +187,26 @@ void Settings::SetCurrent(Settings* settings) {
 }
 
 void Settings::Load() {
-  std::error_code ec;
-  if (!fs::exists(filePath, ec)) return;  // first run
+  TextFile file = ReadTextFile(filePath, MAX_SETTINGS_BYTES);
+  if (file.fault == ReadFault::Missing) return;  // first run
+  if (file.fault == ReadFault::NotRegular || file.fault == ReadFault::Unreadable) {
+    // Not a damaged file but one this process may not read (or no file at all): it stays
+    // exactly as it is, and so nothing is written over it for the rest of the run.
+    keepFile = true;
+    Log::Error(
+        "[Settings] Load: cannot read " + filePath.string() +
+        "; it is left untouched and settings are kept in memory only. Detail=" + file.detail);
+    return;
+  }
 
-  std::string problem;
+  std::string problem = file.detail;
   nlohmann::json root;
-  if (std::optional<std::string> text = ReadWhole(filePath, problem)) {
-    try {
-      root = nlohmann::json::parse(*text);
+  if (file.text) {
+    if (std::optional<nlohmann::json> parsed = ParseJson(*file.text, &problem)) {
+      root = std::move(*parsed);
       if (!root.is_object()) {
         problem = std::string("holds ") + root.type_name() + " instead of an object";
       }
-    } catch (const nlohmann::json::parse_error& e) {
-      problem = std::string("not valid JSON: ") + e.what();
     }
   }
   if (!problem.empty()) {
@@ -313,6 +299,7 @@ bool Settings::Write() {
     dirty = false;
     return true;
   }
+  if (keepFile) return false;  // reported once, when it could not be read
   nlohmann::json root = nlohmann::json::object();
   for (const auto& [key, value] : values) {
     std::visit([&](const auto& v) { root[key] = v; }, value);

@@ -9,8 +9,11 @@
 // file in the same folder, fsync, rename, fsync of the folder), so a crash or power loss
 // leaves either the old or the new file.
 //
-// A file that cannot be read or is not a JSON object is moved aside as
-// "settings.json.corrupt-<time>" with one error line, and the settings start empty. A key
+// A file whose text is not a JSON object (or is larger than MAX_SETTINGS_BYTES) is moved
+// aside as "settings.json.corrupt-<time>" with one error line, and the settings start
+// empty. One that cannot be read at all (no permission, a folder, a pipe, a device) is
+// not damaged: one error line, the file is left untouched, and the settings start empty
+// and stay in memory for the run, so that nothing overwrites it. A key
 // whose value is neither an integer nor a text is skipped with a warning. When the folder
 // cannot be written, one error line is logged and the values are kept in memory; the next
 // change tries again, and a line is logged when writing works again.
@@ -72,6 +75,7 @@ class Settings {
 
  private:
   using Value = std::variant<int, std::string>;
+  static constexpr size_t MAX_SETTINGS_BYTES = size_t{1} << 20;
 
   void Load();
   void Change();
@@ -81,6 +85,7 @@ class Settings {
   std::map<std::string, Value, std::less<>> values;
   bool dirty = false;
   bool writeFailing = false;
+  bool keepFile = false;  // the file could not be read: never replace it
   std::function<void()> beforeReplace;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,8 @@ namespace {
 TweenEngine* CURRENT = nullptr;
 
 constexpr uint32_t NONE = UINT32_MAX;
+constexpr int64_t MAX_PASSES = INT32_MAX - 1;
+constexpr double MAX_SKIPPED_PASSES = 0x1p62;
 
 uint32_t SlotIndex(TweenId id) {
   return static_cast<uint32_t>(id.Value & 0xffffffffu);
@@ -54,9 +57,12 @@ TweenBuilder& TweenBuilder::Delay(float seconds) {
 
 TweenBuilder& TweenBuilder::Loops(int count, LoopType type) {
   if (auto* tween = engine->FindConfigurable(id)) {
-    const int passesPerLoop = type == LoopType::PingPong ? 2 : 1;
+    // Counted in 64 bits and capped at an even count, so a huge ping-pong count still
+    // ends at the start value.
+    const int64_t passesPerLoop = type == LoopType::PingPong ? 2 : 1;
+    const int64_t passes = std::max<int64_t>(count, 1) * passesPerLoop;
     tween->loopType = type;
-    tween->passesLeft = count < 0 ? -1 : std::max(count, 1) * passesPerLoop;
+    tween->passesLeft = count < 0 ? -1 : static_cast<int>(std::min<int64_t>(passes, MAX_PASSES));
   }
   return *this;
 }
@@ -324,9 +330,15 @@ void TweenEngine::Advance(uint32_t index, float dt) {
   tween.elapsed += dt;
   if (tween.duration > 0.0f && tween.elapsed >= tween.duration && tween.passesLeft != 1) {
     // Whole passes that fit in the elapsed time are skipped, at most up to the last one.
-    auto passes = static_cast<int64_t>(std::floor(tween.elapsed / tween.duration));
+    // Counted in double and capped before the conversion: an endless or tiny-duration
+    // tween after a huge (even infinite) step cannot overflow the count.
+    const double whole = std::floor(static_cast<double>(tween.elapsed) / tween.duration);
+    auto passes = whole < MAX_SKIPPED_PASSES ? static_cast<int64_t>(whole)
+                                             : static_cast<int64_t>(MAX_SKIPPED_PASSES);
     if (tween.passesLeft > 0) passes = std::min<int64_t>(passes, tween.passesLeft - 1);
-    tween.elapsed = std::max(0.0f, tween.elapsed - static_cast<float>(passes) * tween.duration);
+    const double rest = static_cast<double>(tween.elapsed) -
+                        static_cast<double>(passes) * static_cast<double>(tween.duration);
+    tween.elapsed = static_cast<float>(std::max(0.0, rest));
     tween.pass = (tween.pass + static_cast<int>(passes % 2)) % 2;
     if (tween.passesLeft > 0) tween.passesLeft -= static_cast<int>(passes);
   }

@@ -1,6 +1,7 @@
 #include "engine/world.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/log.h"
 
@@ -13,25 +14,110 @@ World*& CurrentWorld() {
 }
 }  // namespace
 
+// ---- Hooks --------------------------------------------------------------------
+
+// The registered hooks of one world. A removed hook leaves an empty entry while hooks
+// run (so the running loop's positions stay put) and is swept out afterwards.
+struct World::HookHandle::Hooks {
+  struct Entry {
+    uint64_t id;
+    std::shared_ptr<Hook> hook;  // shared: a hook that removes itself finishes its call
+  };
+  std::vector<Entry> stages[3];
+  uint64_t nextId = 1;
+  int running = 0;
+
+  void Remove(uint64_t id) {
+    for (auto& list : stages) {
+      for (Entry& e : list) {
+        if (e.id == id) e.hook.reset();
+      }
+    }
+    if (running == 0) Sweep();
+  }
+  void Sweep() {
+    for (auto& list : stages) std::erase_if(list, [](const Entry& e) { return !e.hook; });
+  }
+};
+
+World::HookHandle::HookHandle(HookHandle&& other) noexcept
+    : hooks(std::move(other.hooks)), id(std::exchange(other.id, 0)) {}
+
+World::HookHandle& World::HookHandle::operator=(HookHandle&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    hooks = std::move(other.hooks);
+    id = std::exchange(other.id, 0);
+  }
+  return *this;
+}
+
+void World::HookHandle::Reset() {
+  if (auto list = hooks.lock(); list && id != 0) list->Remove(id);
+  hooks.reset();
+  id = 0;
+}
+
+bool World::HookHandle::Active() const {
+  auto list = hooks.lock();
+  if (!list || id == 0) return false;
+  for (const auto& stage : list->stages) {
+    for (const auto& e : stage) {
+      if (e.id == id && e.hook) return true;
+    }
+  }
+  return false;
+}
+
+World::HookHandle World::AddHook(HookStage stage, Hook hook) {
+  const uint64_t id = hooks->nextId++;
+  hooks->stages[static_cast<int>(stage)].push_back({id, std::make_shared<Hook>(std::move(hook))});
+  return HookHandle(hooks, id);
+}
+
+void World::KeepHook(HookStage stage, Hook hook) {
+  keptHooks.push_back(AddHook(stage, std::move(hook)));
+}
+
+void World::RunHooks(HookStage stage) {
+  auto& list = hooks->stages[static_cast<int>(stage)];
+  ++hooks->running;
+  // Hooks added meanwhile land past `count` and wait for the next frame.
+  const size_t count = list.size();
+  for (size_t i = 0; i < count && i < list.size(); ++i) {
+    std::shared_ptr<Hook> hook = list[i].hook;
+    if (hook) (*hook)();
+  }
+  if (--hooks->running == 0) hooks->Sweep();
+}
+
 // ---- Time (static access to the current world's clock) -------------------------
 
-float Time::DeltaTime() { return CurrentWorld() ? CurrentWorld()->GetClock().deltaTime : 0.0f; }
+float Time::DeltaTime() {
+  return CurrentWorld() ? CurrentWorld()->GetClock().deltaTime : 0.0f;
+}
 float Time::UnscaledDeltaTime() {
   return CurrentWorld() ? CurrentWorld()->GetClock().unscaledDeltaTime : 0.0f;
 }
-double Time::Now() { return CurrentWorld() ? CurrentWorld()->GetClock().time : 0.0; }
+double Time::Now() {
+  return CurrentWorld() ? CurrentWorld()->GetClock().time : 0.0;
+}
 double Time::UnscaledNow() {
   return CurrentWorld() ? CurrentWorld()->GetClock().unscaledTime : 0.0;
 }
-uint64_t Time::FrameCount() { return CurrentWorld() ? CurrentWorld()->GetClock().frameCount : 0; }
-float Time::TimeScale() { return CurrentWorld() ? CurrentWorld()->GetClock().timeScale : 1.0f; }
+uint64_t Time::FrameCount() {
+  return CurrentWorld() ? CurrentWorld()->GetClock().frameCount : 0;
+}
+float Time::TimeScale() {
+  return CurrentWorld() ? CurrentWorld()->GetClock().timeScale : 1.0f;
+}
 void Time::SetTimeScale(float scale) {
   if (CurrentWorld()) CurrentWorld()->GetClock().timeScale = std::max(0.0f, scale);
 }
 
 // ---- World --------------------------------------------------------------------
 
-World::World() : previous(CurrentWorld()) {
+World::World() : hooks(std::make_shared<HookHandle::Hooks>()), previous(CurrentWorld()) {
   CurrentWorld() = this;
   scenes.push_back({PERSISTENT_SCENE, "DontDestroyOnLoad", "", -1});
   activeScene = CreateScene("Untitled");
@@ -46,7 +132,9 @@ World::~World() {
   if (CurrentWorld() == this) CurrentWorld() = previous;
 }
 
-World* World::Current() { return CurrentWorld(); }
+World* World::Current() {
+  return CurrentWorld();
+}
 
 GameObject* World::CreateObject(std::string name, Transform* parent) {
   auto object = std::make_unique<GameObject>(*this, std::move(name));
@@ -80,7 +168,9 @@ void World::CreateComponent(Component* c) {
   if (!c->destroyed && c->IsActiveAndEnabled()) CallEnable(c);
 }
 
-void World::BeginLoad() { ++loadDepth; }
+void World::BeginLoad() {
+  ++loadDepth;
+}
 
 void World::EndLoad() {
   if (loadDepth == 0 || --loadDepth > 0) return;
@@ -149,7 +239,8 @@ void World::Destroy(Component* component) {
 
 void World::CollectObjects(GameObject* object, std::vector<GameObject*>& out) {
   out.push_back(object);
-  for (Transform* child : object->transform.Children()) CollectObjects(&child->GetGameObject(), out);
+  for (Transform* child : object->transform.Children())
+    CollectObjects(&child->GetGameObject(), out);
 }
 
 void World::DestroyImmediate(GameObject* object) {
@@ -275,7 +366,9 @@ const SceneInfo* World::ActiveScene() const {
   return nullptr;
 }
 
-void World::SetActiveScene(int handle) { activeScene = handle; }
+void World::SetActiveScene(int handle) {
+  activeScene = handle;
+}
 
 void World::UnloadAllScenes() {
   std::vector<GameObject*> roots = RootObjects();
@@ -290,7 +383,7 @@ void World::UnloadAllScenes() {
 void World::Step(float dt) {
   clock.Advance(dt);
   routines.MakeCurrent(clock.time, clock.unscaledTime, clock.frameCount + 1);
-  for (auto& hook : frameStartHooks) hook();
+  RunHooks(HookStage::FrameStart);
 
   // First frames: components added by another OnStart in this loop start too.
   for (size_t i = 0; i < componentSlots.size(); ++i) {
@@ -305,13 +398,13 @@ void World::Step(float dt) {
     if (c && c->started && c->IsActiveAndEnabled()) c->OnUpdate();
   }
   routines.Step(clock.time, clock.unscaledTime, clock.frameCount + 1);
-  for (auto& hook : afterUpdateHooks) hook();
+  RunHooks(HookStage::AfterUpdate);
   const size_t lateCount = componentSlots.size();
   for (size_t i = 0; i < lateCount; ++i) {
     Component* c = componentSlots[i];
     if (c && c->started && c->IsActiveAndEnabled()) c->OnLateUpdate();
   }
-  for (auto& hook : frameEndHooks) hook();
+  RunHooks(HookStage::FrameEnd);
   FlushDestroyed();
   std::vector<Hook> deferred;
   deferred.swap(endOfFrame);

@@ -101,12 +101,39 @@ class World {
   RoutineScheduler& Routines() { return routines; }
 
   using Hook = std::function<void()>;
-  // Runs after the clock advances, before any OnStart/OnUpdate (input dispatch).
-  void AddFrameStartHook(Hook hook) { frameStartHooks.push_back(std::move(hook)); }
-  // Runs after the routines, before OnLateUpdate (the tween engine).
-  void AddAfterUpdateHook(Hook hook) { afterUpdateHooks.push_back(std::move(hook)); }
-  // Runs after OnLateUpdate (draw preparation).
-  void AddFrameEndHook(Hook hook) { frameEndHooks.push_back(std::move(hook)); }
+  enum class HookStage {
+    FrameStart,   // after the clock advances, before any OnStart/OnUpdate (input dispatch)
+    AfterUpdate,  // after the routines, before OnLateUpdate (tweens, animators)
+    FrameEnd,     // after OnLateUpdate (background scene loads, draw preparation)
+  };
+  // Keeps a hook registered while it lives; destroying or resetting it removes the hook
+  // (also from inside a running hook). Outliving the world is safe.
+  class HookHandle {
+   public:
+    HookHandle() = default;
+    HookHandle(HookHandle&& other) noexcept;
+    HookHandle& operator=(HookHandle&& other) noexcept;
+    HookHandle(const HookHandle&) = delete;
+    HookHandle& operator=(const HookHandle&) = delete;
+    ~HookHandle() { Reset(); }
+    void Reset();
+    bool Active() const;
+
+   private:
+    friend class World;
+    struct Hooks;
+    HookHandle(std::weak_ptr<Hooks> hooks, uint64_t id) : hooks(std::move(hooks)), id(id) {}
+    std::weak_ptr<Hooks> hooks;
+    uint64_t id = 0;
+  };
+  // Runs the hook every frame at `stage` for as long as the handle lives. Hooks added
+  // while hooks run start on the next frame.
+  [[nodiscard]] HookHandle AddHook(HookStage stage, Hook hook);
+  // Hooks for the world's whole life, for owners that outlive every frame of it (the
+  // runner's own services) or that check their own liveness inside the hook.
+  void AddFrameStartHook(Hook hook) { KeepHook(HookStage::FrameStart, std::move(hook)); }
+  void AddAfterUpdateHook(Hook hook) { KeepHook(HookStage::AfterUpdate, std::move(hook)); }
+  void AddFrameEndHook(Hook hook) { KeepHook(HookStage::FrameEnd, std::move(hook)); }
   // Runs once at the end of this frame, after destruction (scene loads).
   void RunAtEndOfFrame(Hook hook) { endOfFrame.push_back(std::move(hook)); }
 
@@ -124,6 +151,8 @@ class World {
   void CollectObjects(GameObject* object, std::vector<GameObject*>& out);
   void FlushDestroyed();
   void RemoveObjectStorage(GameObject* object);
+  void KeepHook(HookStage stage, Hook hook);
+  void RunHooks(HookStage stage);
 
   std::vector<std::unique_ptr<GameObject>> objects;
   std::vector<Component*> componentSlots;
@@ -139,9 +168,8 @@ class World {
   uint64_t nextInstanceId = 1;
   Clock clock;
   RoutineScheduler routines;
-  std::vector<Hook> frameStartHooks;
-  std::vector<Hook> afterUpdateHooks;
-  std::vector<Hook> frameEndHooks;
+  std::shared_ptr<HookHandle::Hooks> hooks;
+  std::vector<HookHandle> keptHooks;
   std::vector<Hook> endOfFrame;
   World* previous = nullptr;
 };

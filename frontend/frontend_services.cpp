@@ -1,30 +1,31 @@
 #include "frontend/frontend_services.h"
 
-#include <array>
+#include <filesystem>
+#include <system_error>
 
+#include "engine/analytics/analytics.h"
+#include "engine/audio/audio_manager.h"
+#include "engine/crash/crash_reporter.h"
 #include "engine/event_recorder.h"
+#include "engine/links/url_opener.h"
 #include "engine/log.h"
 #include "engine/time.h"
+#include "engine/ui/alert_dialog.h"
 
 namespace frontend {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> AUDIO_LANGUAGES = {"en", "es", "fr", "pt", "de", "ko"};
-
-struct State {
-  std::string audioLanguage = "en";
-  bool alertShown = false;
-  std::function<void()> onYes;
-};
-
-State& Shared() {
-  static State state;
-  return state;
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
+bool RemoveFile(const std::filesystem::path& path) {
+  std::error_code error;
+  const bool removed = std::filesystem::remove(path, error);
+  if (error) {
+    engine::Log::Warning(
+        "[FrontendServices] DeleteStoredAnalytics: a file could not be deleted. "
+        "Detail=" +
+        path.string() + ": " + error.message());
+  }
+  return removed;
 }
 
 }  // namespace
@@ -41,26 +42,19 @@ void RecordFrontend(const std::string& call, nlohmann::json details) {
 
 void FrontendServices::PlaySound(const std::string& group, float volume, float delay) {
   if (group.empty()) return;
-  RecordFrontend("AudioManager.Play", {{"group", group}, {"volume", volume}, {"delay", delay}});
+  engine::AudioManager::Current().Play(group, volume, delay);
 }
 
 void FrontendServices::SetAudioLanguage(const std::string& code) {
-  bool known = false;
-  for (std::string_view language : AUDIO_LANGUAGES) known |= language == code;
-  Shared().audioLanguage = known ? code : "en";
-  RecordFrontend("AudioManager.SetLanguage", {{"language", Shared().audioLanguage}});
+  engine::AudioManager::Current().SetLanguage(code);
 }
 
 const std::string& FrontendServices::AudioLanguage() {
-  return Shared().audioLanguage;
+  return engine::AudioManager::Current().Language();
 }
 
 bool FrontendServices::IsOpenableUrl(std::string_view url) {
-  if (url.find_first_of(" \t\r\n\"'<>") != std::string_view::npos) return false;
-  for (std::string_view scheme : {"https://", "http://", "market://", "itms-apps://", "amzn://"}) {
-    if (StartsWith(url, scheme) && url.size() > scheme.size()) return true;
-  }
-  return false;
+  return engine::UrlOpener::CheckUrl(url).empty();
 }
 
 bool FrontendServices::OpenUrl(std::string_view caller, const std::string& url) {
@@ -69,45 +63,37 @@ bool FrontendServices::OpenUrl(std::string_view caller, const std::string& url) 
                          "] OpenUrl: the link is empty; nothing opened.");
     return false;
   }
-  if (!IsOpenableUrl(url)) {
-    engine::Log::Warning("[" + std::string(caller) +
-                         "] OpenUrl: only web and store links are opened. Detail=" + url);
-    return false;
-  }
-  RecordFrontend("URLOpener.Open", {{"url", url}, {"caller", caller}});
-  return true;
+  return engine::UrlOpener::Current().OpenUrl(url);
 }
 
 void FrontendServices::ShowAlert(const std::string& title, const std::string& message,
                                  const std::string& yes, const std::string& no,
                                  std::function<void()> onYes) {
-  Shared().alertShown = true;
-  Shared().onYes = std::move(onYes);
-  RecordFrontend("AlertDialog.Show",
-                 {{"title", title}, {"message", message}, {"yes", yes}, {"no", no}});
+  engine::AlertSpec alert;
+  alert.Title = title;
+  alert.Message = message;
+  alert.Positive = {yes, std::move(onYes)};
+  alert.Negative = {no, {}};
+  engine::AlertDialog::Show(alert);
 }
 
 bool FrontendServices::AnswerAlert(bool positive) {
-  State& state = Shared();
-  if (!state.alertShown) return false;
-  state.alertShown = false;
-  auto action = std::move(state.onYes);
-  state.onYes = nullptr;
-  RecordFrontend("AlertDialog.Answer", {{"positive", positive}});
-  if (positive && action) action();
+  engine::AlertDialog* alert = engine::AlertDialog::Top();
+  if (!alert) return false;
+  alert->Answer(positive ? engine::AlertAnswer::Positive : engine::AlertAnswer::Negative);
   return true;
 }
 
 bool FrontendServices::IsAlertShown() {
-  return Shared().alertShown;
+  return engine::AlertDialog::Top() != nullptr;
 }
 
 void FrontendServices::DeleteStoredAnalytics() {
-  RecordFrontend("Analytics.DeleteStoredData");
-}
-
-void FrontendServices::Reset() {
-  Shared() = State{};
+  int deleted = 0;
+  const std::filesystem::path& events = engine::Analytics::Current().FilePath();
+  if (!events.empty()) deleted += RemoveFile(events);
+  for (const auto& report : engine::CrashReporter::WaitingReports()) deleted += RemoveFile(report);
+  RecordFrontend("DeleteStoredData", {{"files", deleted}});
 }
 
 }  // namespace frontend

@@ -1,10 +1,9 @@
 #pragma once
 // What the front end asks of the services it shares with the rest of the game: sounds,
-// the audio manager's language, the URL opener, the native alert, the rate-prompt
-// package, the video player and the on-device analytics store. Each request goes
-// through one function here; until a service is connected the request is written to
-// the event recorder's "frontend" section (with the engine time), so a run's dump and
-// the tests see what was asked and when.
+// the audio manager's language, the URL opener, the alert and the data kept on the
+// device. Each request goes through one function here, so every screen asks the same
+// way; the services record what they did (sections "sounds", "links", "alerts"), and
+// the front end's own actions are recorded in its "frontend" section.
 
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -45,9 +44,6 @@ class FrontendServices {
 
   // Deletes the analytics events and crash reports kept on the device.
   static void DeleteStoredAnalytics();
-
-  // Forgets a shown alert and the audio language (tests, new runs).
-  static void Reset();
 };
 
 }  // namespace frontend

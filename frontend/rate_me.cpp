@@ -3,6 +3,7 @@
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/log.h"
+#include "engine/rate/rate_prompt.h"
 #include "engine/ui/ui_action.h"
 #include "frontend/frontend_services.h"
 
@@ -26,6 +27,7 @@ void RateMe::Fields(engine::FieldIO& io) {
   io("alertYes", alertYes);
   io("alertNo", alertNo);
   io("alertLater", alertLater);
+  io("alertOk", alertOk);
   io("minSessionCount", minSessionCount);
   io("DelayAfterLaunchInMinutes", DelayAfterLaunchInMinutes);
   io("MinCustomEventsCount", MinCustomEventsCount);
@@ -48,22 +50,32 @@ bool RateMe::IsPlaceholder(const std::string& id) {
 }
 
 void RateMe::OnCreate() {
+  engine::RatePrompt& package = engine::RatePrompt::Instance();
+  package.SetDebugMode(false);
   if (IsPlaceholder(iosAppStoreAppId) || IsPlaceholder(androidPlayStoreAppBundleId)) {
     engine::Log::Info(
         "[RateMe] OnCreate: the store ids are placeholders; the rate prompt stays disabled.");
     return;
   }
-  frontend::RecordFrontend("RatePrompt.Configure",
-                           {{"debugMode", false},
-                            {"requireInternet", true},
-                            {"minSessionCount", minSessionCount},
-                            {"minCustomEventsCount", MinCustomEventsCount},
-                            {"delayAfterInstall", 0},
-                            {"delayAfterLaunch", DelayAfterLaunchInMinutes * 60},
-                            {"postponeCooldown", 0},
-                            {"texts", {title, message, rate, postpone, reject}},
-                            {"iosAppStoreAppId", iosAppStoreAppId},
-                            {"androidPlayStoreAppBundleId", androidPlayStoreAppBundleId}});
+  engine::RateConditions conditions;
+  conditions.RequireInternetConnection = true;
+  conditions.MinSessionCount = minSessionCount;
+  conditions.MinCustomEventsCount = MinCustomEventsCount;
+  conditions.DelayAfterInstallInSeconds = 0;
+  conditions.DelayAfterLaunchInSeconds = DelayAfterLaunchInMinutes * 60.0;
+  conditions.PostponeCooldownInSeconds = 0;
+  const engine::RateTexts texts{title, message, rate, postpone, reject};
+  engine::RateSettings settings;
+  settings.UseIosNativeReviewDialog = true;
+  std::string link = engine::RatePrompt::StoreLink(engine::RatePrompt::RunningPlatform(),
+                                                   iosAppStoreAppId, androidPlayStoreAppBundleId);
+  if (link.empty()) {
+    engine::Log::Warning(
+        "[RateMe] OnCreate: no store link for this platform; the rate prompt "
+        "stays disabled.");
+    return;
+  }
+  package.Configure(std::move(link), conditions, texts, settings);
   isEnabled = true;
 }
 
@@ -88,9 +100,13 @@ void RateMe::ShowAlertPopup() {
   ShowAlert(alertMessage);
 }
 
-// The reset notice is shown even while the store ids are placeholders: it tells the
-// grown-up that the reset happened, and its yes button only leads on once enabled.
+// The reset notice is shown even while the package is disabled (store ids still
+// placeholders): then it only confirms the reset, with a single button.
 void RateMe::ShowAlertPopupAfterReset() {
+  if (!isEnabled) {
+    frontend::FrontendServices::ShowAlert(alertTitle, RESET_NOTICE_ONLY, alertOk, {}, {});
+    return;
+  }
   engine::Ref<RateMe> self = this;
   frontend::FrontendServices::ShowAlert(alertTitle, RESET_NOTICE + alertMessage, alertYes, alertNo,
                                         [self] {
@@ -100,21 +116,18 @@ void RateMe::ShowAlertPopupAfterReset() {
 
 void RateMe::ShowRatePopup() {
   if (!isEnabled) return;
-  frontend::RecordFrontend("RatePrompt.Show");
+  engine::RatePrompt::Instance().ShowNow();
 }
 
 void RateMe::CheckAndShowRatePrompt() {
   if (!isEnabled) return;
-  // The package's own conditions: sessions and launch delay are the package's to count;
-  // here the custom events are what this component can know.
-  const bool met = customEvents >= MinCustomEventsCount;
-  if (met) {
+  engine::RatePrompt& package = engine::RatePrompt::Instance();
+  if (package.ConditionsMet()) {
     if (showAlertFirst) {
       ShowAlertPopup();
     } else {
       ShowRatePopup();
     }
   }
-  ++customEvents;
-  frontend::RecordFrontend("RatePrompt.IncrementCustomEvent", {{"count", customEvents}});
+  package.IncrementCustomEvent();
 }

@@ -15,6 +15,7 @@ class RateMe : public engine::Component {
  public:
   static constexpr const char* PLACEHOLDER_ID = "PLACEHOLDER";
   static constexpr const char* RESET_NOTICE = "Your progress has been reset.\n\n";
+  static constexpr const char* RESET_NOTICE_ONLY = "Your progress has been reset.";
   static bool STATS_CLEARED;
 
   bool showOnStart = true;
@@ -26,6 +27,7 @@ class RateMe : public engine::Component {
   std::string alertYes = "Yes";
   std::string alertNo = "No";
   std::string alertLater = "Ask me later";
+  std::string alertOk = "OK";
   int32_t minSessionCount = 2;
   int32_t DelayAfterLaunchInMinutes = 0;
   int32_t MinCustomEventsCount = 2;
@@ -57,5 +59,4 @@ class RateMe : public engine::Component {
   static bool IsPlaceholder(const std::string& id);
 
   bool isEnabled = false;
-  int32_t customEvents = 0;
 };

@@ -8,9 +8,15 @@
 #include "engine/app/app.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
+#include "engine/video/video_audio_sink.h"
+#include "engine/video/video_backend.h"
+#include "platform/ffmpeg/ffmpeg_video_backend.h"
 #include "platform/headless/headless_host.h"
+#include "platform/linux/route_network_status.h"
+#include "platform/headless/recording_video_audio_sink.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_locale.h"
+#include "platform/sdl/sdl_url_opener.h"
 #include "shell/boot.h"
 
 int main(int argc, char** argv) {
@@ -48,10 +54,26 @@ int main(int argc, char** argv) {
     }
     host = std::move(sdl);
   }
+  // With a window, links open in the system's browser and the network is asked of the
+  // routing table; headless runs keep the recording backends.
+  platform::SdlUrlOpener urlOpener;
+  platform::RouteNetworkStatus networkStatus;
+  if (!host->IsHeadless()) {
+    engine::UrlOpener::SetCurrent(&urlOpener);
+    engine::NetworkStatus::SetCurrent(&networkStatus);
+  }
+  // Clips decode on FFmpeg in every run; their sound is recorded until it has a bus.
+  platform::FfmpegVideoBackend video;
+  platform::RecordingVideoAudioSink videoSound;
+  engine::VideoBackend::SetCurrent(&video);
+  engine::VideoAudioSink::SetCurrent(&videoSound);
   // Localization and the audio language are ready before the first scene, so a scene
   // opened directly (--scene Title) plays in the chosen language too.
-  return engine::RunApp(*options, *host, [](engine::World&) {
+  const int exitCode = engine::RunApp(*options, *host, [](engine::World&) {
     engine::Localization::Current().Update();
     SetUpLocalization::ApplyAudioLanguage();
   });
+  engine::VideoAudioSink::SetCurrent(nullptr);
+  engine::VideoBackend::SetCurrent(nullptr);
+  return exitCode;
 }

@@ -32,7 +32,7 @@ TEST_F(FrontEndFlow, BootShowsLoadingForASecondThenTitleThenPlayOpensTheGame) {
   Open("Boot");
   ASSERT_TRUE(RunUntilScene("Title", 5.0f));
   EXPECT_EQ(Fennick::ManagerGame::SCENE, "Title");
-  EXPECT_FALSE(FrontCalls("AudioManager.SetLanguage").empty());
+  EXPECT_EQ(audio.Language(), "en");
   EXPECT_TRUE(log->Contains("[SetUpLocalization] Audio language: en"));
   const double loading = LoadedAt("Loading");
   ASSERT_GE(loading, 0.0);
@@ -40,7 +40,7 @@ TEST_F(FrontEndFlow, BootShowsLoadingForASecondThenTitleThenPlayOpensTheGame) {
   EXPECT_GE(LoadedAt("Title") - loading, 1.0 + LoadScene::COVER_FADE - 0.05);
 
   Run(1.0f);
-  const auto intro = FrontCalls("AudioManager.Play");
+  const auto intro = Entries("sounds", "event", "play");
   ASSERT_EQ(intro.size(), 1u);
   EXPECT_EQ(intro[0]["group"], "sfx_title_intro");
   EXPECT_FLOAT_EQ(intro[0]["delay"].get<float>(), 0.7f);
@@ -110,33 +110,48 @@ TEST_F(FrontEndFlow, GateThenEveryTabLanguageResetSwitchesAndBackToTitle) {
   ASSERT_TRUE(Tap(SECTION + "About/Reset"));
   EXPECT_FALSE(settings.HasKey("KEY_TALLO_NUMBER"));
   EXPECT_FALSE(settings.HasKey("SEEN_TUTORIAL"));
-  const auto alerts = FrontCalls("AlertDialog.Show");
+  const auto alerts = Entries("alerts", "action", "shown");
   ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_TRUE(
-      alerts[0]["message"].get<std::string>().starts_with("Your progress has been reset.\n\n"));
+  EXPECT_TRUE(alerts[0]["message"].get<std::string>().starts_with("Your progress has been reset."));
+  ASSERT_TRUE(Tap("AlertDialog/Panel/Positive"));
+  EXPECT_FALSE(frontend::FrontendServices::IsAlertShown());
 
   // The links open through the URL opener only.
   ASSERT_TRUE(Tap(SECTION + "About/Website"));
   ASSERT_TRUE(Tap(SECTION + "About/Rate"));
-  const auto urls = FrontCalls("URLOpener.Open");
+  const auto urls = Entries("links", "action", "open");
   ASSERT_EQ(urls.size(), 2u);
   EXPECT_EQ(urls[1]["url"], "https://play.google.com/store/apps/details?id=com.fennick.tallos");
 
   // Settings: entering sets the switches without acting; a tap acts on the audio manager.
-  const size_t before = Calls(Fennick::GAME_SECTION, "AudioManager.MuteEverything").size();
+  // The game manager's sound switches act on the audio manager (or, until it is
+  // connected there, record the call).
+  auto switchCalls = [&] {
+    return Calls(Fennick::GAME_SECTION, "AudioManager.MuteEverything").size() +
+           Calls(Fennick::GAME_SECTION, "AudioManager.UnmuteEverything").size();
+  };
+  const size_t before = switchCalls();
   ASSERT_TRUE(Tap(SECTION + "Tabs/Settings Tab"));
-  EXPECT_EQ(Calls(Fennick::GAME_SECTION, "AudioManager.MuteEverything").size(), before);
+  EXPECT_EQ(switchCalls(), before);
+  EXPECT_FALSE(audio.IsMuted());
   auto* voice = world.Find(SECTION + "Settings/Voice/Switch")->GetComponent<engine::Slider>();
   EXPECT_EQ(voice->Value(), 1.0f);
   input.InjectTap(engine::RectTransform::ScreenCentreOf(voice->GetGameObject()) - glm::vec2(50, 0));
   Run(0.1f);
   EXPECT_EQ(Fennick::ManagerGame::MUTED_SFX_VALUE, 0);
-  EXPECT_EQ(Calls(Fennick::GAME_SECTION, "AudioManager.MuteEverything").size(), before + 1);
+  EXPECT_TRUE(audio.IsMuted() ||
+              Calls(Fennick::GAME_SECTION, "AudioManager.MuteEverything").size() == 1);
   auto* music = world.Find(SECTION + "Settings/Music/Switch")->GetComponent<engine::Slider>();
   input.InjectTap(engine::RectTransform::ScreenCentreOf(music->GetGameObject()) - glm::vec2(50, 0));
   Run(0.1f);
   EXPECT_EQ(Fennick::ManagerGame::MUTED_MUSIC_VALUE, 0);
-  EXPECT_FALSE(Calls(Fennick::GAME_SECTION, "AudioManager.MuteAllPlaylists").empty());
+  EXPECT_TRUE(audio.ArePlaylistsMuted() ||
+              !Calls(Fennick::GAME_SECTION, "AudioManager.MuteAllPlaylists").empty());
+  auto* captions = world.Find(SECTION + "Settings/Captions/Switch")->GetComponent<engine::Slider>();
+  input.InjectTap(engine::RectTransform::ScreenCentreOf(captions->GetGameObject()) -
+                  glm::vec2(50, 0));
+  Run(0.1f);
+  EXPECT_EQ(settings.GetInt("COUNT_CAPTIONS", 1), 0);
 
   ASSERT_TRUE(Tap(SECTION + "Close"));
   ASSERT_TRUE(Tap(SECTION + "Close"));

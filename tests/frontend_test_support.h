@@ -12,6 +12,7 @@
 
 #include "character/tallo_data_parser.h"
 #include "engine/app/scene_manager.h"
+#include "engine/audio/audio_manager.h"
 #include "engine/event_recorder.h"
 #include "engine/input/input.h"
 #include "engine/input/screen_centre.h"
@@ -41,13 +42,16 @@ class FrontEnd : public ::testing::Test {
         [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
     world.AddFrameStartHook([this] { localization->Update(); });
     scenes.LoadBuildList();
+    engine::AudioManager::SetCurrent(&audio);
+    audio.Attach(world);
+    audio.LoadMixers();
+    audio.LoadGroups();
     scenes.SceneLoaded.Add(this, [this](const std::string& name) {
       loaded.push_back({name, world.GetClock().time});
     });
     engine::EventRecorder::Clear();
     engine::Random::Seed(11);
     engine::Screen::SetSize({1280, 720});
-    frontend::FrontendServices::Reset();
     Fennick::ManagerGame::SCENE.clear();
     Fennick::ManagerGame::MUTED_SFX_VALUE = 1;
     Fennick::ManagerGame::MUTED_MUSIC_VALUE = 1;
@@ -58,6 +62,7 @@ class FrontEnd : public ::testing::Test {
     scenes.LoadSceneNow("Sample");
     world.UnloadAllScenes();
     engine::Localization::SetCurrent(nullptr);
+    engine::AudioManager::SetCurrent(nullptr);
     engine::TweenEngine::SetCurrent(nullptr);
     engine::Settings::SetCurrent(nullptr);
     Fennick::GameLocale::SetCode("en");
@@ -121,8 +126,14 @@ class FrontEnd : public ::testing::Test {
     }
     return out;
   }
-  std::vector<nlohmann::json> FrontCalls(const std::string& name) const {
-    return Calls(frontend::FRONTEND_SECTION, name);
+  // Entries of a service's section whose `key` is `value` ("event": "play" of "sounds").
+  std::vector<nlohmann::json> Entries(const std::string& section, const std::string& key,
+                                      const std::string& value) const {
+    std::vector<nlohmann::json> out;
+    for (const auto& entry : engine::EventRecorder::Section(section)) {
+      if (entry.value(key, "") == value) out.push_back(entry);
+    }
+    return out;
   }
 
   ParentGate* Gate() const {
@@ -140,6 +151,7 @@ class FrontEnd : public ::testing::Test {
 
   engine::ScopedLogCapture log;
   engine::Settings settings;
+  engine::AudioManager audio;
   std::unique_ptr<engine::Localization> localization;
   engine::TweenEngine tweens;
   engine::World world;

@@ -1,11 +1,13 @@
 #include "engine/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -132,6 +134,72 @@ TEST_F(SettingsTest, UnreadableFileIsMovedAsideAndSettingsStartEmpty) {
     settings.SetInt("KEY_TALLO_NUMBER", 2);
     EXPECT_EQ(Settings(dir).GetInt("KEY_TALLO_NUMBER"), 2);
     EXPECT_EQ(CorruptCopies(dir).size(), 1u);
+  }
+}
+
+TEST_F(SettingsTest, FileThatCannotBeReadIsLeftUntouchedAndSettingsStayInMemory) {
+  // Each of these would hang, exhaust memory or be overwritten if read naively. Tests run
+  // as root, which reads any file whatever its mode: a link loop is what fails to open
+  // there, and the mode case runs only for other users.
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    bool needsNonRoot = false;
+  };
+  const std::vector<Case> cases = {
+      {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }},
+      {"a pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+      {"a link to an endless device",
+       [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+      {"a link loop", [](const fs::path& f) { fs::create_symlink(f.filename(), f); }},
+      {"no read permission",
+       [](const fs::path& f) {
+         WriteFile(f, "{\"KEY_TALLO_NUMBER\": 3}");
+         fs::permissions(f, fs::perms::none);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsNonRoot && ::geteuid() == 0) continue;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    c.make(File());
+    const fs::file_status before = fs::symlink_status(File());
+
+    ScopedLogCapture log;
+    {
+      Settings settings(dir);
+      EXPECT_EQ(log->CountLevel(LogLevel::Error), 1u);
+      EXPECT_TRUE(log->Contains("left untouched"));
+      EXPECT_FALSE(settings.HasKey("KEY_TALLO_NUMBER"));
+      settings.SetInt("KEY_TALLO_NUMBER", 2);
+      settings.Flush();
+      EXPECT_EQ(settings.GetInt("KEY_TALLO_NUMBER"), 2);
+      EXPECT_FALSE(settings.IsSaved());
+    }
+    EXPECT_EQ(log->CountLevel(LogLevel::Error), 1u);
+    EXPECT_EQ(fs::symlink_status(File()).type(), before.type());
+    EXPECT_TRUE(CorruptCopies(dir).empty());
+  }
+}
+
+TEST_F(SettingsTest, OversizedOrTooDeeplyNestedFileIsMovedAside) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"two megabytes", "{\"k\": \"" + std::string(2 << 20, 'x') + "\"}"},
+      {"nested 100,000 deep", std::string(100000, '[') + std::string(100000, ']')},
+  };
+  for (const auto& [name, contents] : cases) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    WriteFile(File(), contents);
+    ScopedLogCapture log;
+    Settings settings(dir);
+    EXPECT_EQ(log->CountLevel(LogLevel::Error), 1u);
+    EXPECT_EQ(CorruptCopies(dir).size(), 1u);
+    settings.SetInt("KEY_TALLO_NUMBER", 2);
+    EXPECT_EQ(Settings(dir).GetInt("KEY_TALLO_NUMBER"), 2);
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -7,6 +8,8 @@
 #include "character/blink.h"
 #include "character/eye_movement.h"
 #include "character/tallo.h"
+#include "engine/audio/lipsync_player.h"
+#include "media/tallo_lipsync_audio.h"
 #include "character/tallo_cube.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -168,31 +171,117 @@ TEST_F(TalloBuild, FaceTemplateBySizeOfTheFaceAreaPlacedOverIt) {
   EXPECT_EQ(tallo->Face()->Name(), "Face 2x2");
 }
 
-TEST_F(TalloBuild, NumberAndShapeIndexAreClampedToTheData) {
+TEST_F(TalloBuild, NumbersAndShapeIndicesOutsideTheDataAreReportedWithTheTrueRange) {
   const Grid single = {{"NNN"}, {"F01"}, {"]-["}};
-  std::vector<std::vector<FixtureShape>> entries(20);
-  entries[19] = {{single}, {single}, {single}};
+  std::vector<std::vector<FixtureShape>> entries(5);
+  entries[4] = {{single}, {single}, {single}};
   WriteShapes(entries);
-  Tallo* tallo = MakeTallo(25, 5);
-  tallo->Init(0.5f);
-  EXPECT_EQ(tallo->TalloNum(), 20);
-  EXPECT_EQ(tallo->ShapeIndex(), 2);
-  EXPECT_EQ(tallo->ShapeTotal(), 2);
-  EXPECT_EQ(tallo->GetTransform().LocalScale(), glm::vec3(0.5f, 0.5f, 1));
-
-  engine::ScopedLogCapture log;
-  Tallo* zero = MakeTallo(0);
-  zero->Init(1.0f);
-  EXPECT_TRUE(
-      log->Contains("[Tallo] Index is less than 0. Tallo Num is wrong, should be 1 to 10 etc..."));
-  EXPECT_FALSE(zero->IsCreated());
-  EXPECT_EQ(zero->GetTransform().ChildCount(), 0u);
+  struct Case {
+    int talloNum;
+    int shapeIndex;
+    bool built;
+    int shapeUsed;
+    const char* message;  // "" for none
+  };
+  const Case cases[] = {
+      {5, 2, true, 2, ""},
+      {6, 0, false, 0, "[Tallo] Init: no shape entry for Tallo 6 (Tallo 6)"},
+      {999, 0, false, 0, "[Tallo] Init: no shape entry for Tallo 999 (Tallo 999)"},
+      {0, 0, false, 0, "[Tallo] Init: no shape entry for Tallo 0 (Tallo 0)"},
+      {-3, 0, false, 0, "[Tallo] Init: no shape entry for Tallo -3 (Tallo -3)"},
+      {5, 7, true, 2, "[Tallo] Init: shape index 7 is outside the shapes of Tallo 5 (Tallo 5)"},
+      {5, -1, true, 0, "[Tallo] Init: shape index -1 is outside the shapes of Tallo 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.talloNum) + " shape " + std::to_string(c.shapeIndex));
+    engine::ScopedLogCapture log;
+    Tallo* tallo = MakeTallo(c.talloNum, c.shapeIndex);
+    tallo->Init(0.5f);
+    EXPECT_EQ(tallo->IsCreated(), c.built);
+    EXPECT_EQ(tallo->TalloNum(), c.talloNum);  // never replaced by another number
+    EXPECT_EQ(log->CountLevel(engine::LogLevel::Error), std::string(c.message).empty() ? 0u : 1u);
+    if (!std::string(c.message).empty()) {
+      EXPECT_TRUE(log->Contains(c.message));
+      EXPECT_TRUE(log->Contains(std::string("Path=") + FIXTURE_PATH));
+      EXPECT_TRUE(log->Contains(c.built ? "shapes 0 to 2" : "entries 1 to 5"));
+    }
+    if (c.built) {
+      EXPECT_EQ(tallo->ShapeIndex(), c.shapeUsed);
+      EXPECT_EQ(tallo->ShapeTotal(), 2);
+      EXPECT_EQ(tallo->GetTransform().LocalScale(), glm::vec3(0.5f, 0.5f, 1));
+    } else {
+      EXPECT_EQ(tallo->GetTransform().ChildCount(), 0u);
+    }
+    world.DestroyImmediate(&tallo->GetGameObject());
+  }
 
   // Data is read once per process; a failed first read builds nothing.
   Quillon::Tallo::TalloDataParser::ResetCacheForTests();
   Tallo* missing = MakeTallo(1, 0, {}, "data/none.json");
   missing->Init(1.0f);
   EXPECT_FALSE(missing->IsCreated());
+}
+
+TEST_F(TalloBuild, ABrokenOrOversizedShapeFileIsReportedOnceForTheWholeRow) {
+  auto write = [&](const std::string& text) {
+    std::ofstream(root / FIXTURE_PATH, std::ios::binary) << text;
+    Quillon::Tallo::TalloDataParser::ResetCacheForTests();
+  };
+  auto withGrid = [](const nlohmann::json& grid) {
+    return nlohmann::json{{"Shape", grid},
+                          {"Offsets",
+                           {{"Face", {0, 0}},
+                            {"Arm_L", {0, 0}},
+                            {"Arm_R", {0, 0}},
+                            {"Leg_L", {0, 0}},
+                            {"Leg_R", {0, 0}},
+                            {"Pip", {0, 0}}}}};
+  };
+  auto shape = [&](size_t rows, size_t cols) {
+    nlohmann::json grid = nlohmann::json::array();
+    for (size_t r = 0; r < rows; ++r) grid.push_back(std::vector<std::string>(cols, "F01"));
+    return withGrid(grid);
+  };
+  const nlohmann::json good = withGrid({{"NNN"}, {"F01"}, {"]-["}});
+  auto file = [&](size_t entries, const nlohmann::json& firstShape) {
+    nlohmann::json tallos = nlohmann::json::array();
+    for (size_t i = 0; i < entries; ++i) {
+      nlohmann::json regular = {good};
+      if (i == 0) regular.insert(regular.begin(), firstShape);
+      tallos.push_back({{"TalloNum", i + 1}, {"Regular", regular}});
+    }
+    return nlohmann::json{{"Tallos", tallos}}.dump();
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    int built;  // of Tallos 1 to 20
+    const char* message;
+  };
+  const Case cases[] = {
+      {"not JSON", "{\"Tallos\": [", 0, "the file is not valid JSON"},
+      {"nested 10,000 deep", std::string(10000, '[') + std::string(10000, ']'), 0,
+       "nest deeper than"},
+      {"a shape of 300 x 300 cells", file(20, shape(300, 300)), 20,
+       "Tallo index 0, shape index 0: \"Shape\" has 300 rows, at most 32"},
+      {"a row of 300 cells", file(20, shape(1, 300)), 20, "row 0 has 300 cells, at most 32"},
+      {"25 entries", file(25, good), 20, "\"Tallos\" holds 25 entries"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(c.text);
+    engine::ScopedLogCapture log;
+    int built = 0;
+    for (int n = 1; n <= 20; ++n) {
+      Tallo* tallo = MakeTallo(n);
+      tallo->Init(1.0f);
+      built += tallo->IsCreated() ? 1 : 0;
+      world.DestroyImmediate(&tallo->GetGameObject());
+    }
+    EXPECT_EQ(built, c.built);
+    EXPECT_EQ(log->Count("[TalloDataParser]"), 1u);
+    EXPECT_TRUE(log->Contains(c.message));
+  }
 }
 
 TEST_F(TalloBuild, BodyByNumberTurnedToFaceTheCamera) {
@@ -294,6 +383,11 @@ TEST_F(TalloBuild, EveryTalloInEveryShapeOfTheShapeFileBuildsCleanly) {
       // Every face blinks and follows the pointer with its eyes.
       EXPECT_NE(tallo->Face()->GetComponent<Quillon::Tallo::Blink>(), nullptr) << what;
       EXPECT_NE(tallo->Face()->GetComponent<Quillon::Tallo::EyeMovement>(), nullptr) << what;
+      // ... and speaks through its lip-sync player, which swaps its mouth sprites.
+      const auto* player = tallo->Face()->GetComponent<engine::LipsyncPlayer>();
+      ASSERT_NE(player, nullptr) << what;
+      EXPECT_NE(player->GetBlendSystem(), nullptr) << what;
+      EXPECT_EQ(tallo->AudioLipsync()->Lipsync(), player) << what;
       EXPECT_NE(tallo->Pipsy(), nullptr) << what;
       EXPECT_NE(tallo->Shadow(), nullptr) << what;
       world.Step(1.0f / 60);

@@ -1,7 +1,7 @@
 #pragma once
 // Builds Tallos from the real templates over a shape file written by the test: the
 // asset root is a scratch folder that links the real prefabs, art, materials and clips and
-// holds the test's own "data/fixture.json".
+// holds the test's own "data/fixture.json" and the fixture voice clips.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "audio_test_support.h"
 #include "character/tallo.h"
 #include "character/tallo_data_parser.h"
 #include "engine/resources.h"
@@ -50,10 +51,19 @@ class TalloFixture : public ::testing::Test {
     }
     std::filesystem::copy_file(assets / "data" / "tallo_shapes.json",
                                root / "data" / "tallo_shapes.json");
+    // The voice clips the Tallo template names.
+    audio_test::WriteAudioFolder(root);
     engine::Resources::SetRoot(root);
     Quillon::Tallo::TalloDataParser::ResetCacheForTests();
+    audio = std::make_unique<engine::AudioManager>(std::make_unique<platform::HeadlessAudio>());
+    engine::AudioManager::SetCurrent(audio.get());
+    audio->LoadMixers();
+    audio->LoadGroups();
+    audio->Attach(world);
   }
   void TearDown() override {
+    audio.reset();
+    engine::LipsyncClip::ClearCache();
     Quillon::Tallo::TalloDataParser::ResetCacheForTests();
     engine::Resources::SetRoot(savedRoot);
     std::filesystem::remove_all(root);
@@ -97,6 +107,7 @@ class TalloFixture : public ::testing::Test {
     return loaded.roots.front()->GetComponent<Quillon::Tallo::Tallo>();
   }
 
+  std::unique_ptr<engine::AudioManager> audio;
   engine::World world;
   std::filesystem::path root;
   std::filesystem::path savedRoot;

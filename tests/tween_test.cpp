@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,6 +175,69 @@ TEST_F(Tweens, LoopCountsAndLargeSteps) {
         engine.Step(0.25f, 0.25f);
       }
       EXPECT_EQ(done, 1);
+      EXPECT_EQ(value, c.endValue);
+    }
+  }
+}
+
+TEST_F(Tweens, ExtremeLoopCountsDurationsAndStepsStayInRange) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float huge = std::numeric_limits<float>::max();
+  struct Case {
+    const char* name;
+    float duration;
+    int count;
+    LoopType type;
+    float delay;
+    std::vector<float> steps;
+    bool completes;
+    float endValue;  // checked when it completes
+  };
+  const Case cases[] = {
+      {"endless, tiny duration, huge step",
+       1e-30f,
+       -1,
+       LoopType::PingPong,
+       0,
+       {huge, huge},
+       false,
+       0},
+      {"endless, infinite step", 0.5f, -1, LoopType::Restart, 0, {inf, 0.1f}, false, 0},
+      {"largest ping-pong count, infinite step",
+       1.0f,
+       INT_MAX,
+       LoopType::PingPong,
+       0,
+       {inf},
+       true,
+       0.0f},
+      {"largest restart count, huge steps",
+       1e-20f,
+       INT_MAX,
+       LoopType::Restart,
+       0,
+       {huge, huge, huge},
+       true,
+       10.0f},
+      {"huge delay, infinite step", 1.0f, 3, LoopType::PingPong, huge, {inf}, true, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TweenEngine engine;
+    float value = -1.0f;
+    int done = 0;
+    engine.To(Set(value), 0.0f, 10.0f, c.duration)
+        .Ease(Ease::Linear)
+        .Delay(c.delay)
+        .Loops(c.count, c.type)
+        .OnComplete([&] { ++done; });
+    for (float dt : c.steps) {
+      engine.Step(dt, dt);
+      EXPECT_GE(value, 0.0f);
+      EXPECT_LE(value, 10.0f);
+    }
+    EXPECT_EQ(done, c.completes ? 1 : 0);
+    if (c.completes) {
       EXPECT_EQ(value, c.endValue);
     }
   }

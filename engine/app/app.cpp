@@ -1,29 +1,37 @@
 #include "engine/app/app.h"
 
 #include <algorithm>
+#include <charconv>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
 
+#include "engine/analytics/analytics.h"
 #include "engine/app/host.h"
+#include "engine/app/play_mode.h"
 #include "engine/app/scene_manager.h"
 #include "engine/app/script.h"
+#include "engine/audio/audio_manager.h"
+#include "engine/crash/crash_reporter.h"
 #include "engine/event_recorder.h"
 #include "engine/input/input.h"
 #include "engine/input/key_names.h"
 #include "engine/input/screen_centre.h"
+#include "engine/loader/asset_loader.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/particles/particle_system.h"
 #include "engine/random.h"
 #include "engine/render/render_system.h"
-#include "engine/ui/ui_system.h"
 #include "engine/resources.h"
 #include "engine/scene_io.h"
 #include "engine/settings.h"
 #include "engine/text/parse_number.h"
 #include "engine/tween.h"
+#include "engine/ui/ui_system.h"
+#include "engine/video/video_player.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -64,7 +72,8 @@ bool LoadFirstScene(SceneManager& scenes, const std::string& requested) {
   const std::string first = requested.empty() ? firstListed : requested;
   if (scenes.LoadSceneNow(first)) return listed;
   Log::Error("[App] Start: the first scene could not be loaded. Detail=" + first);
-  if (!firstListed.empty() && first != firstListed) {
+  // A file that failed has already been replaced by the fallback scene.
+  if (!firstListed.empty() && first != firstListed && scenes.FailedLoads() == 0) {
     Log::Error("[App] Starting with the first scene of the build list instead");
     scenes.LoadSceneNow(firstListed);
   }
@@ -322,6 +331,18 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
                 std::to_string(static_cast<int>(MAX_QUIT_AFTER)) + ", not '" + v + "'";
         return std::nullopt;
       }
+    } else if (a == "--crash-after") {
+      // Hidden: ends the run with a fatal signal, to test crash reports.
+      if (!value(v)) return std::nullopt;
+      auto seconds = ParseDecimalNumber(v, 0.0, MAX_QUIT_AFTER);
+      if (!seconds) {
+        error = "--crash-after needs a number of seconds, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.crashAfter = *seconds;
+    } else if (a == "--analytics-fail") {
+      // Hidden: the analytics dependency check fails, to test the game without it.
+      o.analyticsFail = true;
     } else if (a == "--size") {
       if (!value(v)) return std::nullopt;
       if (!ParseSize(v, o.windowSize)) {
@@ -357,31 +378,67 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
     Random::SeedFromEntropy();
   }
 
-  Settings settings(options.dataDir.empty() ? Settings::DefaultDataDir()
-                                            : std::filesystem::path(options.dataDir));
+  const std::filesystem::path dataDir =
+      options.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(options.dataDir);
+  Settings settings(dataDir);
   Settings::SetCurrent(&settings);
   EventRecorder::Clear();
   // Ready on the first frame, so the boot scene finds the locale chosen.
   Localization localization;
   Localization::SetCurrent(&localization);
   localization.Initialize({options.locale, options.systemLanguages});
+  CrashReporter::Install(dataDir, TALLOS_VERSION);
+  PlayMode::SetPlaying(true);
+
+  // Background work answers on the main thread, at the start of each frame; headless
+  // runs wait for it so that they repeat exactly.
+  AssetLoader loader;
+  AssetLoader::SetCurrent(&loader);
+  loader.SetWaitForLoads(host.IsHeadless());
+  Analytics analytics(dataDir);
+  Analytics::SetCurrent(&analytics);
+  analytics.SetWaitForChecks(host.IsHeadless());
+  if (options.analyticsFail)
+    analytics.SimulateDependencyFailure(DependencyStatus::UnavailableOther);
 
   int exitCode = 0;
   {
+    // The audio manager outlives the world, so that sources stopping on the way out
+    // still reach it.
+    AudioManager audio(host.OpenAudio());
+    AudioManager::SetCurrent(&audio);
     World world;
+    audio.Attach(world);
+    audio.LoadMixers();
+    audio.LoadGroups();
+    // Localized sounds follow the selected locale from its start-up choice on, so any
+    // scene opened directly speaks the language the game would have chosen.
+    audio.SetLanguage(Localization::Current().SelectedLocale().code);
+    const EventHandle followLocale = localization.Event_SelectedLocaleChanged.Add(
+        [&audio](const Locale& locale) { audio.SetLanguage(locale.code); });
+    struct Unfollow {
+      Event<const Locale&>& event;
+      EventHandle handle;
+      ~Unfollow() { event.Remove(handle); }
+    } unfollow{localization.Event_SelectedLocaleChanged, followLocale};
     Log::SetClock([&world] { return world.GetClock().unscaledTime; });
     TweenEngine tweens;
     TweenEngine::SetCurrent(&tweens);
-    world.AddAfterUpdateHook([&] {
-      tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime);
-    });
+    world.AddAfterUpdateHook(
+        [&] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
     tweens.SetCapacity(2000);
+    world.AddFrameStartHook([&] {
+      loader.Deliver();
+      analytics.Deliver();
+    });
     InputSystem input(world);
     SceneManager scenes(world);
     world.AddFrameStartHook([&localization] { localization.Update(); });
     if (setup) setup(world);
 
     if (host.IsHeadless()) Log::Info("[App] Running headless (no window, no audio device)");
+    // Headless runs show every clip's pictures at exact game times.
+    VideoPlayer::SetLockstep(host.IsHeadless());
     ScriptRunner script(world, host, input, capture);
     // A script that cannot be read ends the run at once, before any scene loads.
     const bool scriptMissing = !options.script.empty() && !script.Load(options.script);
@@ -426,9 +483,12 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
 
       script.Advance();
       if (script.QuitRequested()) running = false;
-      const double elapsed =
-          host.IsHeadless() ? world.GetClock().unscaledTime : host.Now() - start;
+      const double elapsed = host.IsHeadless() ? world.GetClock().unscaledTime : host.Now() - start;
       if (quitAfter && elapsed + 1e-9 >= *quitAfter) running = false;
+      if (options.crashAfter && elapsed + 1e-9 >= *options.crashAfter) {
+        Log::Error("[App] Crashing on purpose (--crash-after)");
+        std::raise(SIGSEGV);
+      }
       if (host.IsHeadless() && script.Active() && script.Finished() && !quitAfter) {
         running = false;
       }
@@ -440,6 +500,11 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
       exitCode = 1;
     }
     if (startFailed) exitCode = 1;
+    if (scenes.FailedLoads() > 0) {
+      Log::Error("[App] Scene loads failed: " + std::to_string(scenes.FailedLoads()) +
+                 ". Detail=" + scenes.LastError());
+      exitCode = 1;
+    }
     if (script.Errors() > 0) {
       Log::Error("[App] The script had " + std::to_string(script.Errors()) + " error(s)");
       exitCode = 1;
@@ -447,6 +512,8 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
     TweenEngine::SetCurrent(nullptr);
     Log::SetClock({});
   }
+  PlayMode::SetPlaying(false);
+  CrashReporter::Uninstall();
   Settings::SetCurrent(nullptr);
   Log::RemoveSink(capture);
   Log::RemoveSink(terminal);

@@ -29,6 +29,8 @@ struct AppOptions {
   std::optional<double> quitAfter;  // seconds (simulated when headless)
   float fixedStep = 1.0f / 60.0f;
   bool help = false;
+  std::optional<double> crashAfter;  // hidden: crash on purpose after that many seconds
+  bool analyticsFail = false;        // hidden: the analytics dependency check fails
 };
 
 // Parses the command line. On a bad argument, returns nothing and fills `error`.

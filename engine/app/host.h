@@ -2,8 +2,10 @@
 // What a run of the game needs from the platform: a renderer, the window's events and
 // frame pacing. The SDL window and the headless runner both provide one.
 
+#include <memory>
 #include <vector>
 
+#include "engine/audio/audio_backend.h"
 #include "engine/input_events.h"
 #include "engine/render/render_backend.h"
 
@@ -22,6 +24,8 @@ class Host {
   virtual void WaitWhileHidden(std::vector<InputEvent>&) {}
   // Sleeps as needed to keep to the display's frame rate (vsync or a 60 Hz cap).
   virtual void PaceFrame() {}
+  // The run's sound output; null plays nothing (the audio manager still records).
+  virtual std::unique_ptr<AudioBackend> OpenAudio() { return nullptr; }
   // Seconds on a monotonic clock.
   virtual double Now() const = 0;
 };

@@ -5,7 +5,6 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/scene_io.h"
-#include "engine/world.h"
 
 namespace engine {
 
@@ -18,28 +17,33 @@ SceneManager*& CurrentManager() {
 
 SceneManager::SceneManager(World& w) : world(w), previous(CurrentManager()) {
   CurrentManager() = this;
-  world.AddFrameEndHook([this] { StepAsync(); });
+  frameEndHook = world.AddHook(World::HookStage::FrameEnd, [this] { StepAsync(); });
 }
 
 SceneManager::~SceneManager() {
+  alive->alive = false;  // loads queued for the end of this frame are dropped
   if (CurrentManager() == this) CurrentManager() = previous;
 }
 
-SceneManager* SceneManager::Current() { return CurrentManager(); }
+SceneManager* SceneManager::Current() {
+  return CurrentManager();
+}
 
 bool SceneManager::LoadBuildList(const std::string& assetPath) {
-  auto text = Resources::TryLoadText(assetPath);
+  std::string why;
+  auto text = Resources::TryLoadText(assetPath, &why);
   if (!text) {
-    Log::Error("[SceneManager] Missing build list: " + assetPath);
+    Log::Error("[SceneManager] LoadBuildList: cannot read " + assetPath + ". Detail=" + why);
     return false;
   }
-  auto file = nlohmann::json::parse(*text, nullptr, false);
-  if (file.is_discarded() || !file.contains("scenes") || !file["scenes"].is_array()) {
-    Log::Error("[SceneManager] " + assetPath + ": needs a \"scenes\" list of {name, path}");
+  std::optional<nlohmann::json> file = ParseJson(*text, &why);
+  if (!file || !file->is_object() || !file->contains("scenes") || !(*file)["scenes"].is_array()) {
+    Log::Error("[SceneManager] " + assetPath + ": needs a \"scenes\" list of {name, path}" +
+               (why.empty() ? std::string() : ". Detail=" + why));
     return false;
   }
   buildList.clear();
-  for (const auto& entry : file["scenes"]) {
+  for (const auto& entry : (*file)["scenes"]) {
     if (!entry.is_object() || !entry.contains("name") || !entry.contains("path") ||
         !entry["name"].is_string() || !entry["path"].is_string()) {
       Log::Error("[SceneManager] " + assetPath + ": scene entry " +
@@ -47,6 +51,15 @@ bool SceneManager::LoadBuildList(const std::string& assetPath) {
       continue;
     }
     buildList.push_back({entry["name"].get<std::string>(), entry["path"].get<std::string>()});
+  }
+  fallback.clear();
+  if (auto it = file->find("fallback"); it != file->end()) {
+    if (it->is_string() && BuildIndexOf(it->get<std::string>()) >= 0) {
+      fallback = it->get<std::string>();
+    } else {
+      Log::Error("[SceneManager] " + assetPath +
+                 ": \"fallback\" must name a scene of the list; the first scene is used");
+    }
   }
   return true;
 }
@@ -56,6 +69,11 @@ int SceneManager::BuildIndexOf(const std::string& name) const {
     if (buildList[i].name == name) return static_cast<int>(i);
   }
   return -1;
+}
+
+std::string SceneManager::FallbackScene() const {
+  if (!fallback.empty()) return fallback;
+  return buildList.empty() ? std::string() : buildList.front().name;
 }
 
 bool SceneManager::LoadScene(const std::string& name) {
@@ -74,13 +92,13 @@ bool SceneManager::LoadScene(int buildIndex) {
   }
   // Several requests in one frame: the last one wins, as it would replace the others.
   const bool alreadyQueued = pendingLoad.has_value();
-  pendingLoad = buildIndex;
+  pendingLoad = Pending{buildList[static_cast<size_t>(buildIndex)], buildIndex};
   if (!alreadyQueued) {
-    world.RunAtEndOfFrame([this] {
-      if (!pendingLoad) return;
-      const int index = *pendingLoad;
+    world.RunAtEndOfFrame([this, token = alive] {
+      if (!IsAlive(token) || !pendingLoad) return;
+      Pending load = std::move(*pendingLoad);
       pendingLoad.reset();
-      Activate(index);
+      ActivateOrFallBack(std::move(load.scene), load.buildIndex);
     });
   }
   return true;
@@ -92,30 +110,53 @@ bool SceneManager::LoadSceneNow(const std::string& name) {
     Log::Error("[SceneManager] LoadScene: unknown scene '" + name + "'");
     return false;
   }
-  Activate(index);
-  return true;
+  return ActivateOrFallBack(buildList[static_cast<size_t>(index)], index);
 }
 
-void SceneManager::Activate(int buildIndex) {
-  const BuildScene& scene = buildList[buildIndex];
+bool SceneManager::Activate(BuildScene scene, int buildIndex) {
   world.UnloadAllScenes();
   const int handle = world.CreateScene(scene.name, scene.path, buildIndex);
   world.SetActiveScene(handle);
+  const LoadResult result = SceneIO::LoadScene(world, scene.path);
+  if (result.failed) {
+    ++failedLoads;
+    activeName.clear();
+    lastError = "the scene " + scene.name + " (" + scene.path + ") failed to load";
+    Log::Error("[SceneManager] LoadScene: the scene " + scene.name +
+               " failed to load. Detail=" + scene.path);
+    return false;
+  }
   activeName = scene.name;
-  SceneIO::LoadScene(world, scene.path);
   Log::Info("[SceneManager] Loaded scene " + scene.name);
   SceneLoaded.Raise(scene.name);
+  return true;
+}
+
+bool SceneManager::ActivateOrFallBack(BuildScene scene, int buildIndex) {
+  const std::string failedName = scene.name;
+  if (Activate(std::move(scene), buildIndex)) return true;
+  const int index = BuildIndexOf(FallbackScene());
+  if (index < 0 || buildList[static_cast<size_t>(index)].name == failedName) {
+    Log::Error("[SceneManager] LoadScene: no other scene to fall back on; the world stays empty");
+    return false;
+  }
+  Log::Warning("[SceneManager] LoadScene: loading the fallback scene " +
+               buildList[static_cast<size_t>(index)].name + " instead of " + failedName);
+  Activate(buildList[static_cast<size_t>(index)], index);
+  return false;
 }
 
 std::shared_ptr<AsyncSceneLoad> SceneManager::LoadSceneAsync(const std::string& name) {
   auto load = std::make_shared<AsyncSceneLoad>();
-  load->name = name;
   load->buildIndex = BuildIndexOf(name);
   if (load->buildIndex < 0) {
     Log::Error("[SceneManager] LoadSceneAsync: unknown scene '" + name + "'");
+    load->scene.name = name;
     load->done = true;
+    load->failed = true;
     return load;
   }
+  load->scene = buildList[static_cast<size_t>(load->buildIndex)];
   asyncLoads.push_back(load);
   return load;
 }
@@ -126,13 +167,14 @@ void SceneManager::StepAsync() {
   std::vector<std::shared_ptr<AsyncSceneLoad>> active = asyncLoads;
   for (auto& load : active) {
     if (load->stage == 0) {
-      Resources::TryLoadText(buildList[load->buildIndex].path);  // warms the file cache
+      Resources::TryLoadText(load->scene.path);  // warms the file cache
       load->progress = 0.9f;
       load->stage = 1;
     } else if (load->stage == 1 && load->allowSceneActivation) {
       load->stage = 2;
-      world.RunAtEndOfFrame([this, load] {
-        Activate(load->buildIndex);
+      world.RunAtEndOfFrame([this, load, token = alive] {
+        if (!IsAlive(token)) return;
+        load->failed = !ActivateOrFallBack(load->scene, load->buildIndex);
         load->progress = 1.0f;
         load->done = true;
         load->Completed.Raise();

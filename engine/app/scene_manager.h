@@ -3,17 +3,26 @@
 // A load replaces every loaded scene except the objects marked to survive loads; it
 // happens at the end of the frame in which it was asked for. A background load reports
 // progress from 0 to 1; while activation is held back, progress stops at 0.9.
+//
+// A scene whose file cannot be read or is not a scene fails to load: one error line, the
+// failure is counted (FailedLoads, LastError: a headless run then exits non-zero), and
+// the fallback scene is loaded in its place. The fallback is the build list's
+// "fallback" entry, else its first scene; when the failed scene is the fallback itself,
+// or the fallback fails too, the world is left empty.
+//
+// A request copies the scene's name and path when it is made, so changing the build
+// list while a load is pending or in the background cannot redirect or break it.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/alive.h"
 #include "engine/event.h"
+#include "engine/world.h"
 
 namespace engine {
-
-class World;
 
 struct BuildScene {
   std::string name;
@@ -24,16 +33,19 @@ class AsyncSceneLoad {
  public:
   float Progress() const { return progress; }
   bool IsDone() const { return done; }
+  // Done, but the scene failed to load (the fallback may be running instead).
+  bool Failed() const { return failed; }
   bool allowSceneActivation = true;
-  // Raised once, on the frame the scene has been activated.
+  // Raised once, on the frame the load ended (the scene, or its fallback, activated).
   Event<> Completed;
 
  private:
   friend class SceneManager;
-  std::string name;
+  BuildScene scene;
   int buildIndex = -1;
   float progress = 0.0f;
   bool done = false;
+  bool failed = false;
   int stage = 0;
 };
 
@@ -41,6 +53,8 @@ class SceneManager {
  public:
   explicit SceneManager(World& world);
   ~SceneManager();
+  SceneManager(const SceneManager&) = delete;
+  SceneManager& operator=(const SceneManager&) = delete;
 
   static SceneManager* Current();
 
@@ -49,28 +63,45 @@ class SceneManager {
   void SetBuildList(std::vector<BuildScene> scenes) { buildList = std::move(scenes); }
   const std::vector<BuildScene>& BuildList() const { return buildList; }
   int BuildIndexOf(const std::string& name) const;
+  // The scene loaded in place of one that fails ("" to use the first of the build list).
+  void SetFallbackScene(std::string name) { fallback = std::move(name); }
+  std::string FallbackScene() const;
 
   // False (with an error line naming the scene) when the name or index is unknown.
   bool LoadScene(const std::string& name);
   bool LoadScene(int buildIndex);
-  // Loads now, replacing the loaded scenes (used at start-up and by tests).
+  // Loads now, replacing the loaded scenes (used at start-up and by tests). False when
+  // the name is unknown or the scene failed to load (its fallback is then loaded).
   bool LoadSceneNow(const std::string& name);
   std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(const std::string& name);
 
-  // The scene that was loaded last ("" before any).
+  // The scene that was loaded last ("" before any, and after a failed load).
   const std::string& ActiveSceneName() const { return activeName; }
+  // How many loads failed since start, and what the last failure was ("" while none).
+  int FailedLoads() const { return failedLoads; }
+  const std::string& LastError() const { return lastError; }
   // Raised after a scene has been loaded, with its name.
   Event<const std::string&> SceneLoaded;
 
  private:
-  void Activate(int buildIndex);
+  bool Activate(BuildScene scene, int buildIndex);
+  bool ActivateOrFallBack(BuildScene scene, int buildIndex);
   void StepAsync();
 
   World& world;
   std::vector<BuildScene> buildList;
+  std::string fallback;
   std::string activeName;
-  std::optional<int> pendingLoad;
+  struct Pending {
+    BuildScene scene;
+    int buildIndex;
+  };
+  std::optional<Pending> pendingLoad;
   std::vector<std::shared_ptr<AsyncSceneLoad>> asyncLoads;
+  int failedLoads = 0;
+  std::string lastError;
+  AliveToken alive = std::make_shared<Alive>();
+  World::HookHandle frameEndHook;
   SceneManager* previous = nullptr;
 };
 

@@ -37,6 +37,15 @@ void RenderTexture::SetPixels(int newWidth, int newHeight, const uint8_t* rgba) 
   ++version;
 }
 
+void RenderTexture::SetPixels(int newWidth, int newHeight, std::vector<uint8_t>&& rgba) {
+  if (newWidth <= 0 || newHeight <= 0) return;
+  if (rgba.size() != static_cast<size_t>(newWidth) * newHeight * 4) return;
+  width = newWidth;
+  height = newHeight;
+  pixels = std::move(rgba);
+  ++version;
+}
+
 Color RenderTexture::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return Color::Clear();
   const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];

@@ -24,6 +24,8 @@ class RenderTexture {
   void Clear(const Color& color);
   // Replaces the picture (and its size) with rows of RGBA pixels from the top.
   void SetPixels(int newWidth, int newHeight, const uint8_t* rgba);
+  // Same, taking over the buffer (newWidth x newHeight x 4 bytes) without a copy.
+  void SetPixels(int newWidth, int newHeight, std::vector<uint8_t>&& rgba);
   Color GetPixel(int x, int y) const;
 
   // Unique per texture, for the renderer's caches.

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -66,10 +65,7 @@ bool Length(std::string_view value, float& out) {
 }
 
 std::optional<std::string> ReadFile(const std::string& assetPath) {
-  if (!Resources::Exists(assetPath)) return std::nullopt;
-  std::ifstream in(Resources::FullPath(assetPath), std::ios::binary);
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return data;
+  return Resources::TryLoadText(assetPath);
 }
 
 bool EndsWith(const std::string& text, std::string_view suffix) {

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "engine/app/host.h"
+#include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_renderer.h"
 
 namespace platform {
@@ -15,6 +16,9 @@ class HeadlessHost : public engine::Host {
   engine::RenderBackend& Renderer() override { return renderer; }
   void PollEvents(std::vector<engine::InputEvent>&) override {}
   bool IsHeadless() const override { return true; }
+  std::unique_ptr<engine::AudioBackend> OpenAudio() override {
+    return std::make_unique<HeadlessAudio>();
+  }
   double Now() const override {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/log.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/sdl/sdl_audio.h"
 
 namespace platform {
 
@@ -62,6 +64,14 @@ void SdlHost::WaitWhileHidden(std::vector<engine::InputEvent>& out) {
   };
   while (!window->IsVisible() && !quitting()) window->WaitEvents(out);
   if (window->IsVisible()) engine::Log::Info("[Window] shown again: the game goes on");
+}
+
+std::unique_ptr<engine::AudioBackend> SdlHost::OpenAudio() {
+  std::string error;
+  if (auto audio = SdlAudio::Open(error)) return audio;
+  engine::Log::Info("[Audio] No audio device could be opened; the game plays silently. Detail=" +
+                    error);
+  return std::make_unique<HeadlessAudio>();
 }
 
 }  // namespace platform

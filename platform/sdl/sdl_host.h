@@ -33,6 +33,8 @@ class SdlHost : public engine::Host {
   void WaitWhileHidden(std::vector<engine::InputEvent>& out) override;
   void PaceFrame() override;
   double Now() const override { return SdlWindow::Now(); }
+  // SDL_mixer on the default device; without one, the recording backend (one info line).
+  std::unique_ptr<engine::AudioBackend> OpenAudio() override;
 
   SdlWindow& Window() { return *window; }
 

@@ -5,6 +5,8 @@
 // change; the checks are strict in hue and loose in brightness and position.
 #include <gtest/gtest.h>
 
+#include "tests/audio_test_support.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -102,7 +104,9 @@ class RowScreenshotTest : public ::testing::Test {
     size = renderer->DrawableSize();
 
     TalloDataParser::ResetCacheForTests();
+    audio = std::make_unique<audio_test::AudioAssets>();
     world = std::make_unique<engine::World>();
+    audio->manager->Attach(*world);
     ASSERT_EQ(engine::SceneIO::LoadScene(*world, "scenes/row.json").errors, 0);
     world->Step(1.0f / 60);
     row = world->FindObjectOfType<TalloRow>();
@@ -111,6 +115,7 @@ class RowScreenshotTest : public ::testing::Test {
 
   void TearDown() override {
     world.reset();
+    audio.reset();
     TalloDataParser::ResetCacheForTests();
   }
 
@@ -202,6 +207,8 @@ class RowScreenshotTest : public ::testing::Test {
   std::unique_ptr<platform::SdlWindow> window;
   std::unique_ptr<platform::GlRenderer> renderer;
   glm::ivec2 size{0};
+  // The Tallos' voice clips come from the fixture audio folder.
+  std::unique_ptr<audio_test::AudioAssets> audio;
   std::unique_ptr<engine::World> world;
   TalloRow* row = nullptr;
   engine::RenderFrame frame;

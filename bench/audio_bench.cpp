@@ -1,0 +1,110 @@
+// Sound: a frame with twenty faces lip-syncing, a burst of plays in one frame, and
+// loading every clip of a groups file (headers only, and decoded by SDL_mixer).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "engine/audio/lipsync_player.h"
+#include "engine/log.h"
+#include "engine/world.h"
+#include "platform/sdl/sdl_audio.h"
+#include "tests/audio_test_support.h"
+
+namespace {
+
+constexpr float DT = 1.0f / 60;
+
+// One frame of twenty faces speaking: the manager's update, each player reading its
+// voice's play position and swapping the mouth sprite.
+void BM_LipsyncTwentyPlayersFrame(benchmark::State& state) {
+  engine::ScopedLogCapture quiet;
+  audio_test::AudioAssets assets;
+  engine::World world;
+  assets.manager->Attach(world);
+  std::vector<engine::LipsyncPlayer*> players;
+  for (int n = 1; n <= 20; ++n) {
+    engine::GameObject* face = engine::SceneIO::Instantiate(world, "prefabs/tallo/face_1x1.json");
+    players.push_back(face->GetComponent<engine::LipsyncPlayer>());
+  }
+  const std::string clip = "audio/voice/en/tallo_01_hello.lipsync.json";
+  world.Step(DT);
+  for (auto _ : state) {
+    for (engine::LipsyncPlayer* player : players) {
+      if (!player->IsPlaying()) player->Play(clip);
+    }
+    world.Step(DT);
+  }
+  state.SetItemsProcessed(state.iterations() * 20);
+}
+BENCHMARK(BM_LipsyncTwentyPlayersFrame)->Unit(benchmark::kMicrosecond);
+
+// A hundred plays of capped groups started in one frame, and the frame's update.
+void BM_HundredPlaysInOneFrame(benchmark::State& state) {
+  engine::ScopedLogCapture quiet;
+  audio_test::AudioAssets assets;
+  const char* groups[] = {"sfx_tap", "vo_tallo_05_hello", "vo_count_03", "sfx_turns"};
+  double now = 0.0;
+  for (auto _ : state) {
+    for (int i = 0; i < 100; ++i) assets.manager->Play(groups[i % 4]);
+    now += DT;
+    assets.manager->Update(now);
+    state.PauseTiming();
+    engine::EventRecorder::Clear();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_HundredPlaysInOneFrame)->Unit(benchmark::kMicrosecond);
+
+size_t PreloadEverything(engine::AudioManager& manager) {
+  size_t clips = 0;
+  for (const auto& [name, group] : manager.Data().groups) {
+    for (const auto& [language, list] : group.clips) {
+      for (const std::string& clip : list) {
+        manager.PreloadClip(clip);
+        ++clips;
+      }
+    }
+  }
+  return clips;
+}
+
+// Reading the groups file and the header of every clip it names, in every language.
+void BM_LoadEveryClipOfGroupsFileHeaders(benchmark::State& state) {
+  engine::ScopedLogCapture quiet;
+  audio_test::AudioAssets assets;
+  size_t clips = 0;
+  for (auto _ : state) {
+    engine::AudioManager manager(std::make_unique<platform::HeadlessAudio>());
+    manager.LoadGroups();
+    clips = PreloadEverything(manager);
+  }
+  state.counters["clips"] = static_cast<double>(clips);
+}
+BENCHMARK(BM_LoadEveryClipOfGroupsFileHeaders)->Unit(benchmark::kMillisecond);
+
+// The same, decoded by SDL_mixer's loader thread (disk audio driver, no sound card).
+void BM_LoadEveryClipOfGroupsFileDecoded(benchmark::State& state) {
+  engine::ScopedLogCapture quiet;
+  audio_test::AudioAssets assets;
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  size_t clips = 0;
+  for (auto _ : state) {
+    std::string error;
+    auto sdl = platform::SdlAudio::Open(error);
+    if (!sdl) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    platform::SdlAudio* raw = sdl.get();
+    engine::AudioManager manager(std::move(sdl));
+    manager.LoadGroups();
+    clips = PreloadEverything(manager);
+    raw->WaitForLoads();
+  }
+  state.counters["clips"] = static_cast<double>(clips);
+}
+BENCHMARK(BM_LoadEveryClipOfGroupsFileDecoded)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

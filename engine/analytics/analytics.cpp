@@ -1,0 +1,303 @@
+#include "engine/analytics/analytics.h"
+
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "engine/event_recorder.h"
+#include "engine/log.h"
+#include "engine/settings.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Analytics*& CurrentStorage() {
+  static Analytics* current = nullptr;
+  return current;
+}
+
+constexpr auto WAIT_FOR_CHECKS_LIMIT = std::chrono::seconds(5);
+
+// Name parts that would make an event carry who or what is playing.
+constexpr std::array<std::string_view, 22> IDENTIFYING_WORDS = {
+    "id",       "uid",   "uuid",  "guid",   "user",    "username",    "device", "host",
+    "hostname", "email", "mail",  "ip",     "address", "advertising", "idfa",   "idfv",
+    "gaid",     "adid",  "phone", "serial", "mac",     "imei"};
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string UtcTime(double secondsSince1970) {
+  const std::time_t t = static_cast<std::time_t>(secondsSince1970);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return text;
+}
+
+double SystemSeconds() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+nlohmann::ordered_json ParametersJson(const std::vector<AnalyticsParameter>& parameters) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  for (const auto& p : parameters) {
+    std::visit([&](const auto& v) { out[p.Name] = v; }, p.Val);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string_view DependencyStatusName(DependencyStatus status) {
+  switch (status) {
+    case DependencyStatus::Available:
+      return "Available";
+    case DependencyStatus::UnavailableDisabled:
+      return "UnavailableDisabled";
+    case DependencyStatus::UnavailableInvalid:
+      return "UnavailableInvalid";
+    case DependencyStatus::UnavailableMissing:
+      return "UnavailableMissing";
+    case DependencyStatus::UnavailablePermission:
+      return "UnavailablePermission";
+    case DependencyStatus::UnavailableUpdaterequired:
+      return "UnavailableUpdaterequired";
+    case DependencyStatus::UnavailableUpdating:
+      return "UnavailableUpdating";
+    case DependencyStatus::UnavailableOther:
+      return "UnavailableOther";
+  }
+  return "UnavailableOther";
+}
+
+Analytics::Analytics() : wallClock(SystemSeconds), mainThread(std::this_thread::get_id()) {}
+
+Analytics::Analytics(fs::path dataDir) : Analytics() {
+  if (dataDir.empty()) return;
+  filePath = dataDir / "analytics" / "events.jsonl";
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(filePath, ec);
+  fileSize = ec ? 0 : size;
+}
+
+Analytics::~Analytics() {
+  for (auto& t : workers) t.join();
+  if (CurrentStorage() == this) CurrentStorage() = nullptr;
+}
+
+Analytics& Analytics::Current() {
+  if (Analytics* current = CurrentStorage()) return *current;
+  static Analytics memoryOnly;
+  return memoryOnly;
+}
+
+void Analytics::SetCurrent(Analytics* analytics) {
+  CurrentStorage() = analytics;
+}
+
+std::string Analytics::CheckName(std::string_view name) {
+  if (name.empty()) return "the name is empty";
+  if (name.size() > 40) return "the name is longer than 40 characters";
+  if (!std::isalpha(static_cast<unsigned char>(name.front()))) {
+    return "the name does not start with a letter";
+  }
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') {
+      return "the name holds characters other than letters, digits and '_'";
+    }
+  }
+  std::stringstream parts(Lower(name));
+  std::string part;
+  while (std::getline(parts, part, '_')) {
+    for (std::string_view word : IDENTIFYING_WORDS) {
+      if (part == word) return "the name would carry an identifier ('" + part + "')";
+    }
+  }
+  return {};
+}
+
+DependencyStatus Analytics::RunCheck() const {
+  if (simulated != DependencyStatus::Available) return simulated;
+  if (filePath.empty()) return DependencyStatus::Available;
+  std::error_code ec;
+  fs::create_directories(filePath.parent_path(), ec);
+  std::FILE* file = std::fopen(filePath.c_str(), "ab");
+  if (!file) return DependencyStatus::UnavailablePermission;
+  std::fclose(file);
+  return DependencyStatus::Available;
+}
+
+void Analytics::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
+  const uint64_t id = nextCheck++;
+  callbacks[id] = std::move(done);
+  {
+    std::lock_guard lock(mutex);
+    ++checksRunning;
+  }
+  workers.emplace_back([this, id] {
+    const DependencyStatus status = RunCheck();
+    std::lock_guard lock(mutex);
+    answers.push_back({id, status});
+    --checksRunning;
+    checkFinished.notify_all();
+  });
+}
+
+void Analytics::Deliver() {
+  if (std::this_thread::get_id() != mainThread) return;
+  std::vector<Check> ready;
+  bool idle = false;
+  {
+    std::unique_lock lock(mutex);
+    auto none = [this] { return checksRunning == 0; };
+    if (waitForChecks && !waitSuspended &&
+        !checkFinished.wait_for(lock, WAIT_FOR_CHECKS_LIMIT, none)) {
+      waitSuspended = true;  // a stuck check must not stall every frame
+    }
+    if (waitSuspended && none()) waitSuspended = false;
+    ready.swap(answers);
+    idle = checksRunning == 0;
+  }
+  if (idle && !workers.empty()) {
+    for (auto& t : workers) t.join();
+    workers.clear();
+  }
+  for (const Check& check : ready) {
+    auto it = callbacks.find(check.id);
+    if (it == callbacks.end()) continue;
+    auto done = std::move(it->second);
+    callbacks.erase(it);
+    EventRecorder::Record("analytics_service",
+                          {{"call", "dependency_check"},
+                           {"status", std::string(DependencyStatusName(check.status))}});
+    if (done) done(check.status);
+  }
+}
+
+void Analytics::SetAnalyticsCollectionEnabled(bool enabled) {
+  EventRecorder::Record("analytics_service", {{"call", "collection"}, {"enabled", enabled}});
+  collection = enabled ? Collection::Enabled : Collection::Disabled;
+  std::deque<nlohmann::ordered_json> waiting;
+  waiting.swap(queued);
+  if (enabled) {
+    for (auto& event : waiting) Write(event);
+  }
+}
+
+void Analytics::SetSessionTimeoutDuration(std::chrono::seconds timeout) {
+  EventRecorder::Record("analytics_service",
+                        {{"call", "session_timeout"}, {"seconds", timeout.count()}});
+  sessionTimeout = timeout;
+}
+
+void Analytics::SetUserProperty(std::string_view name, std::string_view value) {
+  const std::string problem = CheckName(name);
+  if (!problem.empty()) {
+    Log::Warning("[Analytics] SetUserProperty: refused the property: " + problem +
+                 ". Detail=" + std::string(name));
+    return;
+  }
+  EventRecorder::Record(
+      "analytics_service",
+      {{"call", "user_property"}, {"name", std::string(name)}, {"value", std::string(value)}});
+  userProperties[std::string(name)] = std::string(value);
+}
+
+nlohmann::ordered_json Analytics::MakeEvent(std::string_view name,
+                                            nlohmann::ordered_json parameters, double now) const {
+  nlohmann::ordered_json properties = nlohmann::ordered_json::object();
+  for (const auto& [key, value] : userProperties) properties[key] = value;
+  return {{"time", UtcTime(now)},
+          {"event", std::string(name)},
+          {"parameters", std::move(parameters)},
+          {"user_properties", std::move(properties)}};
+}
+
+void Analytics::LogEvent(std::string_view name, const std::vector<AnalyticsParameter>& parameters) {
+  nlohmann::ordered_json params = ParametersJson(parameters);
+  nlohmann::json record{{"event", std::string(name)},
+                        {"parameters", nlohmann::json::parse(params.dump())}};
+  std::string problem = CheckName(name);
+  for (const auto& p : parameters) {
+    if (!problem.empty()) break;
+    if (std::string why = CheckName(p.Name); !why.empty())
+      problem = "parameter " + p.Name + ": " + why;
+  }
+  if (!problem.empty()) {
+    Log::Warning("[Analytics] LogEvent: refused the event: " + problem +
+                 ". Detail=" + std::string(name));
+    record["result"] = "refused";
+    EventRecorder::Record("analytics", std::move(record));
+    return;
+  }
+  nlohmann::ordered_json event = MakeEvent(name, std::move(params), wallClock());
+  switch (collection) {
+    case Collection::Disabled:
+      record["result"] = "dropped";
+      break;
+    case Collection::Undecided:
+      if (queued.size() >= MAX_QUEUED_EVENTS) queued.pop_front();
+      queued.push_back(std::move(event));
+      record["result"] = "queued";
+      break;
+    case Collection::Enabled:
+      Write(event);
+      record["result"] = "written";
+      break;
+  }
+  EventRecorder::Record("analytics", std::move(record));
+}
+
+void Analytics::Write(const nlohmann::ordered_json& event) {
+  const double now = wallClock();
+  const bool newSession =
+      lastEventTime < 0 || now - lastEventTime > static_cast<double>(sessionTimeout.count());
+  lastEventTime = now;
+  if (newSession && event["event"] != EVENT_SESSION_START) {
+    Append(MakeEvent(EVENT_SESSION_START, nlohmann::ordered_json::object(), now).dump() + "\n");
+  }
+  Append(event.dump() + "\n");
+}
+
+void Analytics::Append(const std::string& line) {
+  if (filePath.empty()) return;
+  std::error_code ec;
+  fs::create_directories(filePath.parent_path(), ec);
+  if (fileSize + line.size() > MAX_FILE_BYTES) {
+    // Keep the newer half (whole lines), then add the line.
+    std::ifstream in(filePath, std::ios::binary);
+    std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t cut = old.find('\n', old.size() / 2);
+    cut = cut == std::string::npos ? old.size() : cut + 1;
+    std::string kept = old.substr(cut) + line;
+    if (kept.size() > MAX_FILE_BYTES) kept = line.size() <= MAX_FILE_BYTES ? line : std::string();
+    const std::string failed = WriteFileAtomically(filePath, kept);
+    if (!failed.empty()) {
+      Log::Error("[Analytics] Append: cannot shorten the events file. Detail=" + failed);
+      return;
+    }
+    fileSize = kept.size();
+    return;
+  }
+  std::FILE* file = std::fopen(filePath.c_str(), "ab");
+  if (!file) {
+    Log::Error("[Analytics] Append: cannot open the events file. Detail=" + filePath.string());
+    return;
+  }
+  const size_t written = std::fwrite(line.data(), 1, line.size(), file);
+  std::fclose(file);
+  fileSize += written;
+}
+
+}  // namespace engine

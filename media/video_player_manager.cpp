@@ -1,0 +1,231 @@
+#include "media/video_player_manager.h"
+
+#include "engine/component_registry.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/tween.h"
+#include "engine/tween_transform.h"
+#include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/video/video_player.h"
+#include "engine/world.h"
+#include "shell/extensions.h"
+
+namespace Fennick {
+
+namespace {
+const engine::RegisterComponent<VideoPlayerManager> REGISTER{"VideoPlayerManager",
+                                                             "Fennick.VideoPlayerManager"};
+}  // namespace
+
+engine::Graphic* VideoPlayerManager::Backdrop() const {
+  engine::RectTransform* rect = model.Get();
+  return rect ? rect->GetGameObject().GetComponent<engine::Graphic>() : nullptr;
+}
+
+void VideoPlayerManager::SetBackdropAlpha(float alpha) {
+  if (engine::Graphic* g = Backdrop()) {
+    g->SetColor(Quillon::Extensions::AdjustA(g->GetColor(), alpha));
+  }
+}
+
+void VideoPlayerManager::OnCreate() {
+  if (engine::GameObject* p = panel.Get()) p->GetTransform().SetLocalScale({0, 0, 0});
+  SetBackdropAlpha(0.0f);
+  if (engine::GameObject* holder = videoUIHolder.Get()) holder->SetActive(false);
+}
+
+void VideoPlayerManager::CancelTweens() {
+  engine::TweenEngine* tweens = engine::TweenEngine::Current();
+  if (!tweens) return;
+  if (engine::GameObject* p = panel.Get()) engine::CancelTweens(*tweens, p->GetTransform());
+  tweens->CancelAll(this);
+}
+
+void VideoPlayerManager::Show(int32_t talloNumber) {
+  if (showing) {
+    engine::Log::Warning("[VideoPlayerManager] Show: a video is already showing. Number=" +
+                         std::to_string(talloNumber));
+    return;
+  }
+  showing = true;
+  closing = false;
+  if (engine::GameObject* holder = videoUIHolder.Get()) holder->SetActive(true);
+  CancelTweens();
+  if (engine::TweenEngine* tweens = engine::TweenEngine::Current()) {
+    if (engine::Graphic* g = Backdrop()) {
+      engine::Ref<engine::Graphic> backdrop(g);
+      tweens
+          ->Alpha([backdrop] { return backdrop ? backdrop->GetColor() : engine::Color(); },
+                  [backdrop](engine::Color c) {
+                    if (backdrop) backdrop->SetColor(c);
+                  },
+                  BACKDROP_ALPHA, 0.4f)
+          .Ease(engine::Ease::OutQuart)
+          .Target(this, g->GetAliveToken());
+    }
+    if (engine::GameObject* p = panel.Get()) {
+      engine::Scale(*tweens, p->GetTransform(), {1, 1, 1}, 0.6f)
+          .Ease(engine::Ease::OutBack)
+          .Overshoot(0.7f);
+    }
+  }
+  RequestVideo(talloNumber - 1);
+  if (showing && !closing) {
+    if (engine::Button* b = btnQuit.Get())
+      b->OnClick.AddUnique(this, &VideoPlayerManager::OnClickClose);
+    if (engine::Button* b = btnQuitOverlay.Get()) {
+      b->OnClick.AddUnique(this, &VideoPlayerManager::OnClickClose);
+    }
+  }
+}
+
+void VideoPlayerManager::RequestVideo(int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(videosEN.size())) {
+    engine::Log::Error("[VeziruVideoPlayer] video index is incorrect.");
+    Hide(true);
+    return;
+  }
+  if (loadHandle) loadHandle->released = true;  // the earlier clip may now be unloaded
+  auto handle = std::make_shared<ClipLoad>();
+  handle->assetPath = videosEN[static_cast<size_t>(index)].path;
+  loadHandle = handle;
+  engine::AliveToken alive = GetAliveToken();
+  GetWorld().RunAtEndOfFrame([this, alive, handle] {
+    if (!engine::IsAlive(alive) || handle->released) return;
+    handle->done = true;
+    handle->valid = !handle->assetPath.empty() && engine::Resources::Exists(handle->assetPath);
+    OnLoadComplete(handle);
+  });
+}
+
+void VideoPlayerManager::OnLoadComplete(const std::shared_ptr<ClipLoad>& handle) {
+  if (!showing || closing) return;  // closed while loading: nothing to play
+  if (!handle->valid) {
+    engine::Log::Error("[VideoPlayerManager] OnLoadComplete: loading the video clip failed. Clip=" +
+                       handle->assetPath);
+    Hide(true);
+    return;
+  }
+  engine::VideoPlayer* player = videoPlayer.Get();
+  if (!player) {
+    engine::Log::Error("[VideoPlayerManager] OnLoadComplete: videoPlayer is null.");
+    Hide(true);
+    return;
+  }
+  player->Event_PrepareCompleted.AddUnique(this, &VideoPlayerManager::OnPrepareComplete);
+  player->Event_LoopPointReached.AddUnique(this, &VideoPlayerManager::OnVideoEnd);
+  player->Event_ErrorReceived.AddUnique(this, &VideoPlayerManager::OnVideoError);
+  player->SetClip(handle->assetPath);
+  player->Play();
+}
+
+void VideoPlayerManager::OnPrepareComplete(engine::VideoPlayer* player) {
+  player->Event_PrepareCompleted.Remove(this, &VideoPlayerManager::OnPrepareComplete);
+}
+
+void VideoPlayerManager::OnVideoEnd(engine::VideoPlayer* player) {
+  player->Event_LoopPointReached.Remove(this, &VideoPlayerManager::OnVideoEnd);
+  Hide(true);
+}
+
+// The player has logged what is wrong with the clip.
+void VideoPlayerManager::OnVideoError(engine::VideoPlayer*, std::string) {
+  Hide(true);
+}
+
+void VideoPlayerManager::OnClickClose() {
+  Hide(false);
+}
+
+void VideoPlayerManager::RemoveListeners() {
+  if (engine::Button* b = btnQuit.Get()) b->OnClick.Remove(this, &VideoPlayerManager::OnClickClose);
+  if (engine::Button* b = btnQuitOverlay.Get()) {
+    b->OnClick.Remove(this, &VideoPlayerManager::OnClickClose);
+  }
+  if (engine::VideoPlayer* player = videoPlayer.Get()) {
+    player->Event_LoopPointReached.Remove(this, &VideoPlayerManager::OnVideoEnd);
+    player->Event_ErrorReceived.Remove(this, &VideoPlayerManager::OnVideoError);
+    player->Event_PrepareCompleted.Remove(this, &VideoPlayerManager::OnPrepareComplete);
+  }
+}
+
+void VideoPlayerManager::Hide(bool videoFinished) {
+  if (!showing || closing) return;
+  closing = true;
+  RemoveListeners();
+  if (engine::VideoPlayer* player = videoPlayer.Get()) {
+    player->SetFrame(0);
+    player->Stop();
+  }
+  CancelTweens();
+  engine::TweenEngine* tweens = engine::TweenEngine::Current();
+  engine::GameObject* p = panel.Get();
+  if (!tweens || !p) {
+    OnHidden(videoFinished);
+    return;
+  }
+  if (engine::Graphic* g = Backdrop()) {
+    engine::Ref<engine::Graphic> backdrop(g);
+    tweens
+        ->Alpha([backdrop] { return backdrop ? backdrop->GetColor() : engine::Color(); },
+                [backdrop](engine::Color c) {
+                  if (backdrop) backdrop->SetColor(c);
+                },
+                0.0f, 0.2f)
+        .Ease(engine::Ease::OutQuart)
+        .Target(this, g->GetAliveToken());
+  }
+  engine::AliveToken alive = GetAliveToken();
+  engine::Scale(*tweens, p->GetTransform(), {0, 0, 0}, 0.3f)
+      .Ease(engine::Ease::OutQuart)
+      .OnComplete([this, alive, videoFinished] {
+        if (engine::IsAlive(alive)) OnHidden(videoFinished);
+      });
+}
+
+void VideoPlayerManager::OnHidden(bool videoFinished) {
+  if (engine::VideoPlayer* player = videoPlayer.Get()) {
+    if (player->TargetTexture()) player->TargetTexture()->Clear(engine::Color::Black());
+    player->SetClip("");
+  }
+  if (engine::GameObject* holder = videoUIHolder.Get()) holder->SetActive(false);
+  showing = false;
+  closing = false;
+  if (videoFinished) {
+    Event_VideoFinished.Raise();
+  } else {
+    Event_VideoClosed.Raise();
+  }
+}
+
+void VideoPlayerManager::OnDestroy() {
+  RemoveListeners();
+  CancelTweens();
+  if (loadHandle) loadHandle->released = true;
+  loadHandle.reset();
+}
+
+void VideoPlayerManager::Fields(engine::FieldIO& io) {
+  io("videoUIHolder", videoUIHolder);
+  io("panel", panel);
+  io("model", model);
+  io("btnQuit", btnQuit);
+  io("btnQuitOverlay", btnQuitOverlay);
+  io("videoPlayer", videoPlayer);
+  io("videosEN", videosEN);
+  io("videosES", videosES);
+  io("videosFR", videosFR);
+  io("videosPT", videosPT);
+  io("videosDE", videosDE);
+  io("videosKO", videosKO);
+}
+
+void VideoPlayerManager::State(engine::FieldIO& io) {
+  io("showing", showing);
+  io("closing", closing);
+  io("clip", loadHandle ? loadHandle->assetPath : std::string());
+}
+
+}  // namespace Fennick

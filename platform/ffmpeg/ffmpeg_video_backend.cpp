@@ -1,0 +1,363 @@
+#include "platform/ffmpeg/ffmpeg_video_backend.h"
+
+#include <cmath>
+#include <exception>
+#include <string>
+#include <thread>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace platform {
+
+namespace {
+
+using engine::VideoStream;
+
+// Larger pictures would take too much memory in the queue: 4K at most.
+constexpr int MAX_SIDE = 4096;
+constexpr int MAX_PIXELS = 3840 * 2160;
+
+std::string ErrorText(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof(text));
+  return text;
+}
+
+struct FormatCloser {
+  void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct CodecCloser {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct PacketFree {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameFree {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct SwsFree {
+  void operator()(SwsContext* c) const { sws_freeContext(c); }
+};
+struct SwrFree {
+  void operator()(SwrContext* c) const { swr_free(&c); }
+};
+
+int Interrupted(void* opaque) {
+  return static_cast<VideoStream*>(opaque)->Cancelled() ? 1 : 0;
+}
+
+// Everything one clip needs, owned by its worker thread.
+class ClipDecoder {
+ public:
+  ClipDecoder(std::string path, VideoStream& stream) : path(std::move(path)), stream(stream) {}
+
+  void Run() {
+    std::string why;
+    if (!Open(why)) {
+      stream.Fail(why);
+      return;
+    }
+    bool ready = false;
+    double seekTarget = 0.0;
+    while (!stream.Cancelled()) {
+      if (auto seek = stream.TakeSeek()) {
+        Seek(*seek);
+        seekTarget = *seek;
+      }
+      const int read = av_read_frame(format.get(), packet.get());
+      if (read == AVERROR_EOF) {
+        Drain(seekTarget, ready);
+        if (!ready) {
+          stream.Fail("no picture could be decoded");
+          return;
+        }
+        if (!CheckComplete()) return;
+        stream.SetEnded();
+        stream.WaitForSeekOrCancel();
+        continue;
+      }
+      if (read < 0) {
+        if (stream.Cancelled()) return;
+        stream.Fail("reading failed: " + ErrorText(read));
+        return;
+      }
+      const bool ok = Decode(packet.get(), seekTarget, ready);
+      av_packet_unref(packet.get());
+      if (!ok) return;
+    }
+  }
+
+ private:
+  bool Open(std::string& why) {
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) {
+      why = "out of memory";
+      return false;
+    }
+    raw->interrupt_callback = {&Interrupted, &stream};
+    AVDictionary* options = nullptr;
+    // Files on this device only, in the containers the game's clips come in (no playlists
+    // or other formats that pull in further files).
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", "matroska,webm,mov,mp4,ogg", 0);
+    const int opened = avformat_open_input(&raw, path.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+      why = "not a video file FFmpeg can read: " + ErrorText(opened);
+      return false;  // avformat_open_input frees the context on failure
+    }
+    format.reset(raw);
+    if (const int found = avformat_find_stream_info(format.get(), nullptr); found < 0) {
+      why = "no stream information: " + ErrorText(found);
+      return false;
+    }
+    videoIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (videoIndex < 0) {
+      why = "no video track";
+      return false;
+    }
+    video = OpenCodec(videoIndex, why);
+    if (!video) return false;
+    audioIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, videoIndex, nullptr, 0);
+    if (audioIndex >= 0) {
+      std::string audioWhy;
+      audio = OpenCodec(audioIndex, audioWhy);
+      if (audio) OpenResampler();
+      if (!audio || !resampler) audioIndex = -1;  // the pictures still play
+    }
+    packet.reset(av_packet_alloc());
+    decoded.reset(av_frame_alloc());
+    if (!packet || !decoded) {
+      why = "out of memory";
+      return false;
+    }
+    AVStream* v = format->streams[videoIndex];
+    info.Width = video->width;
+    info.Height = video->height;
+    const AVRational rate = av_guess_frame_rate(format.get(), v, nullptr);
+    info.FrameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 30.0;
+    if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
+      info.Duration = static_cast<double>(format->duration) / AV_TIME_BASE;
+    }
+    info.HasAudio = audioIndex >= 0;
+    if (info.Width <= 0 || info.Height <= 0 || info.Width > MAX_SIDE || info.Height > MAX_SIDE ||
+        info.Width * info.Height > MAX_PIXELS) {
+      why =
+          "unusable picture size " + std::to_string(info.Width) + "x" + std::to_string(info.Height);
+      return false;
+    }
+    startTime = v->start_time != AV_NOPTS_VALUE ? v->start_time * av_q2d(v->time_base) : 0.0;
+    return true;
+  }
+
+  std::unique_ptr<AVCodecContext, CodecCloser> OpenCodec(int index, std::string& why) {
+    const AVCodecParameters* par = format->streams[index]->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    if (!codec) {
+      why = std::string("no decoder for ") + avcodec_get_name(par->codec_id);
+      return nullptr;
+    }
+    std::unique_ptr<AVCodecContext, CodecCloser> context(avcodec_alloc_context3(codec));
+    if (!context || avcodec_parameters_to_context(context.get(), par) < 0) {
+      why = "decoder set-up failed";
+      return nullptr;
+    }
+    context->thread_count = 1;  // one core at most for a clip; it decodes in real time
+    context->pkt_timebase = format->streams[index]->time_base;
+    if (const int opened = avcodec_open2(context.get(), codec, nullptr); opened < 0) {
+      why = "decoder does not open: " + ErrorText(opened);
+      return nullptr;
+    }
+    return context;
+  }
+
+  void OpenResampler() {
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    SwrContext* raw = nullptr;
+    if (swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_S16, VideoStream::AUDIO_RATE,
+                            &audio->ch_layout, audio->sample_fmt, audio->sample_rate, 0,
+                            nullptr) < 0) {
+      return;
+    }
+    resampler.reset(raw);
+    if (swr_init(resampler.get()) < 0) resampler.reset();
+  }
+
+  void Seek(double seconds) {
+    const AVStream* v = format->streams[videoIndex];
+    const int64_t ts = static_cast<int64_t>((seconds + startTime) / av_q2d(v->time_base));
+    av_seek_frame(format.get(), videoIndex, ts, AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(video.get());
+    if (audio) avcodec_flush_buffers(audio.get());
+    if (resampler) swr_init(resampler.get());
+  }
+
+  double TimeOf(const AVFrame* frame, int index) const {
+    const int64_t pts = frame->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE) return lastVideoTime;
+    return pts * av_q2d(format->streams[index]->time_base) - startTime;
+  }
+
+  // Sends a packet (null drains) to its decoder and hands on what comes out. False ends
+  // the worker (a failure, or the stream was cancelled).
+  bool Decode(const AVPacket* pkt, double seekTarget, bool& ready) {
+    const int index = pkt ? pkt->stream_index : -1;
+    if (pkt && index != videoIndex && index != audioIndex) return true;
+    AVCodecContext* codec = (pkt ? index == videoIndex : true) ? video.get() : audio.get();
+    if (const int sent = avcodec_send_packet(codec, pkt); sent < 0 && sent != AVERROR_EOF) {
+      stream.Fail("the picture or sound data is damaged: " + ErrorText(sent));
+      return false;
+    }
+    for (;;) {
+      const int got = avcodec_receive_frame(codec, decoded.get());
+      if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
+      if (got < 0) {
+        stream.Fail("the picture or sound data is damaged: " + ErrorText(got));
+        return false;
+      }
+      const bool ok = codec == video.get() ? OnPicture(seekTarget, ready) : OnSound(seekTarget);
+      av_frame_unref(decoded.get());
+      if (!ok) return !stream.Cancelled() && !stream.Failed();
+    }
+  }
+
+  void Drain(double seekTarget, bool& ready) {
+    AVPacket* none = nullptr;
+    Decode(none, seekTarget, ready);
+    if (audio) {
+      avcodec_send_packet(audio.get(), nullptr);
+      while (avcodec_receive_frame(audio.get(), decoded.get()) >= 0) {
+        OnSound(seekTarget);
+        av_frame_unref(decoded.get());
+      }
+    }
+    avcodec_flush_buffers(video.get());
+    if (audio) avcodec_flush_buffers(audio.get());
+  }
+
+  bool OnPicture(double seekTarget, bool& ready) {
+    const double time = TimeOf(decoded.get(), videoIndex);
+    lastVideoTime = time;
+    lastVideoEnd = std::max(lastVideoEnd, time + 1.0 / info.FrameRate);
+    // Pictures before a seek's target are decoded only to reach it.
+    if (time + 0.5 / info.FrameRate < seekTarget) return true;
+    if (decoded->width != info.Width || decoded->height != info.Height) {
+      stream.Fail("the picture size changes inside the clip");
+      return false;
+    }
+    scaler.reset(sws_getCachedContext(scaler.release(), decoded->width, decoded->height,
+                                      static_cast<AVPixelFormat>(decoded->format), info.Width,
+                                      info.Height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
+                                      nullptr));
+    if (!scaler) {
+      stream.Fail("the picture format cannot be converted");
+      return false;
+    }
+    engine::VideoFrame frame;
+    frame.Time = std::max(time, 0.0);
+    frame.Rgba.resize(static_cast<size_t>(info.Width) * info.Height * 4);
+    uint8_t* planes[4] = {frame.Rgba.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {info.Width * 4, 0, 0, 0};
+    sws_scale(scaler.get(), decoded->data, decoded->linesize, 0, info.Height, planes, strides);
+    if (!ready) {
+      stream.SetReady(info);
+      ready = true;
+    }
+    return stream.PushFrame(std::move(frame));
+  }
+
+  bool OnSound(double seekTarget) {
+    if (!resampler) return true;
+    const double time = TimeOf(decoded.get(), audioIndex);
+    const double length =
+        static_cast<double>(decoded->nb_samples) / std::max(decoded->sample_rate, 1);
+    if (time + length < seekTarget) return true;
+    const int room = swr_get_out_samples(resampler.get(), decoded->nb_samples);
+    if (room <= 0) return true;
+    engine::VideoAudioChunk chunk;
+    chunk.Time = std::max(time, 0.0);
+    chunk.Samples.resize(static_cast<size_t>(room) * VideoStream::AUDIO_CHANNELS);
+    uint8_t* out = reinterpret_cast<uint8_t*>(chunk.Samples.data());
+    const int made =
+        swr_convert(resampler.get(), &out, room,
+                    const_cast<const uint8_t**>(decoded->extended_data), decoded->nb_samples);
+    if (made <= 0) return true;
+    chunk.Samples.resize(static_cast<size_t>(made) * VideoStream::AUDIO_CHANNELS);
+    stream.PushAudio(std::move(chunk));
+    return true;
+  }
+
+  // A file that stops well before the length it states was cut short.
+  bool CheckComplete() {
+    if (info.Duration > 0.0 && lastVideoEnd + 0.5 < info.Duration) {
+      stream.Fail("the file is cut short: its pictures end at " +
+                  std::to_string(lastVideoEnd).substr(0, 4) + " s of " +
+                  std::to_string(info.Duration).substr(0, 4) + " s");
+      return false;
+    }
+    return true;
+  }
+
+  std::string path;
+  VideoStream& stream;
+  engine::VideoInfo info;
+  std::unique_ptr<AVFormatContext, FormatCloser> format;
+  std::unique_ptr<AVCodecContext, CodecCloser> video;
+  std::unique_ptr<AVCodecContext, CodecCloser> audio;
+  std::unique_ptr<AVPacket, PacketFree> packet;
+  std::unique_ptr<AVFrame, FrameFree> decoded;
+  std::unique_ptr<SwsContext, SwsFree> scaler;
+  std::unique_ptr<SwrContext, SwrFree> resampler;
+  int videoIndex = -1;
+  int audioIndex = -1;
+  double startTime = 0.0;
+  double lastVideoTime = 0.0;
+  double lastVideoEnd = 0.0;
+};
+
+class FfmpegDecoder : public engine::VideoDecoder {
+ public:
+  FfmpegDecoder(const std::string& path, size_t capacity) : VideoDecoder(capacity) {
+    // Running out of memory or threads fails this clip, never the game.
+    try {
+      worker = std::thread([this, path] {
+        try {
+          ClipDecoder clip(path, Stream());
+          clip.Run();
+        } catch (const std::exception& e) {
+          Stream().Fail(std::string("decoding stopped: ") + e.what());
+        }
+      });
+    } catch (const std::exception& e) {
+      Stream().Fail(std::string("no decoding thread: ") + e.what());
+    }
+  }
+  ~FfmpegDecoder() override {
+    Stream().Cancel();
+    if (worker.joinable()) worker.join();
+  }
+
+ private:
+  std::thread worker;
+};
+
+}  // namespace
+
+FfmpegVideoBackend::FfmpegVideoBackend() {
+  // Problems reach the game as one line of the player's own; FFmpeg stays quiet.
+  av_log_set_level(AV_LOG_QUIET);
+}
+
+std::unique_ptr<engine::VideoDecoder> FfmpegVideoBackend::Open(const std::string& filePath,
+                                                               size_t frameCapacity) {
+  return std::make_unique<FfmpegDecoder>(filePath, frameCapacity);
+}
+
+}  // namespace platform

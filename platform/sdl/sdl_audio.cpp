@@ -1,0 +1,388 @@
+#include "platform/sdl/sdl_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/resources.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int PITCH_STEPS = 100;  // pitch resolution: hundredths
+
+int PitchStep(float pitch) {
+  return std::clamp(static_cast<int>(std::lround(pitch * PITCH_STEPS)), 10, 400);
+}
+
+int Volume(float gain) {
+  return static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+// A copy of a 16-bit stereo chunk played `step` hundredths as fast (linear resampling).
+Mix_Chunk* Resample(const Mix_Chunk& source, int step) {
+  const auto* in = reinterpret_cast<const int16_t*>(source.abuf);
+  const size_t frames = source.alen / 4;
+  const double rate = static_cast<double>(step) / PITCH_STEPS;
+  const auto outFrames = static_cast<size_t>(static_cast<double>(frames) / rate);
+  auto* out = static_cast<int16_t*>(SDL_malloc(std::max<size_t>(outFrames, 1) * 4));
+  auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+  if (!out || !chunk) {
+    SDL_free(out);
+    SDL_free(chunk);
+    return nullptr;
+  }
+  for (size_t i = 0; i < outFrames; ++i) {
+    const double at = static_cast<double>(i) * rate;
+    const auto a = std::min(static_cast<size_t>(at), frames - 1);
+    const size_t b = std::min(a + 1, frames - 1);
+    const double t = at - static_cast<double>(a);
+    for (size_t c = 0; c < 2; ++c) {
+      out[i * 2 + c] =
+          static_cast<int16_t>(std::lround(in[a * 2 + c] * (1.0 - t) + in[b * 2 + c] * t));
+    }
+  }
+  chunk->allocated = 1;  // Mix_FreeChunk frees the samples too
+  chunk->abuf = reinterpret_cast<Uint8*>(out);
+  chunk->alen = static_cast<Uint32>(outFrames * 4);
+  chunk->volume = MIX_MAX_VOLUME;
+  return chunk;
+}
+
+}  // namespace
+
+// One streamed track: the Ogg file, the conversion to the mix's format, its level.
+struct SdlAudio::MusicStream {
+  engine::VoiceId id = 0;
+  OggVorbis_File file{};
+  bool fileOpen = false;
+  SDL_AudioStream* convert = nullptr;
+  std::atomic<float> gain{1.0f};
+  std::atomic<bool> finished{false};
+  bool endOfFile = false;
+  std::vector<int16_t> mixed;
+
+  ~MusicStream() {
+    if (convert) SDL_FreeAudioStream(convert);
+    if (fileOpen) ov_clear(&file);
+  }
+
+  // Opens the file; false with `error` when it is not Ogg Vorbis.
+  bool Open(const std::string& path, std::string& error) {
+    if (ov_fopen(path.c_str(), &file) != 0) {
+      error = "not an Ogg Vorbis file";
+      return false;
+    }
+    fileOpen = true;
+    const vorbis_info* info = ov_info(&file, -1);
+    convert = info ? SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(info->channels),
+                                        static_cast<int>(info->rate), AUDIO_S16SYS, 2,
+                                        SdlAudio::FREQUENCY)
+                   : nullptr;
+    if (!convert) error = info ? SDL_GetError() : "no stream information";
+    return convert != nullptr;
+  }
+
+  // Adds the next `length` bytes of the track into `out` at its gain.
+  void MixInto(int16_t* out, int length) {
+    while (SDL_AudioStreamAvailable(convert) < length && !endOfFile) {
+      char decoded[4096];
+      int section = 0;
+      const long read = ov_read(&file, decoded, sizeof(decoded),
+                                SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0, 2, 1, &section);
+      if (read == OV_HOLE) continue;  // a gap in the data: carry on after it
+      if (read <= 0) {
+        endOfFile = true;
+        SDL_AudioStreamFlush(convert);
+      } else {
+        SDL_AudioStreamPut(convert, decoded, static_cast<int>(read));
+      }
+    }
+    mixed.resize(static_cast<size_t>(length) / 2);
+    const int got = SDL_AudioStreamGet(convert, mixed.data(), length);
+    if (got <= 0) {
+      if (endOfFile) finished = true;
+      return;
+    }
+    const float level = gain.load();
+    for (int i = 0; i < got / 2; ++i) {
+      const float sum = static_cast<float>(out[i]) + static_cast<float>(mixed[i]) * level;
+      out[i] = static_cast<int16_t>(std::clamp(sum, -32768.0f, 32767.0f));
+    }
+  }
+};
+
+void SdlAudio::MixMusic(void* self, unsigned char* out, int length) {
+  auto* audio = static_cast<SdlAudio*>(self);
+  std::lock_guard lock(audio->musicMutex);
+  for (auto& stream : audio->music) {
+    if (!stream->finished) stream->MixInto(reinterpret_cast<int16_t*>(out), length);
+  }
+}
+
+std::unique_ptr<SdlAudio> SdlAudio::Open(std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
+    error = std::string("Ogg Vorbis is not supported: ") + Mix_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  // No changes allowed: SDL converts to the device, so every decoded chunk is 48 kHz
+  // 16-bit stereo (the resampling relies on it).
+  if (Mix_OpenAudioDevice(FREQUENCY, AUDIO_S16SYS, 2, BUFFER_FRAMES, nullptr, 0) != 0) {
+    error = Mix_GetError();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  Mix_AllocateChannels(CHANNELS);
+  auto audio = std::unique_ptr<SdlAudio>(new SdlAudio());
+  Mix_HookMusic(&SdlAudio::MixMusic, audio.get());
+  return audio;
+}
+
+SdlAudio::SdlAudio() : channelOwner(CHANNELS, 0) {
+  loader = std::jthread([this](std::stop_token stop) { LoaderLoop(stop); });
+}
+
+SdlAudio::~SdlAudio() {
+  Mix_HookMusic(nullptr, nullptr);
+  loader.request_stop();
+  wake.notify_all();
+  if (loader.joinable()) loader.join();
+  Mix_HaltChannel(-1);
+  for (auto& [key, chunk] : chunks) Mix_FreeChunk(chunk);
+  for (auto& [key, loaded] : done) {
+    if (loaded.chunk) Mix_FreeChunk(loaded.chunk);
+  }
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::LoaderLoop(std::stop_token stop) {
+  while (true) {
+    Job job;
+    {
+      std::unique_lock lock(mutex);
+      if (!wake.wait(lock, stop, [this] { return !queue.empty(); })) return;
+      job = std::move(queue.front());
+      queue.pop_front();
+      ++busy;
+    }
+    Loaded loaded;
+    if (job.stream != 0) {
+      loaded.streamVoice = job.stream;
+      loaded.stream = std::make_unique<MusicStream>();
+      loaded.stream->id = job.stream;
+      if (!loaded.stream->Open(engine::Resources::FullPath(job.key.first).string(), loaded.error)) {
+        loaded.stream.reset();
+      }
+    } else if (job.source) {
+      loaded.chunk = Resample(*job.source, job.key.second);
+      if (!loaded.chunk) loaded.error = "out of memory";
+    } else {
+      const std::string path = engine::Resources::FullPath(job.key.first).string();
+      loaded.chunk = Mix_LoadWAV(path.c_str());
+      if (!loaded.chunk) loaded.error = Mix_GetError();
+    }
+    {
+      std::lock_guard lock(mutex);
+      done.emplace_back(std::move(job.key), std::move(loaded));
+      --busy;
+    }
+    idle.notify_all();
+  }
+}
+
+void SdlAudio::Request(const Key& key, const Mix_Chunk* source) {
+  State& state = states[key];
+  if (state != State::Missing) return;
+  state = State::Loading;
+  {
+    std::lock_guard lock(mutex);
+    queue.push_back({key, source});
+  }
+  wake.notify_one();
+}
+
+void SdlAudio::Preload(const std::string& clip) {
+  Request({clip, PITCH_STEPS}, nullptr);
+}
+
+void SdlAudio::WaitForLoads() {
+  std::unique_lock lock(mutex);
+  idle.wait(lock, [this] { return queue.empty() && busy == 0; });
+}
+
+void SdlAudio::TakeLoaded(std::vector<std::string>& problems) {
+  std::vector<std::pair<Key, Loaded>> results;
+  {
+    std::lock_guard lock(mutex);
+    results.swap(done);
+  }
+  for (auto& [key, loaded] : results) {
+    if (loaded.streamVoice != 0) {
+      // A stream: it joins the mix if its voice still wants it.
+      const engine::VoiceId id = loaded.streamVoice;
+      if (!loaded.stream) {
+        openingStreams.erase(id);
+        problems.push_back("[SdlAudio] StartStream: the track cannot be streamed: " + loaded.error +
+                           ". Clip=" + key.first);
+        continue;
+      }
+      auto wanted = openingStreams.find(id);
+      if (wanted == openingStreams.end()) continue;
+      loaded.stream->gain = wanted->second;
+      openingStreams.erase(wanted);
+      std::lock_guard lock(musicMutex);
+      music.push_back(std::move(loaded.stream));
+      continue;
+    }
+    if (loaded.chunk) {
+      chunks[key] = loaded.chunk;
+      states[key] = State::Ready;
+    } else {
+      states[key] = State::Failed;
+      problems.push_back("[SdlAudio] LoadClip: the clip cannot be decoded: " + loaded.error +
+                         ". Clip=" + key.first);
+    }
+  }
+}
+
+Mix_Chunk* SdlAudio::Ready(const engine::VoiceStart& start, State& state) {
+  const Key base{start.clip, PITCH_STEPS};
+  const Key key{start.clip, PitchStep(start.pitch)};
+  if (auto it = chunks.find(key); it != chunks.end()) {
+    state = State::Ready;
+    return it->second;
+  }
+  Request(base, nullptr);
+  auto found = chunks.find(base);
+  if (found != chunks.end()) Request(key, found->second);
+  state = states[key == base || found != chunks.end() ? key : base];
+  if (state == State::Missing) state = State::Loading;
+  return nullptr;
+}
+
+void SdlAudio::StartStream(engine::VoiceId id, const engine::VoiceStart& start) {
+  openingStreams[id] = start.gain;
+  {
+    std::lock_guard lock(mutex);
+    queue.push_back({{start.clip, 0}, nullptr, id});
+  }
+  wake.notify_one();
+}
+
+void SdlAudio::Start(engine::VoiceId id, const engine::VoiceStart& start) {
+  if (start.stream) {
+    StartStream(id, start);
+    return;
+  }
+  State state = State::Missing;
+  if (Mix_Chunk* chunk = Ready(start, state)) {
+    PlayNow(id, start, chunk);
+  } else if (state != State::Failed) {
+    waiting.push_back({id, start});
+  }
+}
+
+void SdlAudio::PlayNow(engine::VoiceId id, const engine::VoiceStart& start, Mix_Chunk* chunk) {
+  // The volume is set before the channel starts so that no loud first buffer slips out.
+  int channel = -1;
+  for (int c = 0; c < CHANNELS; ++c) {
+    if (!Mix_Playing(c)) {
+      channel = c;
+      break;
+    }
+  }
+  if (channel < 0) return;
+  Mix_Volume(channel, Volume(start.gain));
+  if (Mix_PlayChannel(channel, chunk, start.loop ? -1 : 0) < 0) return;
+  if (engine::VoiceId old = channelOwner[static_cast<size_t>(channel)]) voiceChannel.erase(old);
+  channelOwner[static_cast<size_t>(channel)] = id;
+  voiceChannel[id] = channel;
+}
+
+void SdlAudio::SetGain(engine::VoiceId id, float gain) {
+  for (Waiting& w : waiting) {
+    if (w.id == id) w.start.gain = gain;
+  }
+  auto it = voiceChannel.find(id);
+  if (it != voiceChannel.end()) Mix_Volume(it->second, Volume(gain));
+  if (auto opening = openingStreams.find(id); opening != openingStreams.end()) {
+    opening->second = gain;
+  }
+  std::lock_guard lock(musicMutex);
+  for (auto& stream : music) {
+    if (stream->id == id) stream->gain = gain;
+  }
+}
+
+void SdlAudio::Stop(engine::VoiceId id) {
+  std::erase_if(waiting, [id](const Waiting& w) { return w.id == id; });
+  openingStreams.erase(id);
+  std::unique_ptr<MusicStream> stopped;
+  {
+    std::lock_guard lock(musicMutex);
+    for (auto& stream : music) {
+      if (stream->id == id) stopped = std::move(stream);
+    }
+    std::erase(music, nullptr);
+  }
+  auto it = voiceChannel.find(id);
+  if (it == voiceChannel.end()) return;
+  Mix_HaltChannel(it->second);
+  channelOwner[static_cast<size_t>(it->second)] = 0;
+  voiceChannel.erase(it);
+}
+
+bool SdlAudio::IsPlaying(engine::VoiceId id) const {
+  for (const Waiting& w : waiting) {
+    if (w.id == id) return true;
+  }
+  if (openingStreams.count(id)) return true;
+  {
+    std::lock_guard lock(musicMutex);
+    for (const auto& stream : music) {
+      if (stream->id == id) return !stream->finished;
+    }
+  }
+  auto it = voiceChannel.find(id);
+  return it != voiceChannel.end() && Mix_Playing(it->second) != 0;
+}
+
+void SdlAudio::Update(std::vector<std::string>& problems) {
+  TakeLoaded(problems);
+  // Streams that played to their end leave the mix.
+  std::vector<std::unique_ptr<MusicStream>> ended;
+  {
+    std::lock_guard lock(musicMutex);
+    for (auto& stream : music) {
+      if (stream->finished) ended.push_back(std::move(stream));
+    }
+    std::erase(music, nullptr);
+  }
+  std::vector<std::pair<Waiting, Mix_Chunk*>> ready;
+  std::erase_if(waiting, [&](const Waiting& w) {
+    State state = State::Missing;
+    if (Mix_Chunk* chunk = Ready(w.start, state)) {
+      ready.push_back({w, chunk});
+      return true;
+    }
+    // A clip that failed to decode never starts.
+    return state == State::Failed;
+  });
+  for (const auto& [w, chunk] : ready) PlayNow(w.id, w.start, chunk);
+}
+
+}  // namespace platform

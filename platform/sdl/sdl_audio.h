@@ -1,0 +1,103 @@
+#pragma once
+// The SDL_mixer audio backend: 48 kHz stereo, one mixer channel per voice. Clips are
+// decoded on a loader thread (Preload), never on the main thread; mixing happens in
+// SDL's audio thread. A voice whose clip is still being decoded starts as soon as it
+// is ready. Music tracks are streamed: opened on the loader thread, then decoded bit by
+// bit in SDL_mixer's thread through its music hook, several at once so that tracks can
+// cross-fade (SDL_mixer's own music plays one at a time). A voice with a
+// pitch plays a resampled copy of its clip (in steps of 1 %), made on the loader thread
+// the first time that pitch is asked for and kept.
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/audio_backend.h"
+
+struct Mix_Chunk;
+
+namespace platform {
+
+class SdlAudio : public engine::AudioBackend {
+ public:
+  static constexpr int FREQUENCY = 48000;
+  static constexpr int CHANNELS = 32;
+  static constexpr int BUFFER_FRAMES = 1024;
+
+  // Opens the default audio device; null with `error` set when there is none.
+  static std::unique_ptr<SdlAudio> Open(std::string& error);
+  ~SdlAudio() override;
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+
+  std::string_view Name() const override { return "sdl"; }
+  void Preload(const std::string& clip) override;
+  void Start(engine::VoiceId id, const engine::VoiceStart& start) override;
+  void SetGain(engine::VoiceId id, float gain) override;
+  void Stop(engine::VoiceId id) override;
+  bool IsPlaying(engine::VoiceId id) const override;
+  void Update(std::vector<std::string>& problems) override;
+
+  // Blocks until every queued clip is decoded (tests and benchmarks).
+  void WaitForLoads();
+
+ private:
+  SdlAudio();
+  struct MusicStream;
+  struct Loaded {
+    Mix_Chunk* chunk = nullptr;
+    std::unique_ptr<MusicStream> stream;
+    engine::VoiceId streamVoice = 0;
+    std::string error;
+  };
+  struct Waiting {
+    engine::VoiceId id;
+    engine::VoiceStart start;
+  };
+  // A clip at a pitch, in hundredths (100: as recorded).
+  using Key = std::pair<std::string, int>;
+  struct Job {
+    Key key;
+    const Mix_Chunk* source = nullptr;  // the clip to resample; null: decode the file
+    engine::VoiceId stream = 0;         // non-zero: open the file as that voice's stream
+  };
+  enum class State { Missing, Loading, Ready, Failed };
+
+  void LoaderLoop(std::stop_token stop);
+  void TakeLoaded(std::vector<std::string>& problems);
+  void Request(const Key& key, const Mix_Chunk* source);
+  // The chunk to play for the start, asking for what is missing; null until ready.
+  Mix_Chunk* Ready(const engine::VoiceStart& start, State& state);
+  void PlayNow(engine::VoiceId id, const engine::VoiceStart& start, Mix_Chunk* chunk);
+  void StartStream(engine::VoiceId id, const engine::VoiceStart& start);
+  // SDL_mixer's music hook: adds every stream into the output (audio thread).
+  static void MixMusic(void* self, unsigned char* out, int length);
+
+  // Main thread only.
+  std::map<Key, Mix_Chunk*> chunks;
+  std::map<Key, State> states;
+  std::vector<Waiting> waiting;
+  std::map<engine::VoiceId, int> voiceChannel;
+  std::vector<engine::VoiceId> channelOwner;
+  std::map<engine::VoiceId, float> openingStreams;  // voice -> gain, while being opened
+
+  // Shared with the loader thread.
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  std::condition_variable_any idle;
+  std::deque<Job> queue;
+  std::vector<std::pair<Key, Loaded>> done;
+  int busy = 0;
+
+  // Streams being played, shared with the audio thread.
+  mutable std::mutex musicMutex;
+  std::vector<std::unique_ptr<MusicStream>> music;
+  std::jthread loader;
+};
+
+}  // namespace platform

@@ -1,0 +1,228 @@
+// The SDL_mixer backend without a sound card: SDL's disk audio driver writes the mixed
+// output to a file, which the tests read back to hear what played and when.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "audio_test_support.h"
+#include "engine/log.h"
+#include "platform/sdl/sdl_audio.h"
+
+namespace {
+
+using audio_test::AudioAssets;
+namespace fs = std::filesystem;
+
+// Sets an environment variable for the scope and restores it after.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name(name) {
+    if (const char* old = std::getenv(name)) saved = old;
+    had = std::getenv(name) != nullptr;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had) {
+      ::setenv(name, saved.c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+
+ private:
+  const char* name;
+  std::string saved;
+  bool had = false;
+};
+
+// Loudest sample (0..1) of the 16-bit stereo capture between two times.
+float Peak(const std::vector<int16_t>& samples, double from, double to) {
+  const auto begin = static_cast<size_t>(std::max(0.0, from) * platform::SdlAudio::FREQUENCY) * 2;
+  const auto end =
+      std::min(samples.size(), static_cast<size_t>(to * platform::SdlAudio::FREQUENCY) * 2);
+  int peak = 0;
+  for (size_t i = begin; i < end; ++i)
+    peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+  return static_cast<float>(peak) / 32768.0f;
+}
+
+TEST(SdlAudioBackend, WithoutADeviceOpeningFailsAndTheGameRunsOnSilently) {
+  {
+    ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
+    std::string error;
+    EXPECT_EQ(platform::SdlAudio::Open(error), nullptr);
+    EXPECT_FALSE(error.empty());
+  }
+  // The window build falls back to the recording backend with one info line.
+  const fs::path dir = fs::temp_directory_path() / ("tallos_noaudio_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string command = "SDL_AUDIODRIVER=no_such_driver " + std::string(TALLOS_EXE) +
+                              " --seed 1 --quit-after 0.5 --size 320x240 --data-dir " +
+                              (dir / "data").string() + " --dump " + (dir / "dump.json").string() +
+                              " > " + (dir / "out.txt").string() + " 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(dir / "dump.json");
+  const nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_TRUE(dump.is_object());
+  size_t lines = 0;
+  for (const auto& line : dump["log"]) {
+    if (line["text"].get<std::string>().starts_with("[Audio] No audio device could be opened")) {
+      ++lines;
+      EXPECT_EQ(line["level"], "info");
+    }
+  }
+  // Without a display the game runs headless, which opens no device to begin with.
+  const bool headless = dump["log"].dump().find("Running headless") != std::string::npos;
+  EXPECT_EQ(lines, headless ? 0u : 1u);
+  fs::remove_all(dir);
+}
+
+TEST(SdlAudioBackend, TheDiskDriverHearsClipsWhenPlayedAndSilenceWhenMutedOrAtMinus80) {
+  AudioAssets assets;
+  const fs::path capture = assets.root / "capture.raw";
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv file("SDL_DISKAUDIOFILE", capture.string());
+  std::string error;
+  auto opened = platform::SdlAudio::Open(error);
+  ASSERT_NE(opened, nullptr) << error;
+  const auto start = std::chrono::steady_clock::now();
+  platform::SdlAudio* sdl = opened.get();
+  double played = 0.0;
+  double silenced = 0.0;
+  {
+    engine::AudioManager manager(std::move(opened));
+    manager.LoadMixers();
+    manager.LoadGroups();
+    manager.PreloadGroup("sfx_one");
+    manager.PreloadClip("audio/sfx/tone_long.ogg");
+    sdl->WaitForLoads();
+    auto seconds = [&] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    auto runUntil = [&](double t) {
+      while (seconds() < t) {
+        manager.Update(seconds());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    };
+    runUntil(0.3);
+    engine::ClipPlay voice;
+    voice.clip = "audio/sfx/tone_long.ogg";
+    voice.output = "TLVOMixer/TLVO";
+    manager.Update(seconds());
+    played = seconds();
+    ASSERT_NE(manager.PlayClip(voice), 0u);
+    runUntil(0.6);
+    silenced = seconds();
+    manager.SetMixerFloat("TLVOMixer", "TLVOVolume", -80.0f);
+    runUntil(1.5);
+    manager.MuteAll();
+    manager.Play("sfx_one");
+    runUntil(2.0);
+    manager.StopBus("sfx");
+    manager.StopBus("voice");
+
+    // The manager, and with it the device, closes here; then the capture is read.
+  }
+  std::ifstream raw(capture, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(raw)), {});
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  ASSERT_GT(samples.size(), static_cast<size_t>(1.5 * platform::SdlAudio::FREQUENCY * 2));
+  EXPECT_LT(Peak(samples, 0.0, played - 0.1), 0.001f) << "sound before the play";
+  // The fixture tones peak at 1/8 of full scale.
+  EXPECT_GT(Peak(samples, played + 0.05, silenced - 0.05), 0.05f)
+      << "the clip is not heard when played";
+  size_t onset = 0;
+  while (onset < samples.size() && std::abs(static_cast<int>(samples[onset])) < 300) ++onset;
+  EXPECT_NEAR(static_cast<double>(onset / 2) / platform::SdlAudio::FREQUENCY, played, 0.08)
+      << "the clip starts late or early";
+  EXPECT_LT(Peak(samples, silenced + 0.1, 1.9), 0.001f) << "sound at -80 dB or while muted";
+}
+
+TEST(SdlAudioBackend, APitchedVoicePlaysAResampledCopy) {
+  AudioAssets assets;
+  const fs::path capture = assets.root / "pitch.raw";
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv file("SDL_DISKAUDIOFILE", capture.string());
+  std::string error;
+  auto sdl = platform::SdlAudio::Open(error);
+  ASSERT_NE(sdl, nullptr) << error;
+  const auto start = std::chrono::steady_clock::now();
+  auto seconds = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::vector<std::string> problems;
+  // Twice as fast: the one-second tone lasts half a second.
+  sdl->Start(1, {"audio/sfx/tone_long.ogg", 1.0f, 2.0f, false, false});
+  double began = -1.0;
+  double ended = -1.0;
+  while (seconds() < 1.5 && ended < 0.0) {
+    sdl->Update(problems);
+    if (began < 0.0 && sdl->IsPlaying(1)) began = seconds();
+    if (sdl->IsPlaying(1)) {
+      ended = -1.0;
+    } else if (began >= 0.0) {
+      ended = seconds();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(problems.empty());
+  ASSERT_GE(ended, 0.0) << "still playing after 1.5 s";
+  EXPECT_NEAR(ended - began, 0.5, 0.1);
+}
+
+TEST(SdlAudioBackend, PlaylistsStreamThroughTheMusicHookAndMuteToSilence) {
+  AudioAssets assets;
+  engine::ScopedLogCapture log;
+  const fs::path capture = assets.root / "music.raw";
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv file("SDL_DISKAUDIOFILE", capture.string());
+  std::string error;
+  auto opened = platform::SdlAudio::Open(error);
+  ASSERT_NE(opened, nullptr) << error;
+  const auto start = std::chrono::steady_clock::now();
+  auto seconds = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double muted = 0.0;
+  {
+    engine::AudioManager manager(std::move(opened));
+    manager.LoadGroups();
+    auto runUntil = [&](double t) {
+      while (seconds() < t) {
+        manager.Update(seconds());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    };
+    manager.Update(seconds());
+    manager.PlayPlaylist("music_game");
+    // a (1 s), b from 0.8 s (0.5 s), a again from 1.1 s: two tracks cross-fading.
+    runUntil(1.2);
+    EXPECT_EQ(manager.VoiceCount(), 2u);
+    muted = seconds();
+    manager.MuteAllPlaylists();
+    runUntil(1.8);
+  }
+  std::ifstream raw(capture, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(raw)), {});
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  // The tones peak at 1/8 of full scale; the playlist's volume is 0.5.
+  EXPECT_GT(Peak(samples, 0.2, 0.7), 0.04f) << "the first track is not heard";
+  EXPECT_GT(Peak(samples, 1.05, muted - 0.05), 0.04f) << "the second track is not heard";
+  EXPECT_LT(Peak(samples, 0.2, 0.7), 0.07f) << "the playlist's volume is not applied";
+  EXPECT_LT(Peak(samples, muted + 0.1, 1.75), 0.001f) << "muted music is heard";
+  EXPECT_EQ(log->CountLevel(engine::LogLevel::Error), 0u);
+}
+
+}  // namespace
