@@ -103,12 +103,19 @@ void UITitleScreen::OnCreate() {
 void UITitleScreen::OnStart() {
   screenFade = GetGameObject().GetComponent<Fennick::ScreenFadeTransition>();
   if (Fennick::ScreenFadeTransition* fade = screenFade.Get()) {
+    fade->Event_EnterComplete.AddUnique(this, &UITitleScreen::OnEnterComplete);
     fade->Enter(0.0f);
   } else {
     engine::Log::Warning("[UITitleScreen] OnStart: no ScreenFadeTransition on the object. Object=" +
                          GetTransform().Path());
   }
   frontend::FrontendServices::PlaySound(audioIntro, 1.0f, INTRO_DELAY);
+}
+
+void UITitleScreen::OnEnterComplete() {
+  if (Fennick::ScreenFadeTransition* fade = screenFade.Get())
+    fade->Event_EnterComplete.Remove(this, &UITitleScreen::OnEnterComplete);
+  engine::Log::Info("[UITitleScreen] The title screen is shown.");
 }
 
 void UITitleScreen::OnClick_Play() {
@@ -167,7 +174,9 @@ void UITitleScreen::RemoveParentgate() {
 }
 
 void UITitleScreen::OnDestroy() {
-  if (Fennick::ScreenFadeTransition* fade = screenFade.Get())
+  if (Fennick::ScreenFadeTransition* fade = screenFade.Get()) {
     fade->Event_ExitComplete.Remove(this, &UITitleScreen::OnExitComplete);
+    fade->Event_EnterComplete.Remove(this, &UITitleScreen::OnEnterComplete);
+  }
   RemoveParentgate();
 }

@@ -60,6 +60,7 @@ class UITitleScreen : public engine::Component {
   void OnGateClose();
   void RemoveParentgate();
   void OnExitComplete();
+  void OnEnterComplete();
 
   engine::Ref<engine::RectTransform> modal;
   float fadeDuration = 0.5f;

@@ -260,7 +260,7 @@ def title_scene():
 
 # ---- Grown-ups area --------------------------------------------------------------------
 
-CONTENT = (1040, 440)
+CONTENT = (1040, 420)
 
 
 def tab(name, index, key):
@@ -276,7 +276,7 @@ def tab(name, index, key):
 
 
 def panel(name, tab_name, children, extra=None):
-    comps = [rect(pos=(0, -70), size=CONTENT), image("panel.svg"),
+    comps = [rect(pos=(0, -84), size=CONTENT), image("panel.svg"),
              {"type": "ParentsPanel", "tab": "Canvas/Parents/Section/Tabs/" + tab_name}]
     comps += extra or []
     return obj(name, comps, children)
