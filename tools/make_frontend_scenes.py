@@ -147,6 +147,33 @@ def gate_prefab():
     return {"root": root}
 
 
+def trailer_prefab():
+    backdrop = obj("Video Backdrop", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -30), size=(800, 450)),
+                                      image(color="#000000", raycast=False)])
+    video = obj("Video", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -30), size=(800, 450)),
+                          {"type": "RawImage", "color": [1, 1, 1, 1]},
+                          {"type": "UIVideoPlayer", "image": "Panel/Video",
+                           "videoToPlay": "video/trailer.webm", "autoPlay": False}],
+                [obj("Hidden Buy", [full(), image(color=[1, 1, 1, 0]),
+                                    {"type": "Button", "transition": "None",
+                                     "onClick": [call(".", "VideoTrailer.OnClick_OpenStoreLink")]}])])
+    panel = obj("Panel", [rect(size=(880, 600)), image("panel.svg")], [
+        backdrop, video,
+        button("Buy", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(360, 80)), "button.svg",
+               [call(".", "VideoTrailer.OnClick_OpenStoreLink")], "trailer-buy", "#43C46B", 30,
+               "#FFFFFF"),
+        button("Close", rect((1, 1), pivot=(0.5, 0.5), pos=(-10, -10), size=(76, 76)), "close.svg",
+               [call(".", "VideoTrailer.OnClick_Close")]),
+    ])
+    root = obj("Trailer", [full(), {
+        "type": "VideoTrailer", "modalBlock": "Modal Block", "panel": "Panel", "buyBtn": "Panel/Buy",
+        "transitionDuration": 0.5, "soundPop": "sfx_close_pop", "hiddenBuyButton": "Panel/Video/Hidden Buy",
+        "hiddenBuyButtonDelay": 20.0, "uiVideoPlayer": "Panel/Video",
+        "parentGateTemplate": "Canvas/Parent Gate Template"}],
+        [obj("Modal Block", [full(), image(color=[0.08, 0.09, 0.2, 0.7])]), panel])
+    return {"root": root}
+
+
 def gate_template():
     return {"prefab": "prefabs/frontend/parent_gate.json", "name": "Parent Gate Template",
             "active": False}
@@ -322,8 +349,14 @@ def parents_scene():
                                                             "ParentsOpenURL.OnClickOpenURL")]},
                         {"type": "ParentsOpenURL", "url": "https://www.fennick.example/"}],
             [label("Label", full(), 26, "parents-website", color="#FFFFFF", bold=True)]),
-        wide_button("Reset", (0, -160), "parents-reset-progress",
-                    [call(root, "ParentsManager.OnClickResetGame")], "#F4D6D5", "#A3302B", 360),
+        wide_button("Reset", (-180, -160), "parents-reset-progress",
+                    [call(root, "ParentsManager.OnClickResetGame")], "#F4D6D5", "#A3302B", 320),
+        obj("Trailer", [rect(pos=(180, -160), size=(320, 76)), image("button.svg", "#FFE08A"),
+                        {"type": "Button", "onClick": [call(section + "/About/Trailer",
+                                                            "TrailerOpener.OnClick_Open")]},
+                        {"type": "TrailerOpener", "trailerPrefab": "prefabs/frontend/trailer.json",
+                         "parent": "Canvas"}],
+            [label("Label", full(), 26, "parents-trailer", bold=True)]),
     ])
     buttons = []
     for i, (code, name) in enumerate(LANGUAGES):
@@ -406,6 +439,7 @@ if __name__ == "__main__":
     import os
     os.makedirs("assets/prefabs/frontend", exist_ok=True)
     write("assets/prefabs/frontend/parent_gate.json", gate_prefab())
+    write("assets/prefabs/frontend/trailer.json", trailer_prefab())
     write("assets/scenes/boot.json", boot_scene())
     write("assets/scenes/loading.json", loading_scene())
     write("assets/scenes/title.json", title_scene())
