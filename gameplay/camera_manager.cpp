@@ -78,9 +78,13 @@ void CameraManager::Move(glm::vec3 targetCameraPos, int32_t targetTalloId, bool 
 float CameraManager::CalculateBlockCameraMovePosition() const {
   const engine::Camera* cam = camera.Get();
   const glm::vec3 p = cameraTransform->Position();
-  // The world x shown at 1 - offset of the width on the row's plane: centring the camera
-  // there carries the Tallo in the middle to the offset.
-  const glm::vec3 world = cam->ViewportToWorldPoint({1.0f - characterOffsetPercent, 0.0f, -p.z});
+  // The depth at which the view's centre line meets the row's plane z = 0: the camera's
+  // distance to it when it looks straight along z, a little more when it looks down.
+  const glm::vec3 forward = cameraTransform->Forward();
+  const float depth = forward.z > 1e-4f ? -p.z / forward.z : -p.z;
+  // The world x shown there at 1 - offset of the width: centring the camera on it
+  // carries the Tallo in the middle to the offset.
+  const glm::vec3 world = cam->ViewportToWorldPoint({1.0f - characterOffsetPercent, 0.5f, depth});
   return world.x;
 }
 

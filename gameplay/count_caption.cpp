@@ -1,5 +1,6 @@
 #include "gameplay/count_caption.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/component_registry.h"
@@ -49,7 +50,9 @@ void CountCaption::Show(int32_t number, glm::vec3 worldPoint, engine::Camera* ca
   if (engine::Text* shade = shadowText.Get()) shade->SetText(std::to_string(number));
   go->SetActive(true);
   const glm::vec3 screen = camera->WorldToScreenPoint(worldPoint);
-  GetTransform().SetPosition({screen.x, screen.y + screenRise, 0.0f});
+  // Above the Tallo, but never past the top of the screen (tall Tallos).
+  const float top = static_cast<float>(camera->PixelHeight()) * 0.82f;
+  GetTransform().SetPosition({screen.x, std::min(screen.y + screenRise, top), 0.0f});
   GetTransform().SetLocalScale(glm::vec3(0.3f));
   engine::SetUiAlpha(*go, 1.0f);
   engine::Scale(tweens, GetTransform(), glm::vec3(popScale), 0.35f).Ease(engine::Ease::OutBack);

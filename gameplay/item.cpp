@@ -61,6 +61,7 @@ void Item::Fields(engine::FieldIO& io) {
   io("eyeR", eyeR);
   io("highlight", highlight);
   io("lips", lips);
+  io("figureRoot", figureRoot);
   io("is10", is10);
   io("colors", colors);
   io("particlesShow", particlesShow);
@@ -90,6 +91,7 @@ void Item::OnDestroy() {
 
 void Item::Reset() {
   GetTransform().SetLocalScale(glm::vec3(0.0f));
+  SetAwake(false);
   SetActive(highlight, false);
   SetActive(lips, false);
   SetActive(outline, false);
@@ -97,6 +99,11 @@ void Item::Reset() {
   SetActive(particlesShow, false);
   SetActive(particlesMove, false);
   SetActive(particlesComplete, false);
+}
+
+void Item::SetAwake(bool awake) {
+  if (engine::GameObject* root = figureRoot.Get()) root->SetActive(awake);
+  if (engine::Animator* a = animator.Get()) a->SetEnabled(awake);
 }
 
 void Item::SortZ() {
@@ -178,6 +185,7 @@ void Item::PlaySound(const std::string& group) {
 
 void Item::Show(int32_t talloNum, int32_t index) {
   CancelPending();
+  SetAwake(true);
   shown = true;
   counted = false;
   isInteractive = false;

@@ -89,6 +89,7 @@ class Item : public engine::Component, public engine::PointerHandler {
   void SetColor_10() { SetColor(10, 0); }
   void ShufflePosition();
   void CancelPending();
+  void SetAwake(bool awake);
   void PlaySound(const std::string& group);
   engine::Routine ShowSparkle(float delay);
   engine::Routine Trail();
@@ -104,6 +105,9 @@ class Item : public engine::Component, public engine::PointerHandler {
   engine::Ref<engine::SpriteRenderer> eyeR;
   engine::Ref<engine::SpriteRenderer> highlight;
   engine::Ref<engine::SpriteRenderer> lips;
+  // Optional: the object holding the drawn layers, switched off with the animator while
+  // the figure rests hidden, so resting figures cost nothing per frame.
+  engine::Ref<engine::GameObject> figureRoot;
   bool is10 = false;
   std::vector<engine::Color> colors;
   engine::Ref<engine::ParticleSystem> particlesShow;

@@ -284,8 +284,10 @@ void ManagerGame::OnScreenEnterComplete() {
   if (!builder) return;
   const auto it = builder->Tallos().find(1);
   if (it == builder->Tallos().end() || !it->second) return;
+  // The hand taps the middle of the cubes rather than the feet the Tallo stands on.
+  const Quillon::Tallo::Tallo* one = it->second->GetTallo();
   t->ShowTutorial1(cameraManager ? cameraManager->Camera() : nullptr,
-                   it->second->GetTransform().Position());
+                   one ? one->BlockBounds().center : it->second->GetTransform().Position());
 }
 
 void ManagerGame::OnTutorialComplete() {
@@ -461,6 +463,10 @@ void ManagerGame::OnTransitionExitComplete() {
     fade->Event_ExitComplete.Remove(this, &ManagerGame::OnTransitionExitComplete);
   }
   ChangeScene(SCENES::Title);
+  // A change that could not start (no such scene) must not leave the screen covered.
+  if (!IsChangingScene()) {
+    if (ScreenFadeTransition* fade = screenFade.Get()) fade->Enter(0.0f);
+  }
 }
 
 void ManagerGame::OnKeyDown(const std::string& key) {

@@ -37,11 +37,14 @@ void TalloController::Init(Quillon::Tallo::Tallo* value) {
   _localisedAudio = GetGameObject().GetComponent<LocalisedAudio>();
   hasAnimator = bodyAnimator.Get() != nullptr;
   hasVoice = lipsyncManager.Get() != nullptr && _localisedAudio.Get() != nullptr;
-  if (!hasAnimator) {
+  // A missing part is reported once, not again at each shape change.
+  const bool report = !reportedMissing;
+  reportedMissing = reportedMissing || !hasAnimator || !hasVoice;
+  if (!hasAnimator && report) {
     engine::Log::Error("[TalloController] Init: the Tallo has no body animator. TL=" +
                        std::to_string(talloNum));
   }
-  if (!hasVoice) {
+  if (!hasVoice && report) {
     engine::Log::Error(
         "[TalloController] Init: the Tallo has no voice component. TL=" + std::to_string(talloNum) +
         (lipsyncManager ? ", Missing=LocalisedAudio" : ", Missing=TalloLipsyncAudio"));

@@ -90,6 +90,7 @@ class TalloController : public engine::Component, public engine::PointerHandler 
   bool isInteractive = false;
   bool hasAnimator = false;
   bool hasVoice = false;
+  bool reportedMissing = false;
 };
 
 }  // namespace Fennick

@@ -20,7 +20,7 @@ nlohmann::json RunRowWithTap(const fs::path& root, const std::string& locale) {
                                (root / ("mid_" + locale + ".json")).string() + "\nframes 60\n";
   const fs::path dump = root / ("dump_" + locale + ".json");
   const std::string command = "TALLOS_ASSETS=" + root.string() + " " + std::string(TALLOS_EXE) +
-                              " --headless --scene Game --seed 2 --locale " + locale + " --data-dir " +
+                              " --headless --scene Row --seed 2 --locale " + locale + " --data-dir " +
                               (root / "data_dir").string() + " --script " + script.string() +
                               " --dump " + dump.string() + " > " + (root / "out.txt").string() +
                               " 2>&1";

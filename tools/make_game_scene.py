@@ -10,14 +10,14 @@ import random
 TALLOS = 20
 SPACING = 20.0  # world units between Tallos: a neighbour never shows beside the figures
 # Each Tallo's scale keeps its tallest shape, badge included, in view.
-SCALES = [1.7, 1.6, 1.5, 1.35, 1.15, 1.0, 0.85, 0.75, 0.66, 0.6,
-          0.9, 0.9, 0.8, 0.8, 0.72, 0.72, 0.66, 0.66, 0.6, 0.72]
+SCALES = [1.7, 1.6, 1.45, 1.1, 1.1, 1.0, 0.85, 0.75, 0.66, 0.6,
+          0.82, 0.8, 0.8, 0.8, 0.72, 0.72, 0.66, 0.66, 0.6, 0.72]
 FIGURE_Z = -1.0
 TARGET_Z = -0.9
 # The figures' area beside the shifted camera, relative to the Tallo (fits 4:3).
 AREA_LEFT = 3.3
 AREA_RIGHT = 9.3
-TARGET_ROW_Y = 0.6
+TARGET_ROW_Y = 1.0
 TARGET_STEP = 1.05
 START_TOP = 7.0
 
@@ -62,10 +62,11 @@ def figure_prefab():
              "face": "Body/Face", "outline": "Body/Outline", "eyeLid": "Body/Eye Lid",
              "eyeL": "Body/Eye L", "eyeR": "Body/Eye R", "eyeCover": "Body/Eye Cover",
              "highlight": "Body/Highlight", "lips": "Body/Lips", "shadow": "Shadow",
+             "figureRoot": "Body",
              "is10": False, "colors": ["#E84A5F", "#7B3FA0"],
              "particlesShow": "Sparkle", "particlesMove": "Trail",
-             "particlesComplete": "Stars", "sfxDottleAppear": "sfx_dottle_appear",
-             "sfxDottleClick": "sfx_dottle_click", "animator": "."},
+             "particlesComplete": "Stars", "sfxDottleAppear": "sfx_pop_in",
+             "sfxDottleClick": "sfx_item_tap", "animator": "."},
             {"type": "Animator", "controller": "anim/game/figure_controller.json"},
             {"type": "BoxCollider", "size": [0.95, 0.95, 0.4]},
         ],
@@ -112,7 +113,10 @@ def start_positions(n, rng):
     step_y = min(1.15, (START_TOP - floor) / max(rows - 1, 1)) if rows > 1 else 0
     step_x = (AREA_RIGHT - AREA_LEFT) / max(cols - 1, 1) if cols > 1 else 0
     step_x = min(step_x, 1.4 * size)
-    top = START_TOP if rows > 1 else (START_TOP + floor) / 2
+    # Small groups keep below the hills; the largest need the room up to them.
+    ceiling = START_TOP if n > 10 else START_TOP - 0.6
+    step_y = min(1.15, (ceiling - floor) / max(rows - 1, 1)) if rows > 1 else 0
+    top = ceiling if rows > 1 else (ceiling + floor) / 2
     positions = []
     for k in range(n):
         row, col = divmod(k, cols)
@@ -160,14 +164,16 @@ def groups(rng):
 def landscape(rng):
     length = (TALLOS - 1) * SPACING
     objects = [{
-        "name": "Ground", "position": vec(length / 2, -0.01, 35), "scale": [length + 160, 1, 100],
+        "name": "Ground", "position": vec(length / 2, -0.01, 60), "scale": [length + 200, 1, 150],
         "components": [{"type": "MeshRenderer", "mesh": "Plane",
                         "materials": ["materials/game/meadow.json"]}]}]
     hills = []
-    for i in range(int(length / 40) + 3):
+    # Copies side by side at one depth: their ends meet at the same heights.
+    width = 16.0 * 3.2
+    for i in range(int((length + 120) / width) + 2):
         hills.append({"name": "Hills %d" % (i + 1),
-                      "position": vec(-40 + i * 40 + rng.uniform(-4, 4), 4.2, 66 + rng.uniform(0, 6)),
-                      "scale": [3.2, 3.0 + rng.uniform(-0.4, 0.4), 1],
+                      "position": vec(-60 + i * (width - 0.02), 4.2, 68),
+                      "scale": [3.2, 3.0, 1],
                       "components": [{"type": "SpriteRenderer", "sprite": "art/game/hills.svg",
                                       "sortingOrder": -20}]})
     clouds = []
@@ -181,8 +187,8 @@ def landscape(rng):
     for i in range(TALLOS):
         for j in range(3):
             flowers.append({"name": "Flower %d-%d" % (i + 1, j + 1),
-                            "position": vec(i * SPACING + rng.choice([-1, 1]) * rng.uniform(11, 16),
-                                            0.28, rng.uniform(2, 9)),
+                            "position": vec(i * SPACING + (rng.uniform(-9, -4.5) if j < 2 else rng.uniform(11, 15)),
+                                            0.28, rng.uniform(1.5, 7)),
                             "scale": rng.uniform(0.9, 1.3),
                             "components": [{"type": "SpriteRenderer", "sprite": "art/game/flower.svg",
                                             "sortingOrder": -5}]})
@@ -218,7 +224,8 @@ def canvas():
     caption = {"name": "Count Caption", "components": [
         rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [240, 200], [0, 0]),
         {"type": "CountCaption", "text": "Canvas/Count Caption/Numeral",
-         "shadowText": "Canvas/Count Caption/Numeral Shadow", "showDuration": 1.0}],
+         "shadowText": "Canvas/Count Caption/Numeral Shadow", "showDuration": 1.0,
+         "screenRise": 120}],
         "children": [
             {"name": "Numeral Shadow", "components": [
                 rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [5, -6]),
@@ -247,7 +254,7 @@ def canvas():
     return {"name": "Canvas", "components": [
         {"type": "Canvas", "scaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
          "matchWidthOrHeight": 0.5}, {"type": "RectTransform"}],
-        "children": [caption, previous, nxt, replay, home, video, tutorial, fade]}
+        "children": [previous, nxt, replay, home, video, tutorial, caption, fade]}
 
 
 def scene():
@@ -271,8 +278,8 @@ def scene():
         {"type": "Tutorial", "holder": "Canvas/Tutorial", "cursor": "Canvas/Tutorial/Cursor",
          "modalBlock": "Canvas/Tutorial/Modal Block", "modalBlob": "Canvas/Tutorial/Modal Blob",
          "startPosition": [420, -260], "cursorShowDelay": 0.5, "moveDelay": 0.4,
-         "moveDuration": 0.9, "fadeoutDelay": 1.0, "audioTutorial_01": "vo_tutorial_01",
-         "audioTutorial_02": "vo_tutorial_02"},
+         "moveDuration": 0.9, "fadeoutDelay": 1.0, "audioTutorial_01": "vo_tutorial_tap_tallo",
+         "audioTutorial_02": "vo_tutorial_tap_item"},
         {"type": "UIArrows", "arrowPrevious": "Canvas/Arrow Previous", "arrowNext": "Canvas/Arrow Next",
          "replayBtn": "Canvas/Replay", "audioTutorial_arrows": "vo_tutorial_arrows"}]}
     objects = [

@@ -1,0 +1,102 @@
+// The Game scene: loading it with its first frame (the roster builds all twenty
+// Tallos), and one frame of play at rest and while twenty figures are out, with the
+// frame's render list built as the game does.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "character/tallo_data_parser.h"
+#include "engine/app/scene_manager.h"
+#include "engine/log.h"
+#include "engine/particles/particle_system.h"
+#include "engine/render/render_system.h"
+#include "engine/settings.h"
+#include "engine/tween.h"
+#include "engine/ui/ui_system.h"
+#include "engine/world.h"
+#include "gameplay/counting_item_group.h"
+#include "gameplay/item.h"
+#include "gameplay/item_manager.h"
+#include "gameplay/manager_game.h"
+
+namespace {
+
+constexpr glm::ivec2 SIZE{1280, 720};
+constexpr float DT = 1.0f / 60;
+
+// A Game scene with its services, as the runner sets them up.
+struct GameWorld {
+  explicit GameWorld(int talloNumber) {
+    engine::Settings::SetCurrent(&settings);
+    settings.SetInt("SEEN_TUTORIAL", 1);
+    settings.SetInt("KEY_TALLO_NUMBER", talloNumber);
+    engine::TweenEngine::SetCurrent(&tweens);
+    world.AddAfterUpdateHook(
+        [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
+    scenes.LoadBuildList();
+    scenes.LoadSceneNow("Game");
+    world.Step(DT);
+  }
+  ~GameWorld() {
+    world.UnloadAllScenes();
+    engine::TweenEngine::SetCurrent(nullptr);
+    engine::Settings::SetCurrent(nullptr);
+  }
+  void Frame() {
+    world.Step(DT);
+    engine::BuildRenderFrame(world, SIZE, frame);
+    engine::AddParticleDraws(world, frame);
+    engine::BuildUiOverlay(world, frame);
+  }
+
+  engine::ScopedLogCapture quiet;
+  engine::Settings settings;
+  engine::TweenEngine tweens;
+  engine::World world;
+  engine::SceneManager scenes{world};
+  engine::RenderFrame frame;
+};
+
+void BM_GameLoadAndBuildRow(benchmark::State& state) {
+  for (auto _ : state) {
+    GameWorld game(1);
+    benchmark::DoNotOptimize(game.world.AllObjects().size());
+  }
+  state.SetItemsProcessed(state.iterations() * 20);
+}
+BENCHMARK(BM_GameLoadAndBuildRow)->Unit(benchmark::kMillisecond);
+
+void BM_GameFrameAtRest(benchmark::State& state) {
+  GameWorld game(20);
+  for (int i = 0; i < 120; ++i) game.Frame();
+  for (auto _ : state) game.Frame();
+}
+BENCHMARK(BM_GameFrameAtRest)->Unit(benchmark::kMicrosecond);
+
+// Tallo 20's twenty figures out; a figure is counted every half second and the turn
+// starts over when all are counted, so pops, flights, trails and glows keep running.
+void BM_GameFrameWhileCounting(benchmark::State& state) {
+  GameWorld game(20);
+  auto* items = game.world.FindObjectOfType<Fennick::ItemManager>();
+  auto show = [&] {
+    Fennick::Item* first = nullptr;
+    items->ShowItems(20, nullptr, first);
+  };
+  show();
+  int frame = 0;
+  for (auto _ : state) {
+    if (++frame % 30 == 0) {
+      Fennick::CountingItemGroup* group = items->CurrentGroup();
+      Fennick::Item* next = group ? group->NextCountable() : nullptr;
+      if (next) {
+        next->Press();
+      } else if (group && group->Count() >= 20) {
+        show();
+      }
+    }
+    game.Frame();
+  }
+}
+BENCHMARK(BM_GameFrameWhileCounting)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
