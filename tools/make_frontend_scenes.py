@@ -26,6 +26,14 @@ GLYPHS = {
     "O": [".###.", "#...#", "#...#", "#...#", ".###."],
     "S": [".####", "#....", ".###.", "....#", "####."],
 }
+STORE_LINKS = {
+    "urlIOS": "https://apps.apple.com/app/id0000000000",
+    "urlAndroid": "https://play.google.com/store/apps/details?id=com.fennick.tallos",
+    "urlKindle": "https://www.amazon.com/gp/mas/dl/android?p=com.fennick.tallos",
+    "urlIOSBrindle": "https://apps.apple.com/app/id0000000001",
+    "urlAndroidBrindle": "https://play.google.com/store/apps/details?id=com.fennick.brindle",
+    "urlKindleBrindle": "https://www.amazon.com/gp/mas/dl/android?p=com.fennick.brindle",
+}
 LANGUAGES = [("en", "English"), ("es", "Español"), ("fr", "Français"), ("pt", "Português"),
              ("de", "Deutsch"), ("ko", "한국어")]
 
@@ -253,12 +261,7 @@ def title_scene():
          "animatedButtons": ["Canvas/Title Letters/Letter %d %s" % (i + 1, c)
                              for i, c in enumerate("TALLOS")] + ["Canvas/Play", "Canvas/Grown-ups"],
          "audioIntro": "sfx_title_intro",
-         "urlIOS": "https://apps.apple.com/app/id0000000000",
-         "urlAndroid": "https://play.google.com/store/apps/details?id=com.fennick.tallos",
-         "urlKindle": "https://www.amazon.com/gp/mas/dl/android?p=com.fennick.tallos",
-         "urlIOSBrindle": "https://apps.apple.com/app/id0000000001",
-         "urlAndroidBrindle": "https://play.google.com/store/apps/details?id=com.fennick.brindle",
-         "urlKindleBrindle": "https://www.amazon.com/gp/mas/dl/android?p=com.fennick.brindle",
+         **STORE_LINKS,
          "parentGateTemplate": "Canvas/Parent Gate Template"},
         {"type": "ScreenFadeTransition", "modal": "Canvas/Fade", "enterDuration": 0.6,
          "exitDuration": 0.4, "startEnabled": True}])
@@ -414,7 +417,8 @@ def parents_scene():
                  focus_ring(), fade_cover()])
     ui["components"].append({"type": "KeyboardFocus", "focusRing": "Canvas/Focus Ring",
                              "onEscape": [call(section, "ParentSection.OnCloseBtnClick")]})
-    return {"objects": [camera(PAGE), ui]}
+    links = obj("Store Links", [{"type": "StoreLinks", **STORE_LINKS}])
+    return {"objects": [camera(PAGE), links, ui]}
 
 
 def build_list():
