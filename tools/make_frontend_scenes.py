@@ -280,6 +280,13 @@ def title_scene():
             {"name": "Hills %d" % (i + 1), "position": [-36 + i * 24, 3.4, 40], "scale": [2.6, 2.4, 1],
              "components": [{"type": "SpriteRenderer", "sprite": "art/game/hills.svg",
                              "sortingOrder": -20}]} for i in range(4)]},
+        {"name": "Flowers", "children": [
+            {"name": "Flower %d" % (i + 1), "position": [x, 0.28, z], "scale": sc,
+             "components": [{"type": "SpriteRenderer", "sprite": "art/game/flower.svg",
+                             "sortingOrder": -5}]}
+            for i, (x, z, sc) in enumerate([(-1.8, -9.0, 0.8), (1.6, -9.6, 0.7), (-6.5, -7.0, 1.0),
+                                            (6.8, -7.5, 0.9), (-0.4, -4.0, 1.1), (2.2, -2.5, 1.0),
+                                            (-8.5, -1.0, 1.2), (8.8, 0.0, 1.2), (-2.4, 1.5, 1.2)])]},
         {"name": "Tallos", "components": [
             {"type": "TitleTallos", "tallos": ["Tallos/Tallo %d" % p[0] for p in placements],
              "scales": [p[3] for p in placements], "firstWaveDelay": 1.2, "waveInterval": 2.2}],
