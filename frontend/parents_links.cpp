@@ -2,6 +2,7 @@
 
 #include "engine/component_registry.h"
 #include "engine/fields.h"
+#include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/ui/ui_action.h"
 #include "frontend/frontend_services.h"
@@ -50,6 +51,11 @@ void GrownupsUIButtonLink::UE_HandleBrowserClosed() {
 
 void PrivacyPanel::OnClick_DeleteData() {
   frontend::FrontendServices::DeleteStoredAnalytics();
+  const engine::Localization& texts = engine::Localization::Current();
+  const std::string_view table = engine::Localization::STRING_TABLE;
+  frontend::FrontendServices::ShowAlert(texts.GetString(table, "parents-tab-privacy"),
+                                        texts.GetString(table, "privacy-deleted"),
+                                        texts.GetString(table, "button-ok"), {}, {});
   engine::Log::Info(
       "[PrivacyPanel] OnClick_DeleteData: the stored analytics events and crash "
       "reports were deleted.");

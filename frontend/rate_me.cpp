@@ -2,6 +2,7 @@
 
 #include "engine/component_registry.h"
 #include "engine/fields.h"
+#include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/rate/rate_prompt.h"
 #include "engine/ui/ui_action.h"
@@ -39,6 +40,7 @@ void RateMe::Fields(engine::FieldIO& io) {
   io("iosAppStoreAppId", iosAppStoreAppId);
   io("androidPlayStoreAppBundleId", androidPlayStoreAppBundleId);
   io("debugMode", debugMode);
+  io("localizeTexts", localizeTexts);
 }
 
 void RateMe::State(engine::FieldIO& io) {
@@ -88,30 +90,39 @@ engine::Routine RateMe::AskAfterDelay() {
   if (showOnStart) ShowAlertPopup();
 }
 
+// With localizeTexts the alert speaks the selected language (the string table's rate
+// texts); otherwise it shows the texts set in the scene.
+std::string RateMe::Text(const std::string& value, const char* key) const {
+  if (!localizeTexts) return value;
+  std::string text =
+      engine::Localization::Current().GetString(engine::Localization::STRING_TABLE, key);
+  return text.empty() ? value : text;
+}
+
 void RateMe::ShowAlert(const std::string& text) {
   if (!isEnabled) return;
   engine::Ref<RateMe> self = this;
-  frontend::FrontendServices::ShowAlert(alertTitle, text, alertYes, alertNo, [self] {
-    if (RateMe* me = self.Get()) me->ShowRatePopup();
-  });
+  frontend::FrontendServices::ShowAlert(Text(alertTitle, "rate-alert-title"), text,
+                                        Text(alertYes, "rate-alert-yes"),
+                                        Text(alertNo, "rate-alert-no"), [self] {
+                                          if (RateMe* me = self.Get()) me->ShowRatePopup();
+                                        });
 }
 
 void RateMe::ShowAlertPopup() {
-  ShowAlert(alertMessage);
+  ShowAlert(Text(alertMessage, "rate-alert-message"));
 }
 
 // The reset notice is shown even while the package is disabled (store ids still
 // placeholders): then it only confirms the reset, with a single button.
 void RateMe::ShowAlertPopupAfterReset() {
+  const std::string notice = Text(RESET_NOTICE_ONLY, "rate-progress-reset");
   if (!isEnabled) {
-    frontend::FrontendServices::ShowAlert(alertTitle, RESET_NOTICE_ONLY, alertOk, {}, {});
+    frontend::FrontendServices::ShowAlert(Text(alertTitle, "rate-alert-title"), notice,
+                                          Text(alertOk, "button-ok"), {}, {});
     return;
   }
-  engine::Ref<RateMe> self = this;
-  frontend::FrontendServices::ShowAlert(alertTitle, RESET_NOTICE + alertMessage, alertYes, alertNo,
-                                        [self] {
-                                          if (RateMe* me = self.Get()) me->ShowRatePopup();
-                                        });
+  ShowAlert(notice + "\n\n" + Text(alertMessage, "rate-alert-message"));
 }
 
 void RateMe::ShowRatePopup() {

@@ -14,7 +14,6 @@
 class RateMe : public engine::Component {
  public:
   static constexpr const char* PLACEHOLDER_ID = "PLACEHOLDER";
-  static constexpr const char* RESET_NOTICE = "Your progress has been reset.\n\n";
   static constexpr const char* RESET_NOTICE_ONLY = "Your progress has been reset.";
   static bool STATS_CLEARED;
 
@@ -39,6 +38,8 @@ class RateMe : public engine::Component {
   std::string iosAppStoreAppId = PLACEHOLDER_ID;
   std::string androidPlayStoreAppBundleId = PLACEHOLDER_ID;
   bool debugMode = true;
+  // Alert texts from the string table in the selected language.
+  bool localizeTexts = false;
 
   void CheckAndShowRatePrompt();
   void ShowAlertPopup();
@@ -57,6 +58,7 @@ class RateMe : public engine::Component {
   engine::Routine AskAfterDelay();
   void ShowAlert(const std::string& text);
   static bool IsPlaceholder(const std::string& id);
+  std::string Text(const std::string& value, const char* key) const;
 
   bool isEnabled = false;
 };

@@ -112,7 +112,10 @@ TEST_F(FrontEndFlow, GateThenEveryTabLanguageResetSwitchesAndBackToTitle) {
   EXPECT_FALSE(settings.HasKey("SEEN_TUTORIAL"));
   const auto alerts = Entries("alerts", "action", "shown");
   ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_TRUE(alerts[0]["message"].get<std::string>().starts_with("Your progress has been reset."));
+  // In the language just chosen.
+  const std::string notice = localization->GetString("StringAssetTable", "rate-progress-reset");
+  EXPECT_NE(notice, "Your progress has been reset.");
+  EXPECT_TRUE(alerts[0]["message"].get<std::string>().starts_with(notice));
   ASSERT_TRUE(Tap("AlertDialog/Panel/Positive"));
   EXPECT_FALSE(frontend::FrontendServices::IsAlertShown());
 

@@ -2,6 +2,11 @@
 // own gate, and the language buttons with a code no locale has.
 #include "frontend_test_support.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/analytics/analytics.h"
 #include "engine/resources.h"
 #include "engine/scene_io.h"
 #include "engine/ui/image.h"
@@ -126,6 +131,29 @@ TEST_F(Parents, OwnGateKeepsTheAreaHiddenUntilSolvedAndClosingItLeaves) {
       EXPECT_TRUE(RunUntilScene("Title", 4.0f));
     }
   }
+}
+
+TEST_F(Parents, PrivacyDeletesTheEventsKeptOnTheDevice) {
+  const auto dataDir =
+      std::filesystem::temp_directory_path() / ("tallos_privacy_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dataDir);
+  {
+    engine::Analytics analytics(dataDir);
+    engine::Analytics::SetCurrent(&analytics);
+    analytics.SetAnalyticsCollectionEnabled(true);
+    analytics.LogEvent("tl_complete", {{"tl", int64_t{3}}});
+    ASSERT_TRUE(std::filesystem::exists(analytics.FilePath()));
+    Open("Parents");
+    Section()->SelectPanel("Privacy");
+    Run(1.0f);
+    ASSERT_TRUE(Tap("Canvas/Parents/Section/Privacy/Delete"));
+    EXPECT_FALSE(std::filesystem::exists(analytics.FilePath()));
+    ASSERT_TRUE(Tap("AlertDialog/Panel/Positive"));           // "The kept data was deleted."
+    analytics.LogEvent("tl_complete", {{"tl", int64_t{4}}});  // the game goes on keeping new ones
+    EXPECT_TRUE(std::filesystem::exists(analytics.FilePath()));
+    engine::Analytics::SetCurrent(nullptr);
+  }
+  std::filesystem::remove_all(dataDir);
 }
 
 }  // namespace

@@ -417,7 +417,7 @@ def parents_scene():
          "sliderCaptions": section + "/Settings/Captions/Switch"},
         {"type": "ScreenFadeTransition", "modal": "Canvas/Fade", "enterDuration": 0.5,
          "exitDuration": 0.4, "startEnabled": True},
-        {"type": "RateMe", "showOnStart": False}],
+        {"type": "RateMe", "showOnStart": False, "localizeTexts": True}],
         [section_obj])
     parents["components"][1]["inGameManager"] = root
     ui = canvas([obj("Background", [full(), image(color=PAGE)]), parents, gate_template(),
