@@ -85,6 +85,7 @@ TEST_F(FrontEndFlow, GateThenEveryTabLanguageResetSwitchesAndBackToTitle) {
   auto* section = world.FindObjectOfType<ParentSection>();
   ASSERT_NE(section, nullptr);
   EXPECT_EQ(section->SelectedPanel()->Title(), "About");
+  EXPECT_TRUE(log->Contains("[RateMe] OnCreate: the store ids are placeholders"));
   for (const std::string tab : {"Languages", "Settings", "Privacy", "About"}) {
     ASSERT_TRUE(Tap(SECTION + "Tabs/" + tab + " Tab"));
     EXPECT_EQ(section->SelectedPanel()->Title(), tab);
@@ -187,6 +188,15 @@ TEST_F(FrontEndFlow, KeyboardMovesFocusPressesAndClosesTheGate) {
   Key("Tab");
   Key("Return");  // Play
   ASSERT_TRUE(RunUntilScene("Loading", 3.0f));
+}
+
+TEST_F(FrontEndFlow, BootDoesNotWaitForeverForTheLanguages) {
+  localization = std::make_unique<engine::Localization>();  // never initialised
+  engine::Localization::SetCurrent(localization.get());
+  Open("Boot");
+  ASSERT_TRUE(RunUntilScene("Title", 8.0f));
+  EXPECT_EQ(log->Count("[SetUpLocalization] SetUp: the localization system is not ready"), 1u);
+  EXPECT_EQ(audio.Language(), "en");
 }
 
 TEST_F(FrontEndFlow, LoadingWithoutATargetOpensTitleWithOneLine) {
