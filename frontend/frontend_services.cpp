@@ -53,10 +53,6 @@ const std::string& FrontendServices::AudioLanguage() {
   return engine::AudioManager::Current().Language();
 }
 
-bool FrontendServices::IsOpenableUrl(std::string_view url) {
-  return engine::UrlOpener::CheckUrl(url).empty();
-}
-
 bool FrontendServices::OpenUrl(std::string_view caller, const std::string& url) {
   if (url.empty()) {
     engine::Log::Warning("[" + std::string(caller) +
@@ -75,13 +71,6 @@ void FrontendServices::ShowAlert(const std::string& title, const std::string& me
   alert.Positive = {yes, std::move(onYes)};
   alert.Negative = {no, {}};
   engine::AlertDialog::Show(alert);
-}
-
-bool FrontendServices::AnswerAlert(bool positive) {
-  engine::AlertDialog* alert = engine::AlertDialog::Top();
-  if (!alert) return false;
-  alert->Answer(positive ? engine::AlertAnswer::Positive : engine::AlertAnswer::Negative);
-  return true;
 }
 
 bool FrontendServices::IsAlertShown() {

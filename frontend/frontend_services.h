@@ -31,15 +31,11 @@ class FrontendServices {
   // are opened; anything else (an empty text, a file, a script) is refused with a log
   // line naming the caller. Returns whether it was opened.
   static bool OpenUrl(std::string_view caller, const std::string& url);
-  static bool IsOpenableUrl(std::string_view url);
 
-  // A native alert with a title, a message, a positive button with an action and a
-  // negative button without one.
+  // An alert with a title, a message, a positive button with an action and a negative
+  // button without one (an empty label: no such button).
   static void ShowAlert(const std::string& title, const std::string& message,
                         const std::string& yes, const std::string& no, std::function<void()> onYes);
-  // Presses a button of the alert on show (what the grown-up's tap would do); false when
-  // none is shown.
-  static bool AnswerAlert(bool positive);
   static bool IsAlertShown();
 
   // Deletes the analytics events and crash reports kept on the device.

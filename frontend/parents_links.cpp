@@ -2,6 +2,7 @@
 
 #include "engine/component_registry.h"
 #include "engine/fields.h"
+#include "engine/links/in_app_browser.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/ui/ui_action.h"
@@ -40,11 +41,16 @@ void GrownupsUIButtonLink::Fields(engine::FieldIO& io) {
 }
 
 void GrownupsUIButtonLink::UE_ShowURL() {
-  frontend::FrontendServices::OpenUrl("GrownupsUIButtonLink", m_url);
+  if (m_url.empty()) {
+    engine::Log::Warning("[GrownupsUIButtonLink] UE_ShowURL: the link is empty; nothing opened.");
+    return;
+  }
+  engine::InAppBrowser::OpenUrl(m_url);
 }
 
 void GrownupsUIButtonLink::UE_HandleBrowserClosed() {
-  frontend::RecordFrontend("InAppBrowser.CloseAndClearCache");
+  engine::InAppBrowser::Close();
+  engine::InAppBrowser::ClearCache();
 }
 
 }  // namespace TL::World::Grownups
