@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "bench/alloc_counter.h"
+
 #include "character/tallo_data_parser.h"
 #include "engine/app/scene_manager.h"
 #include "engine/log.h"
@@ -69,7 +71,11 @@ BENCHMARK(BM_GameLoadAndBuildRow)->Unit(benchmark::kMillisecond);
 void BM_GameFrameAtRest(benchmark::State& state) {
   GameWorld game(20);
   for (int i = 0; i < 120; ++i) game.Frame();
+  const size_t before = bench::AllocationCount();
   for (auto _ : state) game.Frame();
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) /
+                         static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_GameFrameAtRest)->Unit(benchmark::kMicrosecond);
 
@@ -84,6 +90,7 @@ void BM_GameFrameWhileCounting(benchmark::State& state) {
   };
   show();
   int frame = 0;
+  const size_t before = bench::AllocationCount();
   for (auto _ : state) {
     if (++frame % 30 == 0) {
       Fennick::CountingItemGroup* group = items->CurrentGroup();
@@ -96,6 +103,9 @@ void BM_GameFrameWhileCounting(benchmark::State& state) {
     }
     game.Frame();
   }
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) /
+                         static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_GameFrameWhileCounting)->Unit(benchmark::kMicrosecond);
 

@@ -8,14 +8,18 @@
 #include <ctime>
 #include <thread>
 
+#include "engine/audio/audio_manager.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "engine/video/audio_manager_video_sink.h"
 #include "engine/video/video_audio_sink.h"
 #include "engine/video/video_player.h"
 #include "engine/world.h"
 #include "platform/ffmpeg/ffmpeg_video_backend.h"
+#include "platform/headless/headless_audio.h"
 #include "platform/headless/recording_video_audio_sink.h"
 #include "platform/sdl/gl_renderer.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace {
@@ -134,6 +138,59 @@ void BM_VideoMainThreadFrame(benchmark::State& state) {
   state.counters["dropped"] = static_cast<double>(player->DroppedFrames());
 }
 BENCHMARK(BM_VideoMainThreadFrame)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(240);
+
+// The same frame with the clip's sound going through the audio manager as a stream on
+// the effects bus: arg 0 on the recording backend, 1 on SDL_mixer (SDL's disk driver
+// standing in for a sound card, mixing in its own thread as a device would).
+void BM_VideoMainThreadFrameWithManagedSound(benchmark::State& state) {
+  const bool sdl = state.range(0) == 1;
+  std::unique_ptr<engine::AudioBackend> backend;
+  if (sdl) {
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    std::string error;
+    backend = platform::SdlAudio::Open(error);
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    if (!backend) {
+      state.SkipWithError(("no SDL audio: " + error).c_str());
+      return;
+    }
+  } else {
+    backend = std::make_unique<platform::HeadlessAudio>();
+  }
+  engine::ScopedLogCapture quiet;
+  platform::FfmpegVideoBackend video;
+  engine::AudioManagerVideoSink sink;
+  engine::AudioManager audio(std::move(backend));
+  engine::AudioManager::SetCurrent(&audio);
+  engine::VideoBackend::SetCurrent(&video);
+  engine::VideoAudioSink::SetCurrent(&sink);
+  {
+    engine::World world;
+    audio.Attach(world);
+    VideoPlayer* player = AddPlayer(world);
+    player->Play();
+    auto next = SteadyClock::now();
+    for (auto _ : state) {
+      const auto start = SteadyClock::now();
+      world.Step(DT);
+      state.SetIterationTime(std::chrono::duration<double>(SteadyClock::now() - start).count());
+      if (!player->IsPlaying()) player->Play();
+      next += std::chrono::microseconds(16667);
+      std::this_thread::sleep_until(next);
+    }
+    state.counters["dropped"] = static_cast<double>(player->DroppedFrames());
+  }
+  engine::VideoAudioSink::SetCurrent(nullptr);
+  engine::VideoBackend::SetCurrent(nullptr);
+}
+BENCHMARK(BM_VideoMainThreadFrameWithManagedSound)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(240);
 
 // From Prepare and Play to the first picture in the render texture, on frames of a
 // windowed run (the main thread does not wait for the decoder).

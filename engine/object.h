@@ -256,6 +256,8 @@ class Component : public Object {
   bool IsActiveAndEnabled() const { return enabled && owner->ActiveInHierarchy(); }
   bool IsCreated() const { return created; }
   bool IsPendingDestroy() const { return pendingDestroy; }
+  // Destroyed already (it may still be in memory until the end of the frame).
+  bool IsDestroyed() const { return destroyed; }
 
   // The type name used in scene files (from the component registry).
   std::string_view TypeName() const;

@@ -155,6 +155,28 @@ void World::RegisterComponent(Component* component) {
   component->instanceId = nextInstanceId++;
   component->worldSlot = componentSlots.size();
   componentSlots.push_back(component);
+  for (auto& list : typeLists) {
+    if (list && list->matches(component)) list->items.push_back(component);
+  }
+}
+
+size_t World::NextTypeKey() {
+  static size_t next = 0;
+  return next++;
+}
+
+const std::vector<Component*>& World::TypeListOf(size_t key,
+                                                 bool (*matches)(const Component*)) const {
+  if (key >= typeLists.size()) typeLists.resize(key + 1);
+  std::unique_ptr<TypeList>& list = typeLists[key];
+  if (!list) {
+    list = std::make_unique<TypeList>();
+    list->matches = matches;
+    for (Component* c : componentSlots) {
+      if (c && !c->destroyed && matches(c)) list->items.push_back(c);
+    }
+  }
+  return list->items;
 }
 
 void World::CreateComponent(Component* c) {
@@ -273,6 +295,7 @@ void World::DestroyObjectNow(GameObject* object) {
       if (wasCreated) c->OnDestroy();
       routines.StopEverything(c.get());
       componentSlots[c->worldSlot] = nullptr;
+      componentsDestroyed = true;
       c->MarkDead();
     }
   }
@@ -303,6 +326,7 @@ void World::DestroyComponentNow(Component* c) {
   if (wasCreated) c->OnDestroy();
   routines.StopEverything(c);
   componentSlots[c->worldSlot] = nullptr;
+  componentsDestroyed = true;
   c->MarkDead();
   auto& list = c->owner->components;
   auto it = std::find_if(list.begin(), list.end(),
@@ -427,9 +451,15 @@ void World::FlushDestroyed() {
       if (IsAlive(go->GetAliveToken())) DestroyObjectNow(go);
     }
   }
-  componentSlots.erase(std::remove(componentSlots.begin(), componentSlots.end(), nullptr),
-                       componentSlots.end());
-  for (size_t i = 0; i < componentSlots.size(); ++i) componentSlots[i]->worldSlot = i;
+  if (componentsDestroyed) {
+    // Before the graveyard goes: the type lists still point at the destroyed components.
+    componentsDestroyed = false;
+    std::erase(componentSlots, nullptr);
+    for (size_t i = 0; i < componentSlots.size(); ++i) componentSlots[i]->worldSlot = i;
+    for (auto& list : typeLists) {
+      if (list) std::erase_if(list->items, [](const Component* c) { return c->destroyed; });
+    }
+  }
   componentGraveyard.clear();
   graveyard.clear();
 }

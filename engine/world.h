@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/object.h"
@@ -61,22 +62,33 @@ class World {
   std::vector<GameObject*> RootObjects(int sceneHandle) const;
   const std::vector<std::unique_ptr<GameObject>>& AllObjects() const { return objects; }
 
+  // Every live component that is a T, in the order they were added, visited without a
+  // scan of the world: the first request for a type builds its list, which the world then
+  // keeps as components are added and destroyed. Components in inactive objects are
+  // skipped unless includeInactive. Components added during the visit are not visited.
+  template <class T, class Visit>
+  void ForEachOfType(Visit&& visit, bool includeInactive = false) const {
+    const std::vector<Component*>& list = ListOf<T>();
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+      Component* c = list[i];
+      if (c->destroyed) continue;
+      if (!includeInactive && !c->GetGameObject().ActiveInHierarchy()) continue;
+      visit(Cast<T>(c));
+    }
+  }
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> result;
-    for (Component* c : componentSlots) {
-      if (!c || c->destroyed) continue;
-      if (!includeInactive && !c->GetGameObject().ActiveInHierarchy()) continue;
-      if (auto* typed = dynamic_cast<T*>(c)) result.push_back(typed);
-    }
+    ForEachOfType<T>([&](T* typed) { result.push_back(typed); }, includeInactive);
     return result;
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    for (Component* c : componentSlots) {
-      if (!c || c->destroyed) continue;
+    for (Component* c : ListOf<T>()) {
+      if (c->destroyed) continue;
       if (!includeInactive && !c->GetGameObject().ActiveInHierarchy()) continue;
-      if (auto* typed = dynamic_cast<T*>(c)) return typed;
+      return Cast<T>(c);
     }
     return nullptr;
   }
@@ -144,6 +156,32 @@ class World {
   void EnabledChanged(Component& component);
 
  private:
+  // The live components of one type (and of the types derived from it).
+  struct TypeList {
+    bool (*matches)(const Component*);
+    std::vector<Component*> items;
+  };
+  static size_t NextTypeKey();
+  template <class T>
+  static size_t TypeKey() {
+    static const size_t key = NextTypeKey();
+    return key;
+  }
+  template <class T>
+  static T* Cast(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+      return static_cast<T*>(c);
+    } else {
+      return dynamic_cast<T*>(c);
+    }
+  }
+  template <class T>
+  const std::vector<Component*>& ListOf() const {
+    return TypeListOf(TypeKey<T>(),
+                      [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+  }
+  const std::vector<Component*>& TypeListOf(size_t key, bool (*matches)(const Component*)) const;
+
   void CallEnable(Component* c);
   void CallDisable(Component* c);
   void DestroyObjectNow(GameObject* object);
@@ -156,6 +194,8 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> objects;
   std::vector<Component*> componentSlots;
+  mutable std::vector<std::unique_ptr<TypeList>> typeLists;  // by type key
+  bool componentsDestroyed = false;  // slots and type lists hold destroyed components
   std::vector<GameObject*> destroyQueue;
   std::vector<Component*> componentDestroyQueue;
   std::vector<std::unique_ptr<GameObject>> graveyard;

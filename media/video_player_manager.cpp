@@ -2,7 +2,6 @@
 
 #include "engine/component_registry.h"
 #include "engine/log.h"
-#include "engine/resources.h"
 #include "engine/tween.h"
 #include "engine/tween_transform.h"
 #include "engine/ui/button.h"
@@ -84,40 +83,38 @@ void VideoPlayerManager::Show(int32_t talloNumber) {
 void VideoPlayerManager::RequestVideo(int32_t index) {
   if (index < 0 || index >= static_cast<int32_t>(videosEN.size())) {
     engine::Log::Error("[VeziruVideoPlayer] video index is incorrect.");
-    Hide(true);
+    Hide(false);
     return;
   }
-  if (loadHandle) loadHandle->released = true;  // the earlier clip may now be unloaded
-  auto handle = std::make_shared<ClipLoad>();
-  handle->assetPath = videosEN[static_cast<size_t>(index)].path;
-  loadHandle = handle;
-  engine::AliveToken alive = GetAliveToken();
-  GetWorld().RunAtEndOfFrame([this, alive, handle] {
-    if (!engine::IsAlive(alive) || handle->released) return;
-    handle->done = true;
-    handle->valid = !handle->assetPath.empty() && engine::Resources::Exists(handle->assetPath);
-    OnLoadComplete(handle);
-  });
+  loadHandle.Release();  // the earlier clip may now be unloaded
+  loadHandle = engine::LoadVideoClip(videosEN[static_cast<size_t>(index)].path);
+  // The handle is released before this component goes, so the callback never outlives it.
+  loadHandle.OnCompleted(
+      this, [this](engine::AssetHandle<engine::VideoClip> done) { OnLoadComplete(done); });
 }
 
-void VideoPlayerManager::OnLoadComplete(const std::shared_ptr<ClipLoad>& handle) {
-  if (!showing || closing) return;  // closed while loading: nothing to play
-  if (!handle->valid) {
+void VideoPlayerManager::OnLoadComplete(engine::AssetHandle<engine::VideoClip> handle) {
+  handle.RemoveCompleted(this);
+  if (!showing || closing) {  // closed while loading: nothing to play
+    loadHandle.Release();
+    return;
+  }
+  if (!handle.IsValid()) {
     engine::Log::Error("[VideoPlayerManager] OnLoadComplete: loading the video clip failed. Clip=" +
-                       handle->assetPath);
-    Hide(true);
+                       handle.AssetPath());
+    Hide(false);
     return;
   }
   engine::VideoPlayer* player = videoPlayer.Get();
   if (!player) {
     engine::Log::Error("[VideoPlayerManager] OnLoadComplete: videoPlayer is null.");
-    Hide(true);
+    Hide(false);
     return;
   }
   player->Event_PrepareCompleted.AddUnique(this, &VideoPlayerManager::OnPrepareComplete);
   player->Event_LoopPointReached.AddUnique(this, &VideoPlayerManager::OnVideoEnd);
   player->Event_ErrorReceived.AddUnique(this, &VideoPlayerManager::OnVideoError);
-  player->SetClip(handle->assetPath);
+  player->SetClip(handle.Result()->assetPath);
   player->Play();
 }
 
@@ -132,7 +129,7 @@ void VideoPlayerManager::OnVideoEnd(engine::VideoPlayer* player) {
 
 // The player has logged what is wrong with the clip.
 void VideoPlayerManager::OnVideoError(engine::VideoPlayer*, std::string) {
-  Hide(true);
+  Hide(false);
 }
 
 void VideoPlayerManager::OnClickClose() {
@@ -155,9 +152,12 @@ void VideoPlayerManager::Hide(bool videoFinished) {
   if (!showing || closing) return;
   closing = true;
   RemoveListeners();
+  // A clip still loading is not wanted any more.
+  if (!loadHandle.IsDone()) loadHandle.Release();
   if (engine::VideoPlayer* player = videoPlayer.Get()) {
-    player->SetFrame(0);
+    // Stopped first, so that the rewind does not start the sound again.
     player->Stop();
+    player->SetFrame(0);
   }
   CancelTweens();
   engine::TweenEngine* tweens = engine::TweenEngine::Current();
@@ -190,6 +190,7 @@ void VideoPlayerManager::OnHidden(bool videoFinished) {
     if (player->TargetTexture()) player->TargetTexture()->Clear(engine::Color::Black());
     player->SetClip("");
   }
+  loadHandle.Release();
   if (engine::GameObject* holder = videoUIHolder.Get()) holder->SetActive(false);
   showing = false;
   closing = false;
@@ -203,8 +204,7 @@ void VideoPlayerManager::OnHidden(bool videoFinished) {
 void VideoPlayerManager::OnDestroy() {
   RemoveListeners();
   CancelTweens();
-  if (loadHandle) loadHandle->released = true;
-  loadHandle.reset();
+  loadHandle.Release();
 }
 
 void VideoPlayerManager::Fields(engine::FieldIO& io) {
@@ -225,7 +225,8 @@ void VideoPlayerManager::Fields(engine::FieldIO& io) {
 void VideoPlayerManager::State(engine::FieldIO& io) {
   io("showing", showing);
   io("closing", closing);
-  io("clip", loadHandle ? loadHandle->assetPath : std::string());
+  io("clip", loadHandle.AssetPath());
+  io("load", std::string(engine::AssetLoadStatusName(loadHandle.Status())));
 }
 
 }  // namespace Fennick

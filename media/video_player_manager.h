@@ -6,15 +6,17 @@
 // raised, exactly one of them per Show.
 //
 // Clips always come from videosEN (element n - 1 is Tallo n); the other language lists
-// are kept in the data only. A clip that cannot be loaded or played closes the panel at
-// once as if it had ended, so the game moves on rather than showing a black panel.
+// are kept in the data only. The clip is loaded through the asset loader; its handle is
+// released at the next request, when the panel has closed and when the component goes.
+// A Tallo number without a clip, or a clip that cannot be loaded or played, closes the
+// panel at once with Event_VideoClosed, so the game moves on rather than showing a black
+// panel. Closing while the clip still loads cancels the load: nothing plays afterwards.
 //
 // Scene fields: "videoUIHolder", "panel", "model" (the backdrop's rect transform; its
 // graphic fades), "btnQuit", "btnQuitOverlay", "videoPlayer", "videosEN", "videosES",
 // "videosFR", "videosPT", "videosDE", "videosKO".
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "engine/fields.h"
 #include "engine/object.h"
 #include "engine/ref.h"
+#include "engine/video/video_clip.h"
 
 namespace engine {
 class Button;
@@ -53,17 +56,8 @@ class VideoPlayerManager : public engine::Component {
   void OnDestroy() override;
 
  private:
-  // The load of one clip by asset reference: it checks that the clip's file is there
-  // and completes at the end of the frame that asked for it.
-  struct ClipLoad {
-    std::string assetPath;
-    bool done = false;
-    bool valid = false;
-    bool released = false;
-  };
-
   void RequestVideo(int32_t index);
-  void OnLoadComplete(const std::shared_ptr<ClipLoad>& handle);
+  void OnLoadComplete(engine::AssetHandle<engine::VideoClip> handle);
   void OnPrepareComplete(engine::VideoPlayer* player);
   void OnVideoEnd(engine::VideoPlayer* player);
   void OnVideoError(engine::VideoPlayer* player, std::string error);
@@ -88,7 +82,7 @@ class VideoPlayerManager : public engine::Component {
   std::vector<engine::AssetRef> videosDE;
   std::vector<engine::AssetRef> videosKO;
 
-  std::shared_ptr<ClipLoad> loadHandle;
+  engine::AssetHandle<engine::VideoClip> loadHandle;
   bool showing = false;
   bool closing = false;
 };

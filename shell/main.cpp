@@ -8,12 +8,11 @@
 #include "engine/app/app.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
-#include "engine/video/video_audio_sink.h"
+#include "engine/video/audio_manager_video_sink.h"
 #include "engine/video/video_backend.h"
 #include "platform/ffmpeg/ffmpeg_video_backend.h"
 #include "platform/headless/headless_host.h"
 #include "platform/linux/route_network_status.h"
-#include "platform/headless/recording_video_audio_sink.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_locale.h"
 #include "platform/sdl/sdl_url_opener.h"
@@ -62,9 +61,10 @@ int main(int argc, char** argv) {
     engine::UrlOpener::SetCurrent(&urlOpener);
     engine::NetworkStatus::SetCurrent(&networkStatus);
   }
-  // Clips decode on FFmpeg in every run; their sound is recorded until it has a bus.
+  // Clips decode on FFmpeg in every run; their sound plays on the audio manager's effects
+  // bus (recorded there in headless runs).
   platform::FfmpegVideoBackend video;
-  platform::RecordingVideoAudioSink videoSound;
+  engine::AudioManagerVideoSink videoSound;
   engine::VideoBackend::SetCurrent(&video);
   engine::VideoAudioSink::SetCurrent(&videoSound);
   // Localization and the audio language are ready before the first scene, so a scene

@@ -14,6 +14,10 @@
 
 #include "audio_test_support.h"
 #include "engine/log.h"
+#include "engine/video/audio_manager_video_sink.h"
+#include "engine/video/video_player.h"
+#include "engine/world.h"
+#include "platform/ffmpeg/ffmpeg_video_backend.h"
 #include "platform/sdl/sdl_audio.h"
 
 namespace {
@@ -223,6 +227,71 @@ TEST(SdlAudioBackend, PlaylistsStreamThroughTheMusicHookAndMuteToSilence) {
   EXPECT_LT(Peak(samples, 0.2, 0.7), 0.07f) << "the playlist's volume is not applied";
   EXPECT_LT(Peak(samples, muted + 0.1, 1.75), 0.001f) << "muted music is heard";
   EXPECT_EQ(log->CountLevel(engine::LogLevel::Error), 0u);
+}
+
+TEST(SdlAudioBackend, AVideosSoundIsHeardThroughTheEffectsBusAndMutedWithIt) {
+  engine::ScopedLogCapture log;
+  const fs::path dir =
+      fs::temp_directory_path() / ("tallos_video_sound_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path capture = dir / "video.raw";
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv file("SDL_DISKAUDIOFILE", capture.string());
+  std::string error;
+  auto opened = platform::SdlAudio::Open(error);
+  ASSERT_NE(opened, nullptr) << error;
+  const auto start = std::chrono::steady_clock::now();
+  auto seconds = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double played = 0.0;
+  double muted = 0.0;
+  {
+    engine::AudioManager manager(std::move(opened));
+    engine::AudioManager::SetCurrent(&manager);
+    platform::FfmpegVideoBackend video;
+    engine::AudioManagerVideoSink sink;
+    engine::VideoBackend::SetCurrent(&video);
+    engine::VideoAudioSink::SetCurrent(&sink);
+    {
+      engine::World world;
+      manager.Attach(world);
+      auto* player = world.CreateObject("Video")->AddComponent<engine::VideoPlayer>();
+      player->PlayOnAwake = false;
+      player->SetClip("video/tallo_05.webm");
+      double last = seconds();
+      auto runUntil = [&](double t) {
+        while (seconds() < t) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          const double now = seconds();
+          world.Step(static_cast<float>(now - last));
+          last = now;
+        }
+      };
+      runUntil(0.3);
+      player->Play();
+      runUntil(0.5);
+      ASSERT_TRUE(player->IsPlaying());
+      played = player->Time() > 0.0 ? seconds() - player->Time() : seconds();
+      runUntil(2.0);
+      muted = seconds();
+      manager.MuteAll();
+      runUntil(2.6);
+      player->Stop();
+    }
+    engine::VideoAudioSink::SetCurrent(nullptr);
+    engine::VideoBackend::SetCurrent(nullptr);
+  }
+  std::ifstream raw(capture, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(raw)), {});
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  ASSERT_GT(samples.size(), static_cast<size_t>(2.0 * platform::SdlAudio::FREQUENCY * 2));
+  EXPECT_LT(Peak(samples, 0.0, played - 0.1), 0.001f) << "sound before the clip plays";
+  EXPECT_GT(Peak(samples, played + 0.1, muted - 0.1), 0.05f) << "the clip's sound is not heard";
+  EXPECT_LT(Peak(samples, muted + 0.1, 2.5), 0.001f) << "the clip is heard while muted";
+  EXPECT_EQ(log->CountLevel(engine::LogLevel::Error), 0u);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The reward video panel: it opens with a springy pop, plays the Tallo's clip, closes
 // at the clip's end or on a quit control and raises exactly one event once closed;
-// clips that cannot be had close it at once.
+// clips that cannot be had close it at once; the clip's load is released with the panel.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/event_recorder.h"
+#include "engine/fields.h"
+#include "engine/loader/asset_loader.h"
 #include "engine/log.h"
 #include "engine/scene_io.h"
 #include "engine/tween.h"
@@ -32,6 +34,8 @@ class VideoPlayerManagerTest : public ::testing::Test {
     engine::VideoAudioSink::SetCurrent(&sink);
     engine::VideoPlayer::SetLockstep(true);
     engine::TweenEngine::SetCurrent(&tweens);
+    loader.SetWaitForLoads(true);
+    world.AddFrameStartHook([this] { loader.Deliver(); });
     world.AddAfterUpdateHook(
         [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
   }
@@ -101,8 +105,23 @@ class VideoPlayerManagerTest : public ::testing::Test {
     }
     return n;
   }
+  // The results of the loads of `asset` in the order they were delivered.
+  std::vector<std::string> Loads(const std::string& asset) const {
+    std::vector<std::string> results;
+    for (const auto& e : engine::EventRecorder::Section("loads")) {
+      if (e.value("asset", "") == asset) results.push_back(e.value("result", ""));
+    }
+    return results;
+  }
+  std::string LoadStatus() const {
+    nlohmann::json state = nlohmann::json::object();
+    engine::FieldIO writer(engine::FieldIO::Mode::Write, state, nullptr);
+    manager->State(writer);
+    return state.value("load", "");
+  }
 
   engine::ScopedLogCapture log;
+  engine::AssetLoader loader;
   platform::FfmpegVideoBackend backend;
   platform::RecordingVideoAudioSink sink;
   engine::TweenEngine tweens;
@@ -191,14 +210,70 @@ TEST_F(VideoPlayerManagerTest, EitherQuitControlClosesOnceAndClearsThePicture) {
   EXPECT_TRUE(finished.empty());
 }
 
-TEST_F(VideoPlayerManagerTest, QuitWhileLoadingPlaysNothingAfterwards) {
+TEST_F(VideoPlayerManagerTest, QuitWhileLoadingCancelsTheLoadAndPlaysNothingAfterwards) {
   Load(FOUR);
   manager->Show(1);
   quit->Press();  // before the load has completed
+  EXPECT_EQ(LoadStatus(), "None");
   Run(1.0);
   EXPECT_EQ(closed.size(), 1u);
   EXPECT_FALSE(player->IsPlaying());
+  EXPECT_TRUE(player->Clip().empty());
   EXPECT_EQ(VideoSoundStarts(), 0u);
+  EXPECT_EQ(Loads("video/tallo_01.webm"), std::vector<std::string>{"cancelled"});
+}
+
+TEST_F(VideoPlayerManagerTest, AQuitDuringThePopShrinksThePanelFromWhereItWas) {
+  Load(FOUR);
+  manager->Show(2);
+  Run(0.15);
+  const float reached = panel->GetTransform().LocalScale().x;
+  ASSERT_GT(reached, 0.2f);
+  ASSERT_LT(reached, 1.0f);
+  overlay->Press();
+  float previous = reached;
+  bool grew = false;
+  for (int i = 0; i < 30; ++i) {
+    world.Step(DT);
+    const float s = panel->GetTransform().LocalScale().x;
+    grew = grew || s > previous + 1e-6f;
+    previous = s;
+  }
+  EXPECT_FALSE(grew);
+  EXPECT_EQ(panel->GetTransform().LocalScale(), glm::vec3(0.0f));
+  EXPECT_LT(backdrop->GetColor().a, 0.01f);
+  EXPECT_EQ(closed.size(), 1u);
+  EXPECT_TRUE(finished.empty());
+  Run(1.0);
+  EXPECT_EQ(closed.size(), 1u);
+  EXPECT_EQ(VideoSoundStarts(), 1u);  // it had started playing before the quit
+  EXPECT_FALSE(player->IsPlaying());
+}
+
+TEST_F(VideoPlayerManagerTest, EachClipsHandleIsReleasedWhenThePanelHasClosed) {
+  Load(FOUR);
+  manager->Show(1);
+  Run(0.5);
+  EXPECT_EQ(LoadStatus(), "Succeeded");
+  quit->Press();
+  Run(0.5);
+  EXPECT_EQ(LoadStatus(), "None");
+  manager->Show(4);
+  Run(0.5);
+  EXPECT_EQ(LoadStatus(), "Succeeded");
+  EXPECT_EQ(player->Clip(), "video/tallo_04.webm");
+  EXPECT_EQ(Loads("video/tallo_01.webm"), std::vector<std::string>{"loaded"});
+  EXPECT_EQ(Loads("video/tallo_04.webm"), std::vector<std::string>{"loaded"});
+
+  // Destroyed while a load runs: the load is cancelled and nothing is called back.
+  quit->Press();
+  Run(0.5);
+  manager->Show(3);
+  world.DestroyImmediate(&manager->GetGameObject());
+  Run(0.5);
+  EXPECT_EQ(Loads("video/tallo_03.webm"), std::vector<std::string>{"cancelled"});
+  EXPECT_EQ(loader.Pending(), 0u);
+  EXPECT_EQ(log->CountLevel(engine::LogLevel::Error), 0u);
 }
 
 struct FailureCase {
@@ -218,9 +293,10 @@ TEST_P(VideoPlayerManagerFailureTest, ClosesAtOnceWithOneLineFromThePanel) {
   Load(GetParam().clips);
   manager->Show(GetParam().talloNumber);
   Run(1.5);
-  EXPECT_EQ(finished.size(), 1u);
-  EXPECT_TRUE(closed.empty());
+  EXPECT_EQ(closed.size(), 1u);
+  EXPECT_TRUE(finished.empty());
   EXPECT_FALSE(holder->ActiveSelf());
+  EXPECT_EQ(LoadStatus(), "None");
   // (A missing clip is also reported when the scene loads.)
   EXPECT_EQ(log->Count(GetParam().line), 1u);
   EXPECT_EQ(VideoSoundStarts(), 0u);

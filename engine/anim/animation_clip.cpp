@@ -223,11 +223,11 @@ std::shared_ptr<const AnimationClip> AnimationClip::Load(const std::string& asse
   if (auto it = cache.find(assetPath); it != cache.end()) return it->second;
   std::shared_ptr<const AnimationClip> clip;
   if (auto text = Resources::LoadText(assetPath)) {
-    nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
-    if (json.is_discarded()) {
-      Report(assetPath, "not valid JSON");
+    std::string why;
+    if (std::optional<nlohmann::json> json = ParseJson(*text, &why)) {
+      clip = Parse(*json, assetPath);
     } else {
-      clip = Parse(json, assetPath);
+      Report(assetPath, "the clip cannot be read. Detail=" + why);
     }
   }
   cache[assetPath] = clip;

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/frustum.h"
+#include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/graphic.h"
 #include "engine/world.h"
@@ -18,6 +22,18 @@ const RegisterComponent<Animator> REGISTER{"Animator"};
 
 // Guards against controllers whose entries and exits lead round in circles.
 constexpr int MAX_HOPS = 32;
+
+// World units added around an animator's culling box, beyond its own largest half size,
+// so that limbs swinging out and objects coming into view never pop at the edges.
+constexpr float CULLING_MARGIN = 0.5f;
+
+// The main camera's view volume, or none (then nothing is culled).
+std::optional<Frustum> MainView(const World& world) {
+  const Camera* camera = Camera::Main(world);
+  if (!camera) return std::nullopt;
+  const CameraView view = camera->View();
+  return Frustum(view.projection * view.view);
+}
 
 // Reports errors in a behaviour's values from the controller data.
 class BehaviourFieldContext : public FieldContext {
@@ -71,7 +87,7 @@ class AnimatorSystem {
       if (w == &world) return system.lock();
     }
     auto system = std::make_shared<AnimatorSystem>();
-    world.AddAfterUpdateHook([system, &world] { system->Step(world.GetClock().deltaTime); });
+    world.AddAfterUpdateHook([system, &world] { system->Step(world); });
     systems.emplace_back(&world, system);
     return system;
   }
@@ -82,16 +98,22 @@ class AnimatorSystem {
   }
 
  private:
-  void Step(float dt) {
-    // A copy: callbacks may enable, disable or destroy animators.
-    const std::vector<Ref<Animator>> list = animators;
-    for (const Ref<Animator>& ref : list) {
+  void Step(const World& world) {
+    const float dt = world.GetClock().deltaTime;
+    const std::optional<Frustum> view = MainView(world);
+    // A copy, kept between frames: callbacks may enable, disable or destroy animators.
+    snapshot.assign(animators.begin(), animators.end());
+    for (const Ref<Animator>& ref : snapshot) {
       Animator* animator = ref.Get();
-      if (animator && animator->IsActiveAndEnabled()) animator->Update(dt);
+      if (!animator || !animator->IsActiveAndEnabled()) continue;
+      animator->culled = view && animator->cullable && !view->Sees(animator->CullingBounds());
+      animator->Update(dt);
     }
+    snapshot.clear();
   }
 
   std::vector<Ref<Animator>> animators;
+  std::vector<Ref<Animator>> snapshot;
 };
 
 bool AnimatorStateInfo::IsName(std::string_view name) const {
@@ -402,7 +424,8 @@ bool Animator::TryTransitions() {
 
 void Animator::Fire(const AnimatorTransition& t) {
   Consume(t.conditions);
-  if (t.duration > 0.0f && bound && current >= 0 && !pose.empty()) {
+  // A culled animator shows nothing, so there is nothing to fade from.
+  if (!culled && t.duration > 0.0f && bound && current >= 0 && !pose.empty()) {
     blendFrom = pose;
     blendElapsed = 0.0f;
     blendDuration = t.duration;
@@ -552,7 +575,7 @@ void Animator::Update(float deltaTime) {
   }
   if (blendDuration > 0.0f) blendElapsed += dt;
   TryTransitions();
-  ApplyPose();
+  if (!culled) ApplyPose();
 }
 
 void Animator::Bind() {
@@ -612,11 +635,49 @@ void Animator::Bind() {
                  " animated path(s) of " + controller->label + " not found (first: '" +
                  firstMissing + "')");
   }
+  MeasureCullingBox();
+}
+
+void Animator::MeasureCullingBox() {
+  cullable = false;
+  culled = false;
+  // UI colours are drawn in screen space, which the camera's view does not tell.
+  for (const Bound& b : bindings) {
+    if (b.graphic) return;
+  }
+  bool any = false;
+  glm::vec3 lo(0.0f);
+  glm::vec3 hi(0.0f);
+  auto add = [&](const glm::vec3& min, const glm::vec3& max) {
+    lo = any ? glm::min(lo, min) : min;
+    hi = any ? glm::max(hi, max) : max;
+    any = true;
+  };
+  for (const Renderer* r : GetGameObject().GetComponentsInChildren<Renderer>(true)) {
+    const engine::Bounds b = r->Bounds();
+    add(b.Min(), b.Max());
+  }
+  if (!any) return;  // nothing drawn: what it moves may matter anywhere
+  for (const Bound& b : bindings) {
+    if (const Transform* t = b.transform.Get()) add(t->Position(), t->Position());
+  }
+  const engine::Bounds box = engine::Bounds::FromMinMax(lo, hi);
+  const glm::vec3 e = box.Extents();
+  cullExtents = e + glm::vec3(std::max({e.x, e.y, e.z}) + CULLING_MARGIN);
+  cullOffset = box.center - GetTransform().Position();
+  cullable = true;
+}
+
+Bounds Animator::CullingBounds() const {
+  const glm::vec3 position = GetTransform().Position();
+  if (!cullable) return engine::Bounds(position, glm::vec3(0.0f));
+  return engine::Bounds(position + cullOffset, cullExtents * 2.0f);
 }
 
 void Animator::ApplyPose() {
   if (current < 0 || bindings.empty()) return;
-  std::vector<PoseValue> next(bindings.size());
+  std::vector<PoseValue>& next = nextPose;
+  next.resize(bindings.size());
   for (size_t i = 0; i < bindings.size(); ++i) next[i] = bindings[i].rest;
   const AnimatorStateData& s = controller->states[static_cast<size_t>(current)];
   if (s.clip) {
@@ -656,7 +717,7 @@ void Animator::ApplyPose() {
       }
     }
   }
-  pose = std::move(next);
+  pose.swap(next);
   for (size_t i = 0; i < bindings.size(); ++i) {
     Transform* t = bindings[i].transform.Get();
     if (!t) continue;

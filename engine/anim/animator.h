@@ -35,6 +35,7 @@
 #include "engine/anim/state_machine_behaviour.h"
 #include "engine/object.h"
 #include "engine/ref.h"
+#include "engine/render/bounds.h"
 
 namespace engine {
 
@@ -101,10 +102,19 @@ class Animator : public Component {
   // Advances by deltaTime (before Speed) and writes the pose; the frame hook calls it.
   void Update(float deltaTime);
 
+  // Culling: an animator whose drawn objects lie far outside the main camera's view keeps
+  // its time, transitions and behaviours running but writes no pose (and starts no
+  // cross-fade) until it comes near the view again; then it shows the pose of its time.
+  // Animators with UI colour tracks or nothing drawn below them are never culled.
+  bool IsCulled() const { return culled; }
+  // The box the culling tests, in world space (empty size: never culled).
+  engine::Bounds CullingBounds() const;
+
   void Fields(FieldIO& io) override;
   void State(FieldIO& io) override;
 
  protected:
+  friend class AnimatorSystem;
   void OnCreate() override;
   void OnEnable() override;
   void OnDisable() override;
@@ -135,6 +145,7 @@ class Animator : public Component {
   void Assign(std::shared_ptr<const AnimatorController> value);
   void StartMachine();
   void Bind();
+  void MeasureCullingBox();
   void ApplyPose();
   bool TryTransitions();
   bool Passes(const AnimatorTransition& t, float previous, float now) const;
@@ -164,6 +175,11 @@ class Animator : public Component {
   float stateTime = 0.0f;           // seconds of clip time in the current state
   float previousNormalized = 0.0f;  // normalized time before this frame's advance
   bool bound = false;
+  bool culled = false;
+  bool cullable = false;
+  glm::vec3 cullOffset{0.0f};       // box centre less the animator's position, when bound
+  glm::vec3 cullExtents{0.0f};      // half size, margin included
+  std::vector<PoseValue> nextPose;  // kept between frames: no allocation per frame
   std::vector<Bound> bindings;
   std::vector<PoseValue> pose;       // last pose written
   std::vector<PoseValue> blendFrom;  // pose the cross-fade starts from

@@ -472,12 +472,13 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(const nlohma
 
 std::shared_ptr<const AnimatorController> AnimatorController::ParseText(std::string_view text,
                                                                         const std::string& label) {
-  nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-  if (json.is_discarded()) {
-    Log::Error("[Animator] " + label + ": not valid JSON");
+  std::string why;
+  std::optional<nlohmann::json> json = ParseJson(std::string(text), &why);
+  if (!json) {
+    Log::Error("[Animator] " + label + ": the controller cannot be read. Detail=" + why);
     return nullptr;
   }
-  return Parse(json, label);
+  return Parse(*json, label);
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& assetPath) {

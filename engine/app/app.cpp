@@ -424,8 +424,9 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
     Log::SetClock([&world] { return world.GetClock().unscaledTime; });
     TweenEngine tweens;
     TweenEngine::SetCurrent(&tweens);
-    world.AddAfterUpdateHook(
-        [&] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
+    const World::HookHandle stepTweens = world.AddHook(World::HookStage::AfterUpdate, [&] {
+      tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime);
+    });
     tweens.SetCapacity(2000);
     world.AddFrameStartHook([&] {
       loader.Deliver();

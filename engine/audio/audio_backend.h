@@ -5,6 +5,7 @@
 // All calls come from the main thread.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,14 @@ class AudioBackend {
   virtual void Stop(VoiceId id) = 0;
   // False once the voice has ended on its own (or never could start).
   virtual bool IsPlaying(VoiceId id) const = 0;
+  // A voice fed with samples from the main thread (a video's sound): interleaved 16-bit
+  // samples at `rate` Hz with `channels` channels. It plays what it has been given, is
+  // silent while it waits for more, and lasts until stopped; SetGain and Stop apply.
+  // Backends that cannot stream ignore these.
+  virtual void StartPcm(VoiceId id, int rate, int channels, float gain) {
+    (void)id, (void)rate, (void)channels, (void)gain;
+  }
+  virtual void QueuePcm(VoiceId id, std::span<const int16_t> samples) { (void)id, (void)samples; }
   // Once per frame; appends a text for each problem found since the last call (a clip
   // that failed to decode), for the manager to log.
   virtual void Update(std::vector<std::string>& problems) { (void)problems; }

@@ -86,14 +86,15 @@ bool AudioManager::LoadGroups(const std::string& assetPath) {
     Log::Error("[AudioManager] LoadGroups: the sound group file is missing. File=" + assetPath);
     return false;
   }
-  nlohmann::json root = nlohmann::json::parse(*text, nullptr, false);
-  if (root.is_discarded()) {
+  std::string why;
+  std::optional<nlohmann::json> root = ParseJson(*text, &why);
+  if (!root) {
     Log::Error("[AudioManager] LoadGroups: the sound group file is not valid JSON. File=" +
-               assetPath);
+               assetPath + " Detail=" + why);
     return false;
   }
-  SetSoundData(SoundData::FromJson(root, assetPath));
-  return root.is_object();
+  SetSoundData(SoundData::FromJson(*root, assetPath));
+  return root->is_object();
 }
 
 bool AudioManager::LoadMixers(const std::string& assetPath) {
@@ -102,13 +103,15 @@ bool AudioManager::LoadMixers(const std::string& assetPath) {
     Log::Error("[AudioManager] LoadMixers: the mixer file is missing. File=" + assetPath);
     return false;
   }
-  nlohmann::json root = nlohmann::json::parse(*text, nullptr, false);
-  if (root.is_discarded() || !root.is_object() || !root.contains("mixers") ||
-      !root["mixers"].is_object()) {
+  std::string why;
+  std::optional<nlohmann::json> parsed = ParseJson(*text, &why);
+  if (!parsed || !parsed->is_object() || !parsed->contains("mixers") ||
+      !(*parsed)["mixers"].is_object()) {
     Log::Error("[AudioManager] LoadMixers: the file is not JSON with a \"mixers\" object. File=" +
-               assetPath);
+               assetPath + (why.empty() ? std::string() : " Detail=" + why));
     return false;
   }
+  nlohmann::json& root = *parsed;
   for (auto it = root["mixers"].begin(); it != root["mixers"].end(); ++it) {
     AddMixer(AudioMixer::FromJson(it.key(), *it, assetPath));
   }
@@ -238,15 +241,19 @@ void AudioManager::StartGroupPlay(const Pending& play) {
 }
 
 VoiceId AudioManager::StartVoice(Voice voice) {
-  const ClipState& state = Clip(voice.clip);
-  if (!state.usable) return 0;
-  // Music streams; everything else is held decoded.
-  if (!state.preloaded && voice.playlist.empty()) PreloadClip(voice.clip);
+  const bool stream = voice.streamRate > 0;
+  if (!stream) {
+    const ClipState& state = Clip(voice.clip);
+    if (!state.usable) return 0;
+    // Music streams; everything else is held decoded.
+    if (!state.preloaded && voice.playlist.empty()) PreloadClip(voice.clip);
+    voice.length = state.seconds / std::max(0.01f, voice.pitch);
+  }
   if (voices.size() >= MAX_VOICES) {
-    // The oldest effect or voice makes room; music goes last.
+    // The oldest effect or voice makes room; music and streams go last.
     size_t victim = 0;
     for (size_t i = 0; i < voices.size(); ++i) {
-      if (voices[i].playlist.empty()) {
+      if (voices[i].playlist.empty() && voices[i].streamRate == 0) {
         victim = i;
         break;
       }
@@ -255,9 +262,10 @@ VoiceId AudioManager::StartVoice(Voice voice) {
   }
   voice.id = nextVoice++;
   voice.start = now;
-  voice.length = state.seconds / std::max(0.01f, voice.pitch);
   const float gain = VoiceGain(voice);
-  if (backend) {
+  if (backend && stream) {
+    backend->StartPcm(voice.id, voice.streamRate, voice.streamChannels, gain);
+  } else if (backend) {
     backend->Start(voice.id, {voice.clip, gain, voice.pitch, voice.loop, !voice.playlist.empty()});
   }
   Record(Entry("start")("voice", voice.id)("group", voice.group)("playlist", voice.playlist)(
@@ -453,6 +461,33 @@ VoiceId AudioManager::PlayClip(const ClipPlay& play) {
   return StartVoice(std::move(voice));
 }
 
+VoiceId AudioManager::PlayStream(const StreamPlay& play) {
+  if (play.rate < MIN_STREAM_RATE || play.rate > MAX_STREAM_RATE || play.channels < 1 ||
+      play.channels > 2) {
+    Log::Error(
+        "[AudioManager] PlayStream: the stream's format cannot be played. Detail=" + play.clip +
+        ": " + std::to_string(play.rate) + " Hz, " + std::to_string(play.channels) + " channel(s)");
+    return 0;
+  }
+  Record(
+      Entry("play")("group", play.group)("clip", play.clip)("bus", play.bus)("volume", play.volume)(
+          "stream", true)("delay", 0.0)("time", now)("caller", CallerName(play.caller)));
+  Voice voice;
+  voice.group = play.group;
+  voice.clip = play.clip;
+  voice.bus = play.bus;
+  voice.volume = std::clamp(std::isfinite(play.volume) ? play.volume : 0.0f, 0.0f, 1.0f);
+  voice.streamRate = play.rate;
+  voice.streamChannels = play.channels;
+  return StartVoice(std::move(voice));
+}
+
+void AudioManager::QueueStream(VoiceId id, std::span<const int16_t> samples) {
+  const Voice* voice = FindVoice(id);
+  if (!voice || voice->streamRate == 0 || samples.empty()) return;
+  if (backend) backend->QueuePcm(id, samples);
+}
+
 void AudioManager::StopVoice(VoiceId id) {
   for (size_t i = 0; i < voices.size(); ++i) {
     if (voices[i].id == id) {
@@ -561,7 +596,8 @@ void AudioManager::Update(double time) {
         }
       }
     }
-    const bool ended = !voice.loop && now + TIME_SLACK >= voice.start + voice.length;
+    const bool ended =
+        !voice.loop && voice.streamRate == 0 && now + TIME_SLACK >= voice.start + voice.length;
     if (ended || (backend && !backend->IsPlaying(voice.id))) {
       if (backend) backend->Stop(voice.id);
       voices.erase(voices.begin() + static_cast<std::ptrdiff_t>(i));

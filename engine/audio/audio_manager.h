@@ -14,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,18 @@ struct ClipPlay {
   std::string output;  // mixer group "Mixer/Group", empty for none
   float volume = 1.0f;
   bool loop = false;
+  const GameObject* caller = nullptr;
+};
+
+// A stream of samples fed from the main thread, e.g. a video's sound. `clip` and `group`
+// only name it in the record.
+struct StreamPlay {
+  std::string clip;
+  std::string group;
+  std::string bus = "sfx";
+  float volume = 1.0f;
+  int rate = 48000;
+  int channels = 2;
   const GameObject* caller = nullptr;
 };
 
@@ -110,6 +123,16 @@ class AudioManager {
   // Seconds into the clip, 0 when not playing.
   double VoiceTime(VoiceId id) const;
   void SetVoiceOutput(VoiceId id, const std::string& output);
+
+  // Streams: a voice on a bus that plays the samples queued into it (interleaved 16-bit at
+  // the play's rate and channel count) until StopVoice. It is muted, stopped with its bus
+  // and recorded like any other voice. 0 (one error line) for a rate or channel count
+  // that cannot be played.
+  static constexpr int MIN_STREAM_RATE = 8000;
+  static constexpr int MAX_STREAM_RATE = 192000;
+  VoiceId PlayStream(const StreamPlay& play);
+  // Samples for a stream still playing (ignored for any other voice).
+  void QueueStream(VoiceId id, std::span<const int16_t> samples);
   // Length of a clip in seconds from its header, 0 when it cannot be used.
   double ClipLength(const std::string& clip);
 
@@ -135,6 +158,8 @@ class AudioManager {
     double start = 0.0;
     double length = 0.0;  // seconds of real play (clip length / pitch)
     bool loop = false;
+    int streamRate = 0;  // non-zero: a stream fed by QueueStream
+    int streamChannels = 0;
     double fadeFrom = 0.0, fadeTo = 0.0;  // cross-fade window
     float fadeStart = 1.0f, fadeEnd = 1.0f;
     float appliedGain = -1.0f;

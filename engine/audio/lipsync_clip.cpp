@@ -40,10 +40,12 @@ std::shared_ptr<const LipsyncClip> LipsyncClip::Load(const std::string& assetPat
   if (!text) {
     Problem(assetPath, "the lip-sync file is missing");
   } else {
-    nlohmann::json root = nlohmann::json::parse(*text, nullptr, false);
-    if (root.is_discarded()) {
-      Problem(assetPath, "the lip-sync file is not valid JSON");
+    std::string why;
+    std::optional<nlohmann::json> parsed = ParseJson(*text, &why);
+    if (!parsed) {
+      Problem(assetPath, "the lip-sync file is not valid JSON (" + why + ")");
     } else {
+      nlohmann::json& root = *parsed;
       std::string audio;
       if (root.is_object() && root.contains("audio") && root["audio"].is_string()) {
         audio = (std::filesystem::path(assetPath).parent_path() / root["audio"].get<std::string>())

@@ -99,9 +99,7 @@ void SendToKeyHandlers(const World& world, Fn fn) {
 InputSystem::InputSystem(World& world)
     : world(world), alive(std::make_shared<Alive>()), previous(CurrentSystem()) {
   CurrentSystem() = this;
-  world.AddFrameStartHook([this, token = alive] {
-    if (IsAlive(token)) ProcessFrame();
-  });
+  frameHook = world.AddHook(World::HookStage::FrameStart, [this] { ProcessFrame(); });
 }
 
 InputSystem::~InputSystem() {

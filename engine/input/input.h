@@ -35,6 +35,7 @@
 #include "engine/input/swipe_recognizer.h"
 #include "engine/input_events.h"
 #include "engine/ref.h"
+#include "engine/world.h"
 
 namespace engine {
 
@@ -105,6 +106,7 @@ class InputSystem {
 
   World& world;
   AliveToken alive;
+  World::HookHandle frameHook;  // dispatches each frame's events while the system lives
   InputSystem* previous = nullptr;
   std::deque<std::vector<InputEvent>> queue;  // front: the next frame
   size_t injectFrame = 0;                     // where the next injected gesture starts

@@ -211,9 +211,9 @@ void ParticleSystem::State(FieldIO& io) {
 void AddParticleDraws(const World& world, RenderFrame& frame) {
   if (!frame.hasCamera) return;
   const size_t before = frame.transparent.size();
-  for (const ParticleSystem* system : world.FindObjectsOfType<ParticleSystem>()) {
-    if (system->IsActiveAndEnabled()) system->AddDraws(frame, frame.camera.view);
-  }
+  world.ForEachOfType<ParticleSystem>([&](const ParticleSystem* system) {
+    if (system->Enabled()) system->AddDraws(frame, frame.camera.view);
+  });
   if (frame.transparent.size() != before) {
     std::stable_sort(frame.transparent.begin(), frame.transparent.end(), DrawOrder);
   }

@@ -33,13 +33,17 @@ Camera* Camera::Main() {
 }
 
 Camera* Camera::Main(const World& world) {
+  Camera* tagged = nullptr;
   Camera* best = nullptr;
-  for (Camera* camera : world.FindObjectsOfType<Camera>()) {
-    if (!camera->IsActiveAndEnabled()) continue;
-    if (camera->GetGameObject().Tag() == MAIN_CAMERA_TAG) return camera;
-    if (!best || camera->Depth < best->Depth) best = camera;
-  }
-  return best;
+  world.ForEachOfType<Camera>([&](Camera* camera) {
+    if (tagged || !camera->Enabled()) return;
+    if (camera->GetGameObject().Tag() == MAIN_CAMERA_TAG) {
+      tagged = camera;
+    } else if (!best || camera->Depth < best->Depth) {
+      best = camera;
+    }
+  });
+  return tagged ? tagged : best;
 }
 
 glm::ivec2 Camera::PixelSize() const {

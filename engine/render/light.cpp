@@ -11,10 +11,11 @@ const RegisterComponent<Light> REGISTER{"Light"};
 }
 
 Light* Light::Find(const World& world) {
-  for (Light* light : world.FindObjectsOfType<Light>()) {
-    if (light->IsActiveAndEnabled()) return light;
-  }
-  return nullptr;
+  Light* found = nullptr;
+  world.ForEachOfType<Light>([&](Light* light) {
+    if (!found && light->Enabled()) found = light;
+  });
+  return found;
 }
 
 LightSetup Light::Setup(const Light* light) {

@@ -40,8 +40,14 @@ std::shared_ptr<Material> Material::Clone() const {
 }
 
 std::shared_ptr<Material> Material::Parse(std::string_view json, const std::string& where) {
-  nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-  return FromJson(doc, where);
+  std::string why;
+  std::optional<nlohmann::json> doc = ParseJson(std::string(json), &why);
+  if (!doc) {
+    Log::Error("[Material] " + where +
+               ": not a JSON object; using a default material. Detail=" + why);
+    return std::make_shared<Material>(where);
+  }
+  return FromJson(*doc, where);
 }
 
 std::shared_ptr<Material> Material::FromJson(const nlohmann::json& doc, const std::string& where) {

@@ -402,12 +402,14 @@ std::shared_ptr<const Mesh> Mesh::BuiltIn(std::string_view meshName) {
 
 std::shared_ptr<Mesh> Mesh::Parse(std::string_view json, const std::string& where) {
   auto mesh = std::make_shared<Mesh>(where);
-  nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    Log::Error("[Mesh] " + where + ": not a JSON object; the mesh is empty");
+  std::string why;
+  std::optional<nlohmann::json> doc = ParseJson(std::string(json), &why);
+  if (!doc || !doc->is_object()) {
+    Log::Error("[Mesh] " + where + ": not a JSON object; the mesh is empty" +
+               (why.empty() ? std::string() : ". Detail=" + why));
     return mesh;
   }
-  if (!ParseInto(*mesh, doc, where)) {
+  if (!ParseInto(*mesh, *doc, where)) {
     auto empty = std::make_shared<Mesh>(where);
     return empty;
   }

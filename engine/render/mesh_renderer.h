@@ -13,6 +13,8 @@ namespace engine {
 
 class MeshRenderer : public Renderer {
  public:
+  MeshRenderer() : Renderer(Kind::Mesh) {}
+
   const std::shared_ptr<const engine::Mesh>& Mesh() const { return mesh; }
   void SetMesh(std::shared_ptr<const engine::Mesh> value) { mesh = std::move(value); }
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/render/camera.h"
+#include "engine/render/frustum.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/screen.h"
@@ -13,28 +14,6 @@
 namespace engine {
 
 namespace {
-
-// The six planes of the camera's view volume, pointing inwards.
-class Frustum {
- public:
-  explicit Frustum(const glm::mat4& viewProjection) {
-    glm::mat4 m = glm::transpose(viewProjection);
-    planes = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
-  }
-
-  bool Sees(const Bounds& b) const {
-    glm::vec3 c = b.center;
-    glm::vec3 e = b.Extents();
-    for (const glm::vec4& p : planes) {
-      float reach = std::abs(p.x) * e.x + std::abs(p.y) * e.y + std::abs(p.z) * e.z;
-      if (glm::dot(glm::vec3(p), c) + p.w < -reach) return false;
-    }
-    return true;
-  }
-
- private:
-  std::array<glm::vec4, 6> planes;
-};
 
 struct Builder {
   RenderFrame& frame;
@@ -102,16 +81,16 @@ void BuildRenderFrame(const World& world, glm::ivec2 drawableSize, RenderFrame& 
   frame.light = Light::Setup(Light::Find(world));
 
   Builder builder{frame, frame.camera.view, Frustum(frame.camera.projection * frame.camera.view)};
-  for (Renderer* renderer : world.FindObjectsOfType<Renderer>()) {
-    if (!renderer->IsActiveAndEnabled()) continue;
+  world.ForEachOfType<Renderer>([&](Renderer* renderer) {
+    if (!renderer->Enabled()) return;
     // Such a renderer only throws a shadow, and there are no shadows.
-    if (renderer->CastShadows == ShadowCasting::ShadowsOnly) continue;
-    if (auto* mesh = dynamic_cast<MeshRenderer*>(renderer)) {
-      builder.AddMesh(*mesh);
-    } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(renderer)) {
-      builder.AddSprite(*sprite);
+    if (renderer->CastShadows == ShadowCasting::ShadowsOnly) return;
+    if (renderer->GetKind() == Renderer::Kind::Mesh) {
+      builder.AddMesh(static_cast<MeshRenderer&>(*renderer));
+    } else {
+      builder.AddSprite(static_cast<SpriteRenderer&>(*renderer));
     }
-  }
+  });
   SortBlendedDraws(frame);
 }
 

@@ -27,6 +27,10 @@ std::span<const std::string_view> EnumNames(ProbeUsage);
 
 class Renderer : public Component {
  public:
+  // Which of the renderers it is, so draw preparation needs no cast.
+  enum class Kind { Mesh, Sprite };
+  Kind GetKind() const { return kind; }
+
   // Kept for the scene's sake; the built-in lighting casts no shadows and uses no probes.
   ShadowCasting CastShadows = ShadowCasting::On;
   bool ReceiveShadows = true;
@@ -60,7 +64,11 @@ class Renderer : public Component {
   void Fields(FieldIO& io) override;
   void State(FieldIO& io) override;
 
+ protected:
+  explicit Renderer(Kind kind) : kind(kind) {}
+
  private:
+  Kind kind;
   std::vector<std::shared_ptr<engine::Material>> materials;
   std::vector<bool> owned;
 };

@@ -9,7 +9,7 @@ namespace {
 const RegisterComponent<SpriteRenderer> REGISTER{"SpriteRenderer"};
 }
 
-SpriteRenderer::SpriteRenderer() {
+SpriteRenderer::SpriteRenderer() : Renderer(Kind::Sprite) {
   SetSharedMaterial(Material::DefaultSprite());
 }
 

@@ -23,8 +23,10 @@ struct UiEntry {
 void Collect(const Transform& t, float alpha, bool blocks, std::vector<UiEntry>& out) {
   const GameObject& go = t.GetGameObject();
   if (!go.ActiveInHierarchy()) return;
-  for (CanvasGroup* group : go.GetComponents<CanvasGroup>()) {
-    if (!group->Enabled()) continue;
+  // Straight over the components: no list is built for each object.
+  for (const auto& component : go.Components()) {
+    auto* group = dynamic_cast<CanvasGroup*>(component.get());
+    if (!group || group->IsDestroyed() || !group->Enabled()) continue;
     const float a = std::clamp(group->Alpha, 0.0f, 1.0f);
     if (group->IgnoreParentGroups) {
       alpha = a;
@@ -34,16 +36,30 @@ void Collect(const Transform& t, float alpha, bool blocks, std::vector<UiEntry>&
       blocks = blocks && group->BlocksRaycasts;
     }
   }
-  for (Graphic* g : go.GetComponents<Graphic>()) {
-    if (g->Enabled()) out.push_back({g, alpha, blocks});
+  for (const auto& component : go.Components()) {
+    auto* g = dynamic_cast<Graphic*>(component.get());
+    if (g && !g->IsDestroyed() && g->Enabled()) out.push_back({g, alpha, blocks});
   }
   for (const Transform* child : t.Children()) Collect(*child, alpha, blocks, out);
 }
 
-// Every graphic of the world's UI in draw order.
-std::vector<UiEntry> CollectAll(const World& world) {
-  std::vector<UiEntry> entries;
-  for (Canvas* canvas : RootCanvases(world)) Collect(canvas->GetTransform(), 1.0f, true, entries);
+void FillRootCanvases(const World& world, std::vector<Canvas*>& out) {
+  out.clear();
+  world.ForEachOfType<Canvas>([&](Canvas* c) {
+    if (c->Enabled() && c->IsRoot()) out.push_back(c);
+  });
+  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    return a->SortingOrder < b->SortingOrder;
+  });
+}
+
+// Every graphic of the world's UI in draw order, into a list kept between frames.
+const std::vector<UiEntry>& CollectAll(const World& world) {
+  static thread_local std::vector<Canvas*> canvases;
+  static thread_local std::vector<UiEntry> entries;
+  FillRootCanvases(world, canvases);
+  entries.clear();
+  for (Canvas* canvas : canvases) Collect(canvas->GetTransform(), 1.0f, true, entries);
   return entries;
 }
 
@@ -51,17 +67,14 @@ std::vector<UiEntry> CollectAll(const World& world) {
 
 std::vector<Canvas*> RootCanvases(const World& world) {
   std::vector<Canvas*> result;
-  for (Canvas* c : world.FindObjectsOfType<Canvas>()) {
-    if (c->Enabled() && c->IsRoot()) result.push_back(c);
-  }
-  std::stable_sort(result.begin(), result.end(), [](const Canvas* a, const Canvas* b) {
-    return a->SortingOrder < b->SortingOrder;
-  });
+  FillRootCanvases(world, result);
   return result;
 }
 
 void LayoutUi(const World& world, glm::ivec2 screenSize) {
-  for (Canvas* canvas : RootCanvases(world)) canvas->Layout(screenSize);
+  static thread_local std::vector<Canvas*> canvases;
+  FillRootCanvases(world, canvases);
+  for (Canvas* canvas : canvases) canvas->Layout(screenSize);
 }
 
 void LayoutUi(const World& world) {
@@ -71,7 +84,7 @@ void LayoutUi(const World& world) {
 void BuildUiOverlay(const World& world, RenderFrame& frame) {
   const glm::ivec2 size = frame.size.x > 0 && frame.size.y > 0 ? frame.size : Screen::Size();
   LayoutUi(world, size);
-  for (Selectable* s : world.FindObjectsOfType<Selectable>()) s->ApplyTint();
+  world.ForEachOfType<Selectable>([](Selectable* s) { s->ApplyTint(); });
   for (const UiEntry& e : CollectAll(world)) {
     Color color = Multiply(e.graphic->GetColor(), e.graphic->Tint());
     color.a *= e.alpha;
@@ -81,7 +94,7 @@ void BuildUiOverlay(const World& world, RenderFrame& frame) {
 }
 
 Graphic* RaycastUi(const World& world, glm::vec2 screenPoint) {
-  const std::vector<UiEntry> entries = CollectAll(world);
+  const std::vector<UiEntry>& entries = CollectAll(world);
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     if (!it->graphic->RaycastTarget || !it->blocksRaycasts) continue;
     if (RectTransform::ContainsScreenPoint(it->graphic->GetGameObject(), screenPoint)) {

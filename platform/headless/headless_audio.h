@@ -26,7 +26,9 @@ class HeadlessAudio : public engine::AudioBackend {
   void Preload(const std::string& clip) override { preloaded.insert(clip); }
   void Start(engine::VoiceId id, const engine::VoiceStart& start) override;
   void SetGain(engine::VoiceId id, float gain) override;
-  void Stop(engine::VoiceId id) override { live.erase(id); }
+  void Stop(engine::VoiceId id) override;
+  void StartPcm(engine::VoiceId id, int rate, int channels, float gain) override;
+  void QueuePcm(engine::VoiceId id, std::span<const int16_t> samples) override;
   bool IsPlaying(engine::VoiceId id) const override { return live.count(id) > 0; }
 
   // Voices started and not stopped, by id.
@@ -34,11 +36,18 @@ class HeadlessAudio : public engine::AudioBackend {
   // Every start, oldest first (the most recent MAX_STARTS_KEPT).
   const std::deque<engine::VoiceStart>& Starts() const { return starts; }
   const std::set<std::string>& Preloaded() const { return preloaded; }
+  // Sample frames (all channels counted once) queued on a live stream; 0 for any other.
+  size_t QueuedFrames(engine::VoiceId id) const;
 
  private:
   std::map<engine::VoiceId, Voice> live;
   std::deque<engine::VoiceStart> starts;
   std::set<std::string> preloaded;
+  struct Pcm {
+    int channels = 2;
+    size_t frames = 0;
+  };
+  std::map<engine::VoiceId, Pcm> pcm;
 };
 
 }  // namespace platform

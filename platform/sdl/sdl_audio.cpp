@@ -118,11 +118,84 @@ struct SdlAudio::MusicStream {
   }
 };
 
+// A stream of samples queued from the main thread: converted to the mix's format as they
+// arrive, held (at most MAX_SECONDS) until the audio thread mixes them in.
+struct SdlAudio::PcmStream {
+  static constexpr int MAX_SECONDS = 4;
+  engine::VoiceId id = 0;
+  int channels = 2;
+  std::mutex mutex;  // guards `convert` between the main and the audio thread
+  SDL_AudioStream* convert = nullptr;
+  std::atomic<float> gain{1.0f};
+  bool overflowed = false;  // main thread
+  std::vector<int16_t> mixed;
+
+  ~PcmStream() {
+    if (convert) SDL_FreeAudioStream(convert);
+  }
+
+  // False when more than MAX_SECONDS are waiting: the samples are dropped.
+  bool Queue(std::span<const int16_t> samples) {
+    std::lock_guard lock(mutex);
+    if (SDL_AudioStreamAvailable(convert) > MAX_SECONDS * SdlAudio::FREQUENCY * 4) return false;
+    return SDL_AudioStreamPut(convert, samples.data(), static_cast<int>(samples.size() * 2)) == 0;
+  }
+
+  void MixInto(int16_t* out, int length) {
+    mixed.resize(static_cast<size_t>(length) / 2);
+    int got = 0;
+    {
+      std::lock_guard lock(mutex);
+      got = SDL_AudioStreamGet(convert, mixed.data(),
+                               std::min(length, SDL_AudioStreamAvailable(convert)));
+    }
+    const float level = gain.load();
+    for (int i = 0; i < got / 2; ++i) {
+      const float sum = static_cast<float>(out[i]) + static_cast<float>(mixed[i]) * level;
+      out[i] = static_cast<int16_t>(std::clamp(sum, -32768.0f, 32767.0f));
+    }
+  }
+};
+
 void SdlAudio::MixMusic(void* self, unsigned char* out, int length) {
   auto* audio = static_cast<SdlAudio*>(self);
   std::lock_guard lock(audio->musicMutex);
   for (auto& stream : audio->music) {
     if (!stream->finished) stream->MixInto(reinterpret_cast<int16_t*>(out), length);
+  }
+  for (auto& stream : audio->pcm) stream->MixInto(reinterpret_cast<int16_t*>(out), length);
+}
+
+void SdlAudio::StartPcm(engine::VoiceId id, int rate, int channels, float gain) {
+  auto stream = std::make_unique<PcmStream>();
+  stream->id = id;
+  stream->channels = channels;
+  stream->gain = gain;
+  stream->convert = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), rate,
+                                       AUDIO_S16SYS, 2, FREQUENCY);
+  if (!stream->convert) {
+    pcmProblems.push_back(std::string("[SdlAudio] StartPcm: the stream cannot be converted: ") +
+                          SDL_GetError() + ". Detail=" + std::to_string(rate) + " Hz, " +
+                          std::to_string(channels) + " channel(s)");
+    return;
+  }
+  pcmVoices[id] = stream.get();
+  std::lock_guard lock(musicMutex);
+  pcm.push_back(std::move(stream));
+}
+
+void SdlAudio::QueuePcm(engine::VoiceId id, std::span<const int16_t> samples) {
+  auto it = pcmVoices.find(id);
+  if (it == pcmVoices.end()) return;
+  PcmStream& stream = *it->second;
+  // Whole frames only, so that the channels never swap.
+  const size_t whole = samples.size() - samples.size() % static_cast<size_t>(stream.channels);
+  if (!stream.Queue(samples.first(whole)) && !stream.overflowed) {
+    stream.overflowed = true;
+    pcmProblems.push_back(
+        "[SdlAudio] QueuePcm: more sound was queued than is played; the excess "
+        "is dropped. Detail=voice " +
+        std::to_string(id));
   }
 }
 
@@ -322,6 +395,7 @@ void SdlAudio::SetGain(engine::VoiceId id, float gain) {
   if (auto opening = openingStreams.find(id); opening != openingStreams.end()) {
     opening->second = gain;
   }
+  if (auto stream = pcmVoices.find(id); stream != pcmVoices.end()) stream->second->gain = gain;
   std::lock_guard lock(musicMutex);
   for (auto& stream : music) {
     if (stream->id == id) stream->gain = gain;
@@ -332,12 +406,19 @@ void SdlAudio::Stop(engine::VoiceId id) {
   std::erase_if(waiting, [id](const Waiting& w) { return w.id == id; });
   openingStreams.erase(id);
   std::unique_ptr<MusicStream> stopped;
+  std::unique_ptr<PcmStream> stoppedPcm;
   {
     std::lock_guard lock(musicMutex);
     for (auto& stream : music) {
       if (stream->id == id) stopped = std::move(stream);
     }
     std::erase(music, nullptr);
+    if (pcmVoices.erase(id) > 0) {
+      for (auto& stream : pcm) {
+        if (stream->id == id) stoppedPcm = std::move(stream);
+      }
+      std::erase(pcm, nullptr);
+    }
   }
   auto it = voiceChannel.find(id);
   if (it == voiceChannel.end()) return;
@@ -350,7 +431,7 @@ bool SdlAudio::IsPlaying(engine::VoiceId id) const {
   for (const Waiting& w : waiting) {
     if (w.id == id) return true;
   }
-  if (openingStreams.count(id)) return true;
+  if (openingStreams.count(id) || pcmVoices.count(id)) return true;
   {
     std::lock_guard lock(musicMutex);
     for (const auto& stream : music) {
@@ -363,6 +444,8 @@ bool SdlAudio::IsPlaying(engine::VoiceId id) const {
 
 void SdlAudio::Update(std::vector<std::string>& problems) {
   TakeLoaded(problems);
+  for (std::string& problem : pcmProblems) problems.push_back(std::move(problem));
+  pcmProblems.clear();
   // Streams that played to their end leave the mix.
   std::vector<std::unique_ptr<MusicStream>> ended;
   {

@@ -6,13 +6,15 @@
 // bit in SDL_mixer's thread through its music hook, several at once so that tracks can
 // cross-fade (SDL_mixer's own music plays one at a time). A voice with a
 // pitch plays a resampled copy of its clip (in steps of 1 %), made on the loader thread
-// the first time that pitch is asked for and kept.
+// the first time that pitch is asked for and kept. Sample streams (a video's sound) are
+// queued from the main thread, converted to the mix's format and mixed in the same hook.
 
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +43,8 @@ class SdlAudio : public engine::AudioBackend {
   void SetGain(engine::VoiceId id, float gain) override;
   void Stop(engine::VoiceId id) override;
   bool IsPlaying(engine::VoiceId id) const override;
+  void StartPcm(engine::VoiceId id, int rate, int channels, float gain) override;
+  void QueuePcm(engine::VoiceId id, std::span<const int16_t> samples) override;
   void Update(std::vector<std::string>& problems) override;
 
   // Blocks until every queued clip is decoded (tests and benchmarks).
@@ -49,6 +53,7 @@ class SdlAudio : public engine::AudioBackend {
  private:
   SdlAudio();
   struct MusicStream;
+  struct PcmStream;
   struct Loaded {
     Mix_Chunk* chunk = nullptr;
     std::unique_ptr<MusicStream> stream;
@@ -85,6 +90,7 @@ class SdlAudio : public engine::AudioBackend {
   std::map<engine::VoiceId, int> voiceChannel;
   std::vector<engine::VoiceId> channelOwner;
   std::map<engine::VoiceId, float> openingStreams;  // voice -> gain, while being opened
+  std::vector<std::string> pcmProblems;             // for the next Update
 
   // Shared with the loader thread.
   std::mutex mutex;
@@ -97,6 +103,10 @@ class SdlAudio : public engine::AudioBackend {
   // Streams being played, shared with the audio thread.
   mutable std::mutex musicMutex;
   std::vector<std::unique_ptr<MusicStream>> music;
+  std::vector<std::unique_ptr<PcmStream>> pcm;
+  // Main thread: the sample streams by voice (owned by `pcm`, which only the main thread
+  // changes).
+  std::map<engine::VoiceId, PcmStream*> pcmVoices;
   std::jthread loader;
 };
 
