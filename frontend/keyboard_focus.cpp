@@ -4,6 +4,7 @@
 
 #include "engine/component_registry.h"
 #include "engine/fields.h"
+#include "engine/ui/alert_dialog.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -52,6 +53,8 @@ std::vector<engine::Selectable*> KeyboardFocus::Candidates() const {
 }
 
 void KeyboardFocus::OnKeyDown(const std::string& key) {
+  // An open alert answers the keys itself; nothing behind it moves or is pressed.
+  if (engine::AlertDialog::Top()) return;
   if (key == "Tab" || key == "Right" || key == "Down") {
     Move(1);
   } else if (key == "Left" || key == "Up") {

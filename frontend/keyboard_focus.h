@@ -2,7 +2,8 @@
 // Keyboard use of a screen: Tab or the arrow keys move a visible focus ring between the
 // controls that can be used (only the gate's while a gate is open), Return or Space
 // presses the focused one (a switch flips), Escape runs the screen's close calls unless
-// a gate is open (the gate closes itself). The ring shows once a key has been used.
+// a gate is open (the gate closes itself). While an alert is open the keys are its own.
+// The ring shows once a key has been used.
 
 #include <vector>
 

@@ -4,6 +4,7 @@
 
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
+#include "frontend/keyboard_focus.h"
 #include "frontend/parent_section.h"
 #include "shell/boot.h"
 #include "shell/load_scene.h"
@@ -106,9 +107,12 @@ TEST_F(FrontEndFlow, GateThenEveryTabLanguageResetSwitchesAndBackToTitle) {
   EXPECT_EQ(border("English"), engine::Color::White());
   EXPECT_EQ(settings.GetString("LOCALE"), "fr");
 
-  // Reset: the stored progress is gone and the after-reset alert says so.
+  // Reset: the stored progress is gone and the after-reset alert says so; the keys are
+  // the alert's while it is open.
   ASSERT_TRUE(Tap(SECTION + "Tabs/About Tab"));
   ASSERT_TRUE(Tap(SECTION + "About/Reset"));
+  Key("Tab");
+  EXPECT_EQ(world.FindObjectOfType<KeyboardFocus>()->Focused(), nullptr);
   EXPECT_FALSE(settings.HasKey("KEY_TALLO_NUMBER"));
   EXPECT_FALSE(settings.HasKey("SEEN_TUTORIAL"));
   const auto alerts = Entries("alerts", "action", "shown");
