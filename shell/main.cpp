@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/app/app.h"
+#include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/video/audio_manager_video_sink.h"
 #include "engine/video/video_backend.h"
@@ -15,6 +16,7 @@
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_locale.h"
 #include "platform/sdl/sdl_url_opener.h"
+#include "shell/boot.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -29,6 +31,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   options->systemLanguages = platform::PreferredLanguages();
+  // The game starts at its boot scene; --scene opens any scene directly.
+  if (options->scene.empty()) options->scene = "Boot";
   std::unique_ptr<engine::Host> host;
   if (options->headless) {
     host = std::make_unique<platform::HeadlessHost>(options->windowSize);
@@ -63,7 +67,12 @@ int main(int argc, char** argv) {
   engine::AudioManagerVideoSink videoSound;
   engine::VideoBackend::SetCurrent(&video);
   engine::VideoAudioSink::SetCurrent(&videoSound);
-  const int exitCode = engine::RunApp(*options, *host);
+  // Localization and the audio language are ready before the first scene, so a scene
+  // opened directly (--scene Title) plays in the chosen language too.
+  const int exitCode = engine::RunApp(*options, *host, [](engine::World&) {
+    engine::Localization::Current().Update();
+    SetUpLocalization::ApplyAudioLanguage();
+  });
   engine::VideoAudioSink::SetCurrent(nullptr);
   engine::VideoBackend::SetCurrent(nullptr);
   return exitCode;

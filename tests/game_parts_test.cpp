@@ -309,6 +309,8 @@ TEST_F(GameParts, ButtonPulseSwellsOnItsTimesAndStopsWhenPaused) {
 
 TEST_F(GameParts, SceneChangesAreLimitedToTheGameScreensOneAtATime) {
   Start();
+  // Without a loading scene the change opens the scene itself.
+  scenes.SetBuildList({{"Game", "scenes/game.json"}});
   log->Clear();
   ManagerGame::ChangeScene(ManagerGame::SCENES::Loading);
   EXPECT_EQ(
@@ -342,10 +344,11 @@ TEST_F(GameHome, HomeFadesOutAndOpensTheTitleOrUncoversTheGameWhenItCannot) {
   Run(1.0f);
   ASSERT_TRUE(Tap("Row/Tallo 2"));
   ASSERT_TRUE(WaitForFigures(2));
+  // A build without a title screen: the game uncovers itself again.
+  scenes.SetBuildList({{"Game", "scenes/game.json"}});
   ASSERT_TRUE(Tap("Canvas/Home"));
   EXPECT_EQ(LitTallos(), 0);
   Run(1.0f);
-  // This build has no title screen yet: the game uncovers itself again.
   EXPECT_EQ(log->Count("unknown scene 'Title'"), 1u);
   EXPECT_FALSE(world.Find("Canvas/Fade")->ActiveSelf());
   EXPECT_EQ(ShownFigures(), 0);

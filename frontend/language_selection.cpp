@@ -1,0 +1,80 @@
+#include "frontend/language_selection.h"
+
+#include "engine/component_registry.h"
+#include "engine/fields.h"
+#include "engine/localization/localization.h"
+#include "engine/log.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui_action.h"
+#include "shell/boot.h"
+
+namespace {
+const engine::RegisterComponent<LanguageBtn> REGISTER_BUTTON{"LanguageBtn"};
+const engine::RegisterComponent<LanguageSelection> REGISTER_SELECTION{"LanguageSelection"};
+const engine::RegisterUiAction<LanguageBtn> SELECTED{"LanguageBtn", "UE_Selected",
+                                                     &LanguageBtn::UE_Selected};
+constexpr engine::Color GREEN{0.0f, 1.0f, 0.0f, 1.0f};
+}  // namespace
+
+void LanguageBtn::Fields(engine::FieldIO& io) {
+  io("_border", _border);
+  io("_code", _code);
+}
+
+void LanguageBtn::OnStart() {
+  if (_code == engine::Localization::Current().SelectedLocale().code) SetSelectedColour(true);
+}
+
+void LanguageBtn::UE_Selected() {
+  if (Event_Selected.HasSubscribers()) Event_Selected.Raise(this, _code);
+}
+
+void LanguageBtn::SetSelectedColour(bool value) {
+  if (engine::Image* border = _border.Get())
+    border->SetColor(value ? GREEN : engine::Color::White());
+}
+
+void LanguageSelection::Fields(engine::FieldIO& io) {
+  io("_languageBtns", _languageBtns);
+}
+
+void LanguageSelection::OnStart() {
+  for (auto& ref : _languageBtns) {
+    if (LanguageBtn* button = ref.Get())
+      button->Event_Selected.AddUnique(this, &LanguageSelection::OnLanguageSelected);
+  }
+}
+
+void LanguageSelection::OnDestroy() {
+  for (auto& ref : _languageBtns) {
+    if (LanguageBtn* button = ref.Get())
+      button->Event_Selected.Remove(this, &LanguageSelection::OnLanguageSelected);
+  }
+}
+
+void LanguageSelection::OnLanguageSelected(LanguageBtn* button, const std::string& code) {
+  if (!ProcessLocale(code)) return;
+  for (auto& ref : _languageBtns) {
+    if (LanguageBtn* b = ref.Get()) b->SetSelectedColour(false);
+  }
+  if (button) button->SetSelectedColour(true);
+}
+
+bool LanguageSelection::ProcessLocale(const std::string& code) {
+  engine::Localization& localization = engine::Localization::Current();
+  const engine::Locale* found = nullptr;
+  for (const engine::Locale& locale : localization.AvailableLocales()) {
+    engine::Log::Info("name=" + locale.name + ", code=" + locale.code);
+    if (locale.code == code) {
+      found = &locale;
+      break;
+    }
+  }
+  if (!found) {
+    engine::Log::Error("[LanguageSelection] ProcessLocale: Could not find locale. Locale=" + code);
+    return false;
+  }
+  localization.SelectLocale(found->code);
+  SetUpLocalization::ApplyAudioLanguage();
+  return true;
+}

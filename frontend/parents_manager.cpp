@@ -1,0 +1,123 @@
+#include "frontend/parents_manager.h"
+
+#include "engine/component_registry.h"
+#include "engine/fields.h"
+#include "engine/log.h"
+#include "engine/settings.h"
+#include "engine/ui/ui_action.h"
+#include "engine/world.h"
+#include "frontend/gate_opener.h"
+#include "frontend/parent_gate.h"
+#include "frontend/parent_section.h"
+#include "frontend/parents_in_game_manager.h"
+#include "frontend/rate_me.h"
+#include "gameplay/manager_game.h"
+
+namespace {
+const engine::RegisterComponent<ParentsManager> REGISTER{"ParentsManager"};
+const engine::RegisterUiAction<ParentsManager> CLOSE{"ParentsManager", "OnCloseClick",
+                                                     &ParentsManager::OnCloseClick};
+const engine::RegisterUiAction<ParentsManager> RESET{"ParentsManager", "OnClickResetGame",
+                                                     &ParentsManager::OnClickResetGame};
+}  // namespace
+
+void ParentsManager::Fields(engine::FieldIO& io) {
+  io("parentSection", parentSection);
+  io("parentGateTemplate", parentGateTemplate);
+  io("showOnStart", showOnStart);
+  io("skipParentGate", skipParentGate);
+  io("rateMe", rateMe);
+  io("inGameManager", inGameManager);
+}
+
+void ParentsManager::State(engine::FieldIO& io) {
+  io("gateOpen", parentGate.Get() != nullptr);
+  io("closing", closing);
+}
+
+void ParentsManager::OnCreate() {
+  if (ParentSection* section = parentSection.Get()) {
+    section->Action_Close.AddUnique(this, &ParentsManager::Close);
+    section->Action_SectionChanged.AddUnique(this, &ParentsManager::OnSectionChanged);
+    section->GetGameObject().SetActive(false);
+  } else {
+    engine::Log::Error("[ParentsManager] OnCreate: parentSection is not set.");
+  }
+}
+
+void ParentsManager::OnStart() {
+  if (showOnStart) Show();
+}
+
+void ParentsManager::Show() {
+  ParentSection* section = parentSection.Get();
+  if (section) section->GetGameObject().SetActive(false);
+  GetGameObject().SetActive(true);
+  if (skipParentGate) {
+    if (section) section->Show();
+    return;
+  }
+  if (parentGate.Get()) return;
+  ParentGate* gate = frontend::CloneGate(parentGateTemplate.Get(), "ParentsManager");
+  if (!gate) return;
+  parentGate = gate;
+  gate->Event_Close.Add(this, &ParentsManager::OnGateClose);
+  gate->Event_Success.Add(this, &ParentsManager::OnGateSuccess);
+}
+
+// A solved gate goes at once, so its keypad and blocker no longer sit over the area.
+void ParentsManager::OnGateSuccess(bool success) {
+  if (!success) return;
+  if (ParentGate* gate = parentGate.Get()) {
+    RemoveGate();
+    GetWorld().Destroy(&gate->GetGameObject());
+  }
+  if (ParentSection* section = parentSection.Get()) section->Show();
+}
+
+void ParentsManager::OnGateClose() {
+  RemoveGate();
+  Close();
+}
+
+void ParentsManager::RemoveGate() {
+  if (ParentGate* gate = parentGate.Get()) {
+    gate->Event_Close.Remove(this, &ParentsManager::OnGateClose);
+    gate->Event_Success.Remove(this, &ParentsManager::OnGateSuccess);
+  }
+  parentGate.Reset();
+}
+
+void ParentsManager::OnSectionChanged(const std::string&) {}
+
+void ParentsManager::Close() {
+  if (closing) return;
+  closing = true;
+  if (Action_Closed.HasSubscribers()) Action_Closed.Raise();
+  if (Fennick::ParentsInGameManager* settings = inGameManager.Get()) {
+    settings->Close();
+  } else {
+    Fennick::ManagerGame::ChangeScene(Fennick::ManagerGame::SCENES::Title);
+  }
+}
+
+void ParentsManager::OnCloseClick() {
+  Close();
+}
+
+void ParentsManager::OnClickResetGame() {
+  engine::Settings& settings = engine::Settings::Current();
+  settings.DeleteKey(KEY_TALLO_NUMBER);
+  settings.DeleteKey(KEY_SEEN_TUTORIAL);
+  engine::Log::Info("[ParentsManager] OnClickResetGame: progress reset.");
+  if (Action_ResetGame.HasSubscribers()) Action_ResetGame.Raise();
+  if (RateMe* rate = rateMe.Get()) rate->ShowAlertPopupAfterReset();
+}
+
+void ParentsManager::OnDestroy() {
+  RemoveGate();
+  if (ParentSection* section = parentSection.Get()) {
+    section->Action_Close.Remove(this, &ParentsManager::Close);
+    section->Action_SectionChanged.Remove(this, &ParentsManager::OnSectionChanged);
+  }
+}

@@ -1,0 +1,106 @@
+// The trailer pop-up: its hidden buy button, closing, the gate in front of the store
+// link, and a clip that cannot be played.
+#include "frontend_test_support.h"
+
+#include "engine/ui/button.h"
+#include "engine/video/video_player.h"
+#include "frontend/ui_video_player.h"
+#include "frontend/video_trailer.h"
+
+namespace frontend_test {
+namespace {
+
+class Trailer : public FrontEnd {
+ protected:
+  VideoTrailer* OpenTrailer() {
+    Open("Parents");
+    Run(1.0f);
+    if (!Tap("Canvas/Parents/Section/About/Trailer")) return nullptr;
+    VideoTrailer* trailer = world.FindObjectOfType<VideoTrailer>();
+    if (trailer) {
+      trailer->Event_Closed.Add(this, [this] { ++closed; });
+      trailer->Event_OpenURL.Add(this, [this] { ++openUrl; });
+    }
+    return trailer;
+  }
+  int closed = 0;
+  int openUrl = 0;
+};
+
+TEST_F(Trailer, HiddenBuyButtonWaitsTwentySecondsAndCloseWorksOnce) {
+  VideoTrailer* trailer = OpenTrailer();
+  ASSERT_NE(trailer, nullptr);
+  auto* hidden =
+      world.Find("Canvas/Trailer/Panel/Video/Hidden Buy")->GetComponent<engine::Button>();
+  Run(19.8f);
+  EXPECT_FALSE(hidden->Interactable);
+  Run(0.4f);
+  EXPECT_TRUE(hidden->Interactable);
+  EXPECT_TRUE(log->Contains("Enable buttons"));
+  trailer->OnClick_Close();
+  trailer->OnClick_Close();
+  EXPECT_EQ(closed, 1);
+  Run(0.5f);
+  EXPECT_EQ(world.FindObjectOfType<VideoTrailer>(), nullptr);
+  EXPECT_EQ(Entries("sounds", "event", "play").back()["group"], "sfx_close_pop");
+}
+
+TEST_F(Trailer, ClosingDuringTheOpeningStillEndsItAndTakesTheGateAlong) {
+  VideoTrailer* trailer = OpenTrailer();
+  ASSERT_NE(trailer, nullptr);
+  trailer->OnClick_OpenStoreLink();
+  ASSERT_NE(Gate(), nullptr);
+  trailer->OnClick_Close();
+  Run(0.6f);
+  EXPECT_EQ(world.FindObjectOfType<VideoTrailer>(), nullptr);
+  EXPECT_EQ(Gate(), nullptr);
+  EXPECT_EQ(closed, 1);
+}
+
+TEST_F(Trailer, SolvedGateOpensTheStoreOnceAndGoesAfterAMoment) {
+  VideoTrailer* trailer = OpenTrailer();
+  ASSERT_NE(trailer, nullptr);
+  Run(1.0f);
+  trailer->OnClick_OpenStoreLink();
+  ParentGate* first = Gate();
+  ASSERT_NE(first, nullptr);
+  trailer->OnClick_OpenStoreLink();  // a new press replaces the gate
+  Run(0.5f);
+  ParentGate* gate = Gate();
+  ASSERT_NE(gate, nullptr);
+  EXPECT_NE(gate, first);
+  for (int32_t digit : gate->CodeValues()) gate->OnClickNumber(digit);
+  Run(2.1f);
+  EXPECT_EQ(openUrl, 1);
+  EXPECT_TRUE(log->Contains("TRAILER - OPEN URL"));
+  const auto urls = Entries("links", "action", "open");
+  ASSERT_EQ(urls.size(), 1u);
+  EXPECT_EQ(urls[0]["url"], "https://play.google.com/store/apps/details?id=com.fennick.tallos");
+  EXPECT_NE(Gate(), nullptr);
+  Run(0.5f);
+  EXPECT_EQ(Gate(), nullptr);
+  EXPECT_EQ(openUrl, 1);
+}
+
+TEST_F(Trailer, AClipThatCannotBePlayedEndsThePlayWithALine) {
+  engine::GameObject* go = world.CreateObject("Widget");
+  nlohmann::json fields = {{"videoToPlayURL", "/no/such/trailer.webm"}};
+  auto* widget = go->AddComponent<UIVideoPlayer>();
+  engine::FieldIO io(engine::FieldIO::Mode::Read, fields, nullptr);
+  widget->Fields(io);
+  int completed = 0;
+  widget->Event_VideoComplete.Add(this, [&completed] { ++completed; });
+  widget->Play();
+  Run(1.0f);
+  EXPECT_EQ(completed, 1);
+  EXPECT_TRUE(log->Contains("[UIVideoPlayer] Play: the video cannot be played."));
+  EXPECT_FALSE(widget->IsPlaying());
+  widget->Play();
+  widget->Play();  // a new play replaces the running one
+  Run(1.0f);
+  EXPECT_EQ(completed, 2);
+  EXPECT_EQ(go->GetComponents<engine::VideoPlayer>().size(), 1u);
+}
+
+}  // namespace
+}  // namespace frontend_test
