@@ -10,7 +10,6 @@
 #include "engine/time.h"
 #include "engine/tween.h"
 #include "frontend/frontend_services.h"
-#include "gameplay/game_intents.h"
 #include "gameplay/manager_game.h"
 
 namespace {
@@ -65,7 +64,6 @@ void SetUpLocalization::ApplyAudioLanguage() {
   const std::string code =
       localization.IsInitialized() ? GetLanguage(localization.SelectedLocale().code) : "en";
   frontend::FrontendServices::SetAudioLanguage(code);
-  Fennick::GameLocale::SetCode(code);
 }
 
 void SetUpLocalization::OnStart() {

@@ -132,11 +132,8 @@ TEST_F(FrontEndFlow, GateThenEveryTabLanguageResetSwitchesAndBackToTitle) {
   EXPECT_EQ(urls[1]["url"], "https://play.google.com/store/apps/details?id=com.fennick.tallos");
 
   // Settings: entering sets the switches without acting; a tap acts on the audio manager.
-  // The game manager's sound switches act on the audio manager (or, until it is
-  // connected there, record the call).
   auto switchCalls = [&] {
-    return Calls(Fennick::GAME_SECTION, "AudioManager.MuteEverything").size() +
-           Calls(Fennick::GAME_SECTION, "AudioManager.UnmuteEverything").size();
+    return Entries("sounds", "event", "mute").size() + Entries("sounds", "event", "unmute").size();
   };
   const size_t before = switchCalls();
   ASSERT_TRUE(Tap(SECTION + "Tabs/Settings Tab"));
@@ -147,14 +144,12 @@ TEST_F(FrontEndFlow, GateThenEveryTabLanguageResetSwitchesAndBackToTitle) {
   input.InjectTap(engine::RectTransform::ScreenCentreOf(voice->GetGameObject()) - glm::vec2(50, 0));
   Run(0.1f);
   EXPECT_EQ(Fennick::ManagerGame::MUTED_SFX_VALUE, 0);
-  EXPECT_TRUE(audio.IsMuted() ||
-              Calls(Fennick::GAME_SECTION, "AudioManager.MuteEverything").size() == 1);
+  EXPECT_TRUE(audio.IsMuted());
   auto* music = world.Find(SECTION + "Settings/Music/Switch")->GetComponent<engine::Slider>();
   input.InjectTap(engine::RectTransform::ScreenCentreOf(music->GetGameObject()) - glm::vec2(50, 0));
   Run(0.1f);
   EXPECT_EQ(Fennick::ManagerGame::MUTED_MUSIC_VALUE, 0);
-  EXPECT_TRUE(audio.ArePlaylistsMuted() ||
-              !Calls(Fennick::GAME_SECTION, "AudioManager.MuteAllPlaylists").empty());
+  EXPECT_TRUE(audio.ArePlaylistsMuted());
   auto* captions = world.Find(SECTION + "Settings/Captions/Switch")->GetComponent<engine::Slider>();
   input.InjectTap(engine::RectTransform::ScreenCentreOf(captions->GetGameObject()) -
                   glm::vec2(50, 0));

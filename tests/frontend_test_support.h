@@ -26,7 +26,6 @@
 #include "engine/world.h"
 #include "frontend/frontend_services.h"
 #include "frontend/parent_gate.h"
-#include "gameplay/game_intents.h"
 #include "gameplay/manager_game.h"
 
 namespace frontend_test {
@@ -65,7 +64,6 @@ class FrontEnd : public ::testing::Test {
     engine::AudioManager::SetCurrent(nullptr);
     engine::TweenEngine::SetCurrent(nullptr);
     engine::Settings::SetCurrent(nullptr);
-    Fennick::GameLocale::SetCode("en");
     Quillon::Tallo::TalloDataParser::ResetCacheForTests();
   }
 

@@ -433,6 +433,16 @@ TEST_F(GameVideo, AResetDuringTheRewardVideoClosesItAndTheGameMovesOnOnlyOnce) {
     EXPECT_FALSE(player->IsPlaying());
     EXPECT_FALSE(video->Event_VideoFinished.HasSubscribers());
     EXPECT_FALSE(video->Event_VideoClosed.HasSubscribers());
+    if (c.reset == Reset::Home) {
+      // Home leaves for the title screen: the game scene goes, and the clip's end can
+      // move nothing on.
+      Run(7.0f);
+      EXPECT_EQ(world.FindObjectOfType<ManagerGame>(), nullptr);
+      EXPECT_EQ(ManagerGame::TALLO_NUMBER(), c.number);
+      EXPECT_EQ(settings.GetInt("KEY_TALLO_NUMBER"), c.number);
+      EXPECT_EQ(AnalyticsEvents("tl_complete").size(), 1u);
+      continue;
+    }
     ASSERT_TRUE(RunUntil([&] { return !video->IsShowing(); }, 0.5f));
     EXPECT_FALSE(world.Find("Canvas/Video Panel")->ActiveSelf());
     Run(7.0f);  // well past where the clip would have ended
