@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -16,10 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A headless game reading its commands from a pipe; its log goes to a file.
+// A game reading its commands from a pipe (headless, or in a window); its log goes to a
+// file.
 class Driver {
  public:
-  Driver(const fs::path& dir, const std::string& scene) : dir(dir) {
+  Driver(const fs::path& dir, const std::string& scene, bool headless = true) : dir(dir) {
     int toGame[2];
     int fromGame[2];
     if (::pipe(toGame) != 0 || ::pipe(fromGame) != 0) return;
@@ -32,8 +34,14 @@ class Driver {
       ::close(toGame[1]);
       ::close(fromGame[0]);
       const std::string data = (dir / "data").string();
-      ::execl(TALLOS_EXE, TALLOS_EXE, "--headless", "--seed", "7", "--data-dir", data.c_str(),
-              "--scene", scene.c_str(), "--script", "-", static_cast<char*>(nullptr));
+      if (headless) {
+        ::execl(TALLOS_EXE, TALLOS_EXE, "--headless", "--seed", "7", "--data-dir", data.c_str(),
+                "--scene", scene.c_str(), "--script", "-", static_cast<char*>(nullptr));
+      } else {
+        ::execl(TALLOS_EXE, TALLOS_EXE, "--size", "640x360", "--seed", "7", "--data-dir",
+                data.c_str(), "--scene", scene.c_str(), "--script", "-",
+                static_cast<char*>(nullptr));
+      }
       ::_exit(127);
     }
     ::close(toGame[0]);
@@ -163,6 +171,19 @@ TEST(AutomationStdin, TheEndOfTheInputEndsTheRun) {
   std::ifstream log(dir / "log.txt");
   const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("hello"), std::string::npos) << "the log goes to standard error";
+}
+
+TEST(AutomationStdin, InAWindowTheFramesGoOnWhileTheDriverWaits) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+  const fs::path dir = TempDir("window");
+  Driver game(dir, "Sample", false);
+  ASSERT_EQ(game.Send("frames 1"), "ok frames 1");
+  const nlohmann::json before = game.Dump("before.json");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const nlohmann::json after = game.Dump("after.json");
+  EXPECT_GT(after["frame"].get<int>(), before["frame"].get<int>());
+  EXPECT_EQ(game.Send("quit"), "ok quit");
+  EXPECT_EQ(game.Finish(), 0);
 }
 
 }  // namespace
