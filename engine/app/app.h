@@ -17,7 +17,7 @@ struct AppOptions {
   bool headless = false;
   bool fullscreen = false;
   glm::ivec2 windowSize{1280, 720};
-  std::string scene;  // first scene; empty: the first scene of the build list
+  std::string scene;          // first scene; empty: the first scene of the build list
   std::optional<uint64_t> seed;
   std::string dataDir;
   std::string locale;
@@ -34,7 +34,8 @@ struct AppOptions {
 };
 
 // Parses the command line. On a bad argument, returns nothing and fills `error`.
-std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error);
+std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
+                                          std::string& error);
 std::string AppUsage();
 
 // Game-specific set-up run once the world exists (and before the first scene loads).
