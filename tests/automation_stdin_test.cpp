@@ -77,11 +77,23 @@ class Driver {
     std::ifstream file(path);
     return nlohmann::json::parse(file, nullptr, false);
   }
+  // Sends lines without reading their answers.
+  void SendOnly(const std::string& lines) {
+    std::fputs(lines.c_str(), in);
+    std::fflush(in);
+  }
+  // Stops reading the answers: the game's writes then meet a closed pipe.
+  void CloseAnswers() {
+    std::fclose(out);
+    out = nullptr;
+  }
   // Closes the input: the run ends and exits with its code.
   int Finish() {
     std::fclose(in);
     in = nullptr;
-    EXPECT_EQ(ReadLine(), "<end>") << "nothing but answers on standard output";
+    if (out) {
+      EXPECT_EQ(ReadLine(), "<end>") << "nothing but answers on standard output";
+    }
     int status = 0;
     ::waitpid(pid, &status, 0);
     pid = -1;
@@ -171,6 +183,18 @@ TEST(AutomationStdin, TheEndOfTheInputEndsTheRun) {
   std::ifstream log(dir / "log.txt");
   const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("hello"), std::string::npos) << "the log goes to standard error";
+}
+
+TEST(AutomationStdin, ADriverThatStopsReadingDoesNotKillTheGame) {
+  const fs::path dir = TempDir("gone");
+  Driver game(dir, "Sample");
+  EXPECT_EQ(game.Send("frames 1"), "ok frames 1");
+  game.CloseAnswers();
+  game.SendOnly("frames 2\nlog still here\n");
+  EXPECT_EQ(game.Finish(), 0);
+  std::ifstream log(dir / "log.txt");
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("still here"), std::string::npos);
 }
 
 TEST(AutomationStdin, InAWindowTheFramesGoOnWhileTheDriverWaits) {

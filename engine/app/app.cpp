@@ -83,6 +83,14 @@ bool LoadFirstScene(SceneManager& scenes, const std::string& requested) {
   return false;
 }
 
+// A driver that stops reading the answers must not kill the game with a broken pipe;
+// the run ends when its input does.
+void IgnoreBrokenPipes() {
+#ifdef SIGPIPE
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
 // Runs the automation script between frames.
 class ScriptRunner {
  public:
@@ -124,6 +132,7 @@ class ScriptRunner {
     label = "stdin";
     stdinLines = std::make_unique<StdinLineReader>(blocking);
     loaded = true;
+    IgnoreBrokenPipes();
   }
 
   bool Active() const { return loaded; }
