@@ -9,6 +9,7 @@
 
 #include "character/tallo_data_parser.h"
 #include "engine/app/scene_manager.h"
+#include "engine/app/tap_targets.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
@@ -147,5 +148,14 @@ void BM_GameFrameWithRewardVideo(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GameFrameWithRewardVideo)->Unit(benchmark::kMicrosecond);
+
+// The dump's tap targets of the Game scene at rest: every collider and UI graphic with
+// its screen rectangle and a hit test at its centre.
+void BM_GameTapTargets(benchmark::State& state) {
+  GameWorld game(20);
+  for (int i = 0; i < 120; ++i) game.Frame();
+  for (auto _ : state) benchmark::DoNotOptimize(engine::TapTargets(game.world));
+}
+BENCHMARK(BM_GameTapTargets)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -46,7 +46,7 @@ std::string_view LogLevelName(LogLevel level) {
 }
 
 void TerminalLogSink::Write(const LogLine& line) {
-  std::FILE* out = line.level == LogLevel::Info ? stdout : stderr;
+  std::FILE* out = line.level == LogLevel::Info && !allToStderr ? stdout : stderr;
   const char* tag = line.level == LogLevel::Info      ? "I"
                     : line.level == LogLevel::Warning ? "W"
                                                       : "E";

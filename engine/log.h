@@ -27,10 +27,15 @@ class LogSink {
   virtual void Write(const LogLine& line) = 0;
 };
 
-// Writes "[I] text" style lines to stderr (warnings and errors) or stdout (info).
+// Writes "[I] text" style lines to stderr (warnings and errors) or stdout (info), or
+// every line to stderr when stdout is kept for something else.
 class TerminalLogSink : public LogSink {
  public:
+  explicit TerminalLogSink(bool allToStderr = false) : allToStderr(allToStderr) {}
   void Write(const LogLine& line) override;
+
+ private:
+  bool allToStderr;
 };
 
 // Appends lines to a file, flushed after each line so a crash loses nothing.

@@ -37,8 +37,9 @@ int main(int argc, char** argv) {
   if (options->headless) {
     host = std::make_unique<platform::HeadlessHost>(options->windowSize);
   } else {
-    // The window logs why it failed before the game's own log sinks exist.
-    auto early = std::make_shared<engine::TerminalLogSink>();
+    // The window logs why it failed before the game's own log sinks exist (to standard
+    // error only when standard output answers script commands).
+    auto early = std::make_shared<engine::TerminalLogSink>(options->script == "-");
     engine::Log::AddSink(early);
     platform::WindowOptions window;
     window.size = options->windowSize;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -10,9 +11,11 @@
 
 #include "engine/analytics/analytics.h"
 #include "engine/app/host.h"
+#include "engine/app/line_reader.h"
 #include "engine/app/play_mode.h"
 #include "engine/app/scene_manager.h"
 #include "engine/app/script.h"
+#include "engine/app/tap_targets.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/crash/crash_reporter.h"
 #include "engine/event_recorder.h"
@@ -80,6 +83,14 @@ bool LoadFirstScene(SceneManager& scenes, const std::string& requested) {
   return false;
 }
 
+// A driver that stops reading the answers must not kill the game with a broken pipe;
+// the run ends when its input does.
+void IgnoreBrokenPipes() {
+#ifdef SIGPIPE
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
 // Runs the automation script between frames.
 class ScriptRunner {
  public:
@@ -114,9 +125,23 @@ class ScriptRunner {
     return true;
   }
 
+  // Commands come from standard input as they arrive, and each one is answered on
+  // standard output once it has finished: "ok COMMAND" or "error REASON". Blocking: the
+  // game waits (its clock still) for each next line.
+  void LoadStdin(bool blocking) {
+    label = "stdin";
+    stdinLines = std::make_unique<StdinLineReader>(blocking);
+    loaded = true;
+    IgnoreBrokenPipes();
+  }
+
   bool Active() const { return loaded; }
-  // True once the last command has run to its end (its frames or seconds have passed).
-  bool Finished() const { return !loaded || (next >= commands.size() && !Waiting()); }
+  // True once the last command has run to its end (its frames or seconds have passed)
+  // and, for standard input, the input has ended.
+  bool Finished() const {
+    return !loaded ||
+           (next >= commands.size() && !Waiting() && (!stdinLines || stdinLines->Ended()));
+  }
   bool QuitRequested() const { return quit; }
   int Errors() const { return errors; }
 
@@ -125,9 +150,20 @@ class ScriptRunner {
     if (!loaded) return;
     if (framesLeft > 0) --framesLeft;
     if (Waiting()) return;
-    while (next < commands.size() && !quit) {
+    if (pending) {
+      const ScriptCommand done = std::move(*pending);
+      pending.reset();
+      Answer(done);
+    }
+    while (!quit) {
+      if (next >= commands.size() && !ReadLine()) return;
       const ScriptCommand& c = commands[next++];
-      if (Execute(c)) return;  // waiting
+      commandError.clear();
+      if (Execute(c)) {
+        pending = c;
+        return;
+      }
+      Answer(c);
     }
   }
 
@@ -141,7 +177,46 @@ class ScriptRunner {
 
   void Fail(const std::string& line) {
     ++errors;
+    commandError = line;
     Log::Error(line);
+  }
+
+  // Takes lines from standard input until one holds a command; false when none has
+  // arrived (or the input has ended). Malformed lines are answered with their error.
+  bool ReadLine() {
+    if (!stdinLines) return false;
+    commands.clear();
+    next = 0;
+    while (auto text = stdinLines->Next()) {
+      ParsedLine line = ParseScriptLine(*text, label, ++stdinLineCount);
+      if (!line.error.empty()) {
+        Fail("[Script] " + line.error);
+        Reply("error " + line.error);
+      }
+      if (line.command) {
+        commands.push_back(std::move(*line.command));
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The answer to a finished command read from standard input.
+  void Answer(const ScriptCommand& c) {
+    if (!stdinLines) return;
+    if (!commandError.empty()) {
+      const std::string prefix = "[Script] ";
+      const bool prefixed = commandError.rfind(prefix, 0) == 0;
+      Reply("error " + commandError.substr(prefixed ? prefix.size() : 0));
+      commandError.clear();
+      return;
+    }
+    Reply("ok " + c.name + (c.rest.empty() ? "" : " " + c.rest));
+  }
+
+  static void Reply(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
   }
 
   // True when the command waits for later frames.
@@ -225,6 +300,7 @@ class ScriptRunner {
                      {"text", line.text}});
     }
     dump["log"] = log;
+    dump["tappable"] = TapTargets(world);
     // Texts are made valid UTF-8 where they enter the log and the recorder; any other
     // ill-formed byte is replaced here rather than failing the dump.
     return dump.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
@@ -235,6 +311,10 @@ class ScriptRunner {
   InputSystem& input;
   std::shared_ptr<CaptureLogSink> capture;
   std::vector<ScriptCommand> commands;
+  std::unique_ptr<StdinLineReader> stdinLines;
+  int stdinLineCount = 0;
+  std::optional<ScriptCommand> pending;  // the command waited for, answered when done
+  std::string commandError;              // why the command just run failed, if it did
   std::string label;
   size_t next = 0;
   int framesLeft = 0;
@@ -263,6 +343,7 @@ std::string AppUsage() {
          "  --data-dir DIR       folder of the stored settings (default: XDG data home)\n"
          "  --locale CODE        language: en, es, fr, pt, de or ko\n"
          "  --script FILE        automation script, one command per line (see below)\n"
+         "                       (- reads them from standard input, answering each)\n"
          "  --dump FILE          write the inspector dump (JSON) at exit\n"
          "  --log FILE           also write the log to FILE\n"
          "  --quit-after SECONDS quit after that many (simulated when headless) seconds,\n"
@@ -358,7 +439,10 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
 }
 
 int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
-  auto terminal = std::make_shared<TerminalLogSink>();
+  // Commands read from standard input are answered on standard output, so the log
+  // keeps to standard error then.
+  const bool scriptFromStdin = options.script == "-";
+  auto terminal = std::make_shared<TerminalLogSink>(scriptFromStdin);
   auto capture = std::make_shared<CaptureLogSink>();
   Log::AddSink(terminal);
   Log::AddSink(capture);
@@ -442,7 +526,9 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
     VideoPlayer::SetLockstep(host.IsHeadless());
     ScriptRunner script(world, host, input, capture);
     // A script that cannot be read ends the run at once, before any scene loads.
-    const bool scriptMissing = !options.script.empty() && !script.Load(options.script);
+    if (scriptFromStdin) script.LoadStdin(host.IsHeadless());
+    const bool scriptMissing =
+        !options.script.empty() && !scriptFromStdin && !script.Load(options.script);
 
     const bool startFailed = !scriptMissing && !LoadFirstScene(scenes, options.scene);
 

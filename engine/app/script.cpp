@@ -87,44 +87,51 @@ std::optional<std::string> CheckArguments(ScriptCommand& c, Arguments kind) {
 
 }  // namespace
 
+ParsedLine ParseScriptLine(const std::string& raw, const std::string& label, int lineNumber) {
+  ParsedLine result;
+  std::string line = Trim(raw);
+  if (line.empty() || line[0] == '#') return result;
+  ScriptCommand command;
+  command.line = lineNumber;
+  const size_t space = line.find_first_of(" \t");
+  command.name = line.substr(0, space);
+  command.rest = space == std::string::npos ? "" : Trim(line.substr(space));
+  const std::string where = label + ":" + std::to_string(lineNumber) + ": ";
+  auto it = Commands().find(command.name);
+  if (it == Commands().end()) {
+    result.error = where + "unknown command '" + command.name + "'";
+    return result;
+  }
+  const Shape& shape = it->second;
+  if (shape.maxArgs == -1) {
+    if (!command.rest.empty()) command.args.push_back(command.rest);
+  } else {
+    std::istringstream words(command.rest);
+    std::string word;
+    while (words >> word) command.args.push_back(word);
+  }
+  const int count = static_cast<int>(command.args.size());
+  if (count < shape.minArgs || (shape.maxArgs >= 0 && count > shape.maxArgs)) {
+    result.error = where + "'" + command.name + "' has the wrong number of arguments";
+    return result;
+  }
+  if (auto problem = CheckArguments(command, shape.kind)) {
+    result.error = where + *problem;
+    return result;
+  }
+  result.command = std::move(command);
+  return result;
+}
+
 ParsedScript ParseScript(const std::string& text, const std::string& label) {
   ParsedScript result;
   std::istringstream in(text);
   std::string raw;
   int lineNumber = 0;
   while (std::getline(in, raw)) {
-    ++lineNumber;
-    std::string line = Trim(raw);
-    if (line.empty() || line[0] == '#') continue;
-    ScriptCommand command;
-    command.line = lineNumber;
-    const size_t space = line.find_first_of(" \t");
-    command.name = line.substr(0, space);
-    command.rest = space == std::string::npos ? "" : Trim(line.substr(space));
-    auto where = "[Script] " + label + ":" + std::to_string(lineNumber) + ": ";
-    auto it = Commands().find(command.name);
-    if (it == Commands().end()) {
-      result.errors.push_back(where + "unknown command '" + command.name + "'");
-      continue;
-    }
-    const Shape& shape = it->second;
-    if (shape.maxArgs == -1) {
-      if (!command.rest.empty()) command.args.push_back(command.rest);
-    } else {
-      std::istringstream words(command.rest);
-      std::string word;
-      while (words >> word) command.args.push_back(word);
-    }
-    const int count = static_cast<int>(command.args.size());
-    if (count < shape.minArgs || (shape.maxArgs >= 0 && count > shape.maxArgs)) {
-      result.errors.push_back(where + "'" + command.name + "' has the wrong number of arguments");
-      continue;
-    }
-    if (auto problem = CheckArguments(command, shape.kind)) {
-      result.errors.push_back(where + *problem);
-      continue;
-    }
-    result.commands.push_back(std::move(command));
+    ParsedLine line = ParseScriptLine(raw, label, ++lineNumber);
+    if (!line.error.empty()) result.errors.push_back("[Script] " + line.error);
+    if (line.command) result.commands.push_back(std::move(*line.command));
   }
   return result;
 }

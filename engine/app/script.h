@@ -8,6 +8,7 @@
 // nan or inf); key names as in engine/input/key_names.h, in any case.
 
 #include <glm/vec2.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,14 @@ struct ParsedScript {
 };
 
 ParsedScript ParseScript(const std::string& text, const std::string& label);
+
+// One line: a command, an error ("LABEL:LINE: what is wrong"), or neither for a blank
+// line or a comment.
+struct ParsedLine {
+  std::optional<ScriptCommand> command;
+  std::string error;
+};
+
+ParsedLine ParseScriptLine(const std::string& line, const std::string& label, int lineNumber);
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/input/key_names.h"
+#include "engine/input/pointer_hit.h"
 #include "engine/log.h"
 
 #include "engine/physics/box_collider.h"
@@ -226,14 +227,8 @@ InputSystem::Hit InputSystem::HitTest(glm::vec2 position) {
     LayoutUi(world);
     laidOut = true;
   }
-  if (Graphic* graphic = RaycastUi(world, position)) return {&graphic->GetGameObject(), true, {}};
-  if (Camera* camera = Camera::Main(world)) {
-    const Ray ray = camera->ScreenPointToRay({position, 0.0f});
-    if (auto hit = Physics::Raycast(world, ray, camera->FarClipPlane)) {
-      return {&hit->Collider->GetGameObject(), false, hit->Point};
-    }
-  }
-  return {};
+  const PointerHit hit = HitTestScreen(world, position);
+  return {hit.target, hit.overUi, hit.worldPoint};
 }
 
 GameObject* InputSystem::HandlerAtOrAbove(GameObject* target) {
