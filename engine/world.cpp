@@ -155,6 +155,8 @@ void World::RegisterComponent(Component* component) {
   component->instanceId = nextInstanceId++;
   component->worldSlot = componentSlots.size();
   componentSlots.push_back(component);
+  updateList.push_back(component);
+  lateUpdateList.push_back(component);
   for (auto& list : typeLists) {
     if (list && list->matches(component)) list->items.push_back(component);
   }
@@ -219,10 +221,13 @@ void World::CallDisable(Component* c) {
 }
 
 void World::ActivationChanged(GameObject& object, bool nowActive) {
-  // Copy: a callback may add components to this object.
-  std::vector<Component*> list;
-  for (auto& c : object.components) list.push_back(c.get());
-  for (Component* c : list) {
+  // A callback may add components to this object or change other objects' activation:
+  // visit the components present now, from a stack slice of reused storage.
+  const size_t begin = activationScratch.size();
+  for (auto& c : object.components) activationScratch.push_back(c.get());
+  const size_t end = activationScratch.size();
+  for (size_t i = begin; i < end; ++i) {
+    Component* c = activationScratch[i];
     if (c->destroyed) continue;
     if (nowActive) {
       if (loadDepth > 0) continue;
@@ -236,6 +241,7 @@ void World::ActivationChanged(GameObject& object, bool nowActive) {
       CallDisable(c);
     }
   }
+  activationScratch.resize(begin);
 }
 
 void World::EnabledChanged(Component& c) {
@@ -416,18 +422,10 @@ void World::Step(float dt) {
     c->started = true;
     c->OnStart();
   }
-  const size_t updateCount = componentSlots.size();
-  for (size_t i = 0; i < updateCount; ++i) {
-    Component* c = componentSlots[i];
-    if (c && c->started && c->IsActiveAndEnabled()) c->OnUpdate();
-  }
+  RunUpdates(updateList, &Component::updates, &Component::OnUpdate);
   routines.Step(clock.time, clock.unscaledTime, clock.frameCount + 1);
   RunHooks(HookStage::AfterUpdate);
-  const size_t lateCount = componentSlots.size();
-  for (size_t i = 0; i < lateCount; ++i) {
-    Component* c = componentSlots[i];
-    if (c && c->started && c->IsActiveAndEnabled()) c->OnLateUpdate();
-  }
+  RunUpdates(lateUpdateList, &Component::lateUpdates, &Component::OnLateUpdate);
   RunHooks(HookStage::FrameEnd);
   FlushDestroyed();
   std::vector<Hook> deferred;
@@ -435,6 +433,21 @@ void World::Step(float dt) {
   for (auto& hook : deferred) hook();
   FlushDestroyed();
   ++clock.frameCount;
+}
+
+void World::RunUpdates(std::vector<Component*>& list, bool Component::*wanted,
+                       void (Component::*call)()) {
+  // Components added meanwhile land past `count` and wait for the next frame.
+  const size_t count = list.size();
+  bool dropped = false;
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = list[i];
+    if (c->destroyed || !c->started || !c->IsActiveAndEnabled()) continue;
+    (c->*call)();
+    if (!(c->*wanted)) dropped = true;
+  }
+  // Only after the loop: the list stays put while callbacks run.
+  if (dropped) std::erase_if(list, [wanted](const Component* c) { return !(c->*wanted); });
 }
 
 void World::FlushDestroyed() {
@@ -456,8 +469,11 @@ void World::FlushDestroyed() {
     componentsDestroyed = false;
     std::erase(componentSlots, nullptr);
     for (size_t i = 0; i < componentSlots.size(); ++i) componentSlots[i]->worldSlot = i;
+    auto dead = [](const Component* c) { return c->destroyed; };
+    std::erase_if(updateList, dead);
+    std::erase_if(lateUpdateList, dead);
     for (auto& list : typeLists) {
-      if (list) std::erase_if(list->items, [](const Component* c) { return c->destroyed; });
+      if (list) std::erase_if(list->items, dead);
     }
   }
   componentGraveyard.clear();
