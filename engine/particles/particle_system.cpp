@@ -7,6 +7,7 @@
 #include "engine/component_registry.h"
 #include "engine/random.h"
 #include "engine/render/render_frame.h"
+#include "engine/render/render_system.h"
 #include "engine/time.h"
 #include "engine/world.h"
 
@@ -20,11 +21,6 @@ const RegisterComponent<ParticleSystem> REGISTER{"ParticleSystem"};
 constexpr float MIN_DURATION = 0.01f;
 // At most this many looping cycles are run through in one step (a huge dt after a stall).
 constexpr int MAX_CYCLES_PER_STEP = 8;
-
-bool DrawOrder(const TransparentDraw& a, const TransparentDraw& b) {
-  if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-  return a.depth > b.depth;
-}
 
 }  // namespace
 
@@ -214,9 +210,7 @@ void AddParticleDraws(const World& world, RenderFrame& frame) {
   world.ForEachOfType<ParticleSystem>([&](const ParticleSystem* system) {
     if (system->Enabled()) system->AddDraws(frame, frame.camera.view);
   });
-  if (frame.transparent.size() != before) {
-    std::stable_sort(frame.transparent.begin(), frame.transparent.end(), DrawOrder);
-  }
+  if (frame.transparent.size() != before) SortBlendedDraws(frame);
 }
 
 }  // namespace engine
