@@ -147,9 +147,10 @@ void ParticleSystem::AddDraws(RenderFrame& frame, const glm::mat4& view) const {
     const float longest = std::max(size.x, size.y);
     if (longest > 0.0f) shape = size / longest;
   }
+  const TextureRef picture = textured ? TextureRef::Asset(sprite->path) : TextureRef();
   for (const Particle& p : particles) {
     SpriteDraw draw;
-    if (textured) draw.texture = TextureRef::Asset(sprite->path);
+    draw.texture = picture;
     draw.size = shape * p.size;
     draw.pivot = sprite ? sprite->pivot : glm::vec2(0.5f);
     draw.world = glm::translate(glm::mat4(1.0f), p.position);

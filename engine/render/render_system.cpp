@@ -49,7 +49,7 @@ struct Builder {
     if (!sprite) return;
     if (!frustum.Sees(renderer.Bounds())) return;
     SpriteDraw draw;
-    if (sprite->valid) draw.texture = TextureRef::Asset(sprite->path);
+    draw.texture = renderer.Picture();
     draw.size = sprite->WorldSize();
     draw.pivot = sprite->pivot;
     draw.world = renderer.GetTransform().LocalToWorld();
