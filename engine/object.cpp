@@ -110,6 +110,8 @@ bool Transform::Accepts(bool finite, const char* operation) {
 
 void Transform::SetLocalPosition(const glm::vec3& value) {
   if (!Accepts(IsFinite(value), "SetLocalPosition")) return;
+  // The same value again leaves the subtree's cached matrices as they are.
+  if (value == localPosition) return;
   localPosition = value;
   MarkDirty();
 }
@@ -117,12 +119,15 @@ void Transform::SetLocalPosition(const glm::vec3& value) {
 void Transform::SetLocalRotation(const glm::quat& value) {
   const float length = glm::length(value);
   if (!Accepts(std::isfinite(length) && length > 1e-12f, "SetLocalRotation")) return;
-  localRotation = value / length;
+  const glm::quat unit = value / length;
+  if (unit == localRotation) return;
+  localRotation = unit;
   MarkDirty();
 }
 
 void Transform::SetLocalScale(const glm::vec3& value) {
   if (!Accepts(IsFinite(value), "SetLocalScale")) return;
+  if (value == localScale) return;
   localScale = value;
   MarkDirty();
 }
