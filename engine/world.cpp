@@ -282,10 +282,13 @@ void World::DestroyImmediate(Component* component) {
 }
 
 void World::DestroyObjectNow(GameObject* object) {
-  std::vector<GameObject*> subtree;
-  CollectObjects(object, subtree);
+  // A slice of reused storage: an OnDestroy may destroy other objects at once.
+  const size_t begin = subtreeScratch.size();
+  CollectObjects(object, subtreeScratch);
+  const size_t end = subtreeScratch.size();
   // Disable top-down, then destroy top-down: every OnDestroy still sees its parents.
-  for (GameObject* go : subtree) {
+  for (size_t i = begin; i < end; ++i) {
+    GameObject* go = subtreeScratch[i];
     for (auto& c : go->components) {
       if (!c->destroyed) {
         routines.StopEverything(c.get());
@@ -293,7 +296,8 @@ void World::DestroyObjectNow(GameObject* object) {
       }
     }
   }
-  for (GameObject* go : subtree) {
+  for (size_t i = begin; i < end; ++i) {
+    GameObject* go = subtreeScratch[i];
     for (auto& c : go->components) {
       if (c->destroyed) continue;
       const bool wasCreated = c->created;
@@ -306,11 +310,13 @@ void World::DestroyObjectNow(GameObject* object) {
     }
   }
   object->transform.Detach();
-  for (GameObject* go : subtree) {
+  for (size_t i = begin; i < end; ++i) {
+    GameObject* go = subtreeScratch[i];
     go->pendingDestroy = true;
     go->MarkDead();
     RemoveObjectStorage(go);
   }
+  subtreeScratch.resize(begin);
 }
 
 void World::RemoveObjectStorage(GameObject* object) {
@@ -428,9 +434,10 @@ void World::Step(float dt) {
   RunUpdates(lateUpdateList, &Component::lateUpdates, &Component::OnLateUpdate);
   RunHooks(HookStage::FrameEnd);
   FlushDestroyed();
-  std::vector<Hook> deferred;
-  deferred.swap(endOfFrame);
-  for (auto& hook : deferred) hook();
+  // Calls queued meanwhile wait for the next frame; both lists keep their storage.
+  runningEndOfFrame.swap(endOfFrame);
+  for (auto& hook : runningEndOfFrame) hook();
+  runningEndOfFrame.clear();
   FlushDestroyed();
   ++clock.frameCount;
 }
@@ -453,16 +460,17 @@ void World::RunUpdates(std::vector<Component*>& list, bool Component::*wanted,
 void World::FlushDestroyed() {
   // Destroying may queue more (OnDestroy of one object destroying another).
   while (!destroyQueue.empty() || !componentDestroyQueue.empty()) {
-    std::vector<Component*> comps;
-    comps.swap(componentDestroyQueue);
-    for (Component* c : comps) {
+    // Swapped with reused lists, so that queueing keeps its storage between frames.
+    flushComponents.swap(componentDestroyQueue);
+    for (Component* c : flushComponents) {
       if (!c->destroyed) DestroyComponentNow(c);
     }
-    std::vector<GameObject*> queue;
-    queue.swap(destroyQueue);
-    for (GameObject* go : queue) {
+    flushComponents.clear();
+    flushObjects.swap(destroyQueue);
+    for (GameObject* go : flushObjects) {
       if (IsAlive(go->GetAliveToken())) DestroyObjectNow(go);
     }
+    flushObjects.clear();
   }
   if (componentsDestroyed) {
     // Before the graveyard goes: the type lists still point at the destroyed components.

@@ -202,6 +202,9 @@ class World {
   std::vector<Component*> lateUpdateList;
   // Components whose activation callbacks are running (a stack: callbacks may nest).
   std::vector<Component*> activationScratch;
+  std::vector<GameObject*> subtreeScratch;  // objects being destroyed (a stack, like above)
+  std::vector<Component*> flushComponents;  // the destroy queues being worked through
+  std::vector<GameObject*> flushObjects;
   mutable std::vector<std::unique_ptr<TypeList>> typeLists;  // by type key
   bool componentsDestroyed = false;  // slots and type lists hold destroyed components
   std::vector<GameObject*> destroyQueue;
@@ -219,6 +222,7 @@ class World {
   std::shared_ptr<HookHandle::Hooks> hooks;
   std::vector<HookHandle> keptHooks;
   std::vector<Hook> endOfFrame;
+  std::vector<Hook> runningEndOfFrame;
   World* previous = nullptr;
 };
 
