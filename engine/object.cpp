@@ -67,8 +67,12 @@ void Transform::MarkDirty() {
 
 const glm::mat4& Transform::LocalToWorld() const {
   if (dirty) {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) *
-                      glm::mat4_cast(localRotation) * glm::scale(glm::mat4(1.0f), localScale);
+    // Translation x rotation x scale, written out: the rotation's columns scaled, the
+    // position last (the same values as multiplying the three matrices).
+    const glm::mat3 rotation = glm::mat3_cast(localRotation);
+    glm::mat4 local(1.0f);
+    for (int i = 0; i < 3; ++i) local[i] = glm::vec4(rotation[i] * localScale[i], 0.0f);
+    local[3] = glm::vec4(localPosition, 1.0f);
     localToWorld = parent ? parent->LocalToWorld() * local : local;
     dirty = false;
   }
@@ -106,6 +110,8 @@ bool Transform::Accepts(bool finite, const char* operation) {
 
 void Transform::SetLocalPosition(const glm::vec3& value) {
   if (!Accepts(IsFinite(value), "SetLocalPosition")) return;
+  // The same value again leaves the subtree's cached matrices as they are.
+  if (value == localPosition) return;
   localPosition = value;
   MarkDirty();
 }
@@ -113,12 +119,15 @@ void Transform::SetLocalPosition(const glm::vec3& value) {
 void Transform::SetLocalRotation(const glm::quat& value) {
   const float length = glm::length(value);
   if (!Accepts(std::isfinite(length) && length > 1e-12f, "SetLocalRotation")) return;
-  localRotation = value / length;
+  const glm::quat unit = value / length;
+  if (unit == localRotation) return;
+  localRotation = unit;
   MarkDirty();
 }
 
 void Transform::SetLocalScale(const glm::vec3& value) {
   if (!Accepts(IsFinite(value), "SetLocalScale")) return;
+  if (value == localScale) return;
   localScale = value;
   MarkDirty();
 }

@@ -280,8 +280,10 @@ class Component : public Object {
   virtual void OnCreate() {}
   virtual void OnEnable() {}
   virtual void OnStart() {}
-  virtual void OnUpdate() {}
-  virtual void OnLateUpdate() {}
+  // The empty defaults tell the world that this class does not update, so it stops
+  // calling them. An override should not call them.
+  virtual void OnUpdate() { updates = false; }
+  virtual void OnLateUpdate() { lateUpdates = false; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
@@ -295,6 +297,8 @@ class Component : public Object {
   bool enableCalled = false;  // OnEnable ran without a matching OnDisable
   bool pendingDestroy = false;
   bool destroyed = false;
+  bool updates = true;      // cleared by the empty OnUpdate
+  bool lateUpdates = true;  // cleared by the empty OnLateUpdate
   size_t worldSlot = 0;
 };
 

@@ -155,6 +155,8 @@ void World::RegisterComponent(Component* component) {
   component->instanceId = nextInstanceId++;
   component->worldSlot = componentSlots.size();
   componentSlots.push_back(component);
+  updateList.push_back(component);
+  lateUpdateList.push_back(component);
   for (auto& list : typeLists) {
     if (list && list->matches(component)) list->items.push_back(component);
   }
@@ -219,10 +221,13 @@ void World::CallDisable(Component* c) {
 }
 
 void World::ActivationChanged(GameObject& object, bool nowActive) {
-  // Copy: a callback may add components to this object.
-  std::vector<Component*> list;
-  for (auto& c : object.components) list.push_back(c.get());
-  for (Component* c : list) {
+  // A callback may add components to this object or change other objects' activation:
+  // visit the components present now, from a stack slice of reused storage.
+  const size_t begin = activationScratch.size();
+  for (auto& c : object.components) activationScratch.push_back(c.get());
+  const size_t end = activationScratch.size();
+  for (size_t i = begin; i < end; ++i) {
+    Component* c = activationScratch[i];
     if (c->destroyed) continue;
     if (nowActive) {
       if (loadDepth > 0) continue;
@@ -236,6 +241,7 @@ void World::ActivationChanged(GameObject& object, bool nowActive) {
       CallDisable(c);
     }
   }
+  activationScratch.resize(begin);
 }
 
 void World::EnabledChanged(Component& c) {
@@ -276,10 +282,13 @@ void World::DestroyImmediate(Component* component) {
 }
 
 void World::DestroyObjectNow(GameObject* object) {
-  std::vector<GameObject*> subtree;
-  CollectObjects(object, subtree);
+  // A slice of reused storage: an OnDestroy may destroy other objects at once.
+  const size_t begin = subtreeScratch.size();
+  CollectObjects(object, subtreeScratch);
+  const size_t end = subtreeScratch.size();
   // Disable top-down, then destroy top-down: every OnDestroy still sees its parents.
-  for (GameObject* go : subtree) {
+  for (size_t i = begin; i < end; ++i) {
+    GameObject* go = subtreeScratch[i];
     for (auto& c : go->components) {
       if (!c->destroyed) {
         routines.StopEverything(c.get());
@@ -287,7 +296,8 @@ void World::DestroyObjectNow(GameObject* object) {
       }
     }
   }
-  for (GameObject* go : subtree) {
+  for (size_t i = begin; i < end; ++i) {
+    GameObject* go = subtreeScratch[i];
     for (auto& c : go->components) {
       if (c->destroyed) continue;
       const bool wasCreated = c->created;
@@ -300,11 +310,13 @@ void World::DestroyObjectNow(GameObject* object) {
     }
   }
   object->transform.Detach();
-  for (GameObject* go : subtree) {
+  for (size_t i = begin; i < end; ++i) {
+    GameObject* go = subtreeScratch[i];
     go->pendingDestroy = true;
     go->MarkDead();
     RemoveObjectStorage(go);
   }
+  subtreeScratch.resize(begin);
 }
 
 void World::RemoveObjectStorage(GameObject* object) {
@@ -416,48 +428,60 @@ void World::Step(float dt) {
     c->started = true;
     c->OnStart();
   }
-  const size_t updateCount = componentSlots.size();
-  for (size_t i = 0; i < updateCount; ++i) {
-    Component* c = componentSlots[i];
-    if (c && c->started && c->IsActiveAndEnabled()) c->OnUpdate();
-  }
+  RunUpdates(updateList, &Component::updates, &Component::OnUpdate);
   routines.Step(clock.time, clock.unscaledTime, clock.frameCount + 1);
   RunHooks(HookStage::AfterUpdate);
-  const size_t lateCount = componentSlots.size();
-  for (size_t i = 0; i < lateCount; ++i) {
-    Component* c = componentSlots[i];
-    if (c && c->started && c->IsActiveAndEnabled()) c->OnLateUpdate();
-  }
+  RunUpdates(lateUpdateList, &Component::lateUpdates, &Component::OnLateUpdate);
   RunHooks(HookStage::FrameEnd);
   FlushDestroyed();
-  std::vector<Hook> deferred;
-  deferred.swap(endOfFrame);
-  for (auto& hook : deferred) hook();
+  // Calls queued meanwhile wait for the next frame; both lists keep their storage.
+  runningEndOfFrame.swap(endOfFrame);
+  for (auto& hook : runningEndOfFrame) hook();
+  runningEndOfFrame.clear();
   FlushDestroyed();
   ++clock.frameCount;
+}
+
+void World::RunUpdates(std::vector<Component*>& list, bool Component::*wanted,
+                       void (Component::*call)()) {
+  // Components added meanwhile land past `count` and wait for the next frame.
+  const size_t count = list.size();
+  bool dropped = false;
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = list[i];
+    if (c->destroyed || !c->started || !c->IsActiveAndEnabled()) continue;
+    (c->*call)();
+    if (!(c->*wanted)) dropped = true;
+  }
+  // Only after the loop: the list stays put while callbacks run.
+  if (dropped) std::erase_if(list, [wanted](const Component* c) { return !(c->*wanted); });
 }
 
 void World::FlushDestroyed() {
   // Destroying may queue more (OnDestroy of one object destroying another).
   while (!destroyQueue.empty() || !componentDestroyQueue.empty()) {
-    std::vector<Component*> comps;
-    comps.swap(componentDestroyQueue);
-    for (Component* c : comps) {
+    // Swapped with reused lists, so that queueing keeps its storage between frames.
+    flushComponents.swap(componentDestroyQueue);
+    for (Component* c : flushComponents) {
       if (!c->destroyed) DestroyComponentNow(c);
     }
-    std::vector<GameObject*> queue;
-    queue.swap(destroyQueue);
-    for (GameObject* go : queue) {
+    flushComponents.clear();
+    flushObjects.swap(destroyQueue);
+    for (GameObject* go : flushObjects) {
       if (IsAlive(go->GetAliveToken())) DestroyObjectNow(go);
     }
+    flushObjects.clear();
   }
   if (componentsDestroyed) {
     // Before the graveyard goes: the type lists still point at the destroyed components.
     componentsDestroyed = false;
     std::erase(componentSlots, nullptr);
     for (size_t i = 0; i < componentSlots.size(); ++i) componentSlots[i]->worldSlot = i;
+    auto dead = [](const Component* c) { return c->destroyed; };
+    std::erase_if(updateList, dead);
+    std::erase_if(lateUpdateList, dead);
     for (auto& list : typeLists) {
-      if (list) std::erase_if(list->items, [](const Component* c) { return c->destroyed; });
+      if (list) std::erase_if(list->items, dead);
     }
   }
   componentGraveyard.clear();

@@ -191,9 +191,20 @@ class World {
   void RemoveObjectStorage(GameObject* object);
   void KeepHook(HookStage stage, Hook hook);
   void RunHooks(HookStage stage);
+  static void RunUpdates(std::vector<Component*>& list, bool Component::*wanted,
+                         void (Component::*call)());
 
   std::vector<std::unique_ptr<GameObject>> objects;
   std::vector<Component*> componentSlots;
+  // The components that may update / late-update, in slot order. One whose class keeps
+  // the empty default drops out after its first call.
+  std::vector<Component*> updateList;
+  std::vector<Component*> lateUpdateList;
+  // Components whose activation callbacks are running (a stack: callbacks may nest).
+  std::vector<Component*> activationScratch;
+  std::vector<GameObject*> subtreeScratch;  // objects being destroyed (a stack, like above)
+  std::vector<Component*> flushComponents;  // the destroy queues being worked through
+  std::vector<GameObject*> flushObjects;
   mutable std::vector<std::unique_ptr<TypeList>> typeLists;  // by type key
   bool componentsDestroyed = false;  // slots and type lists hold destroyed components
   std::vector<GameObject*> destroyQueue;
@@ -211,6 +222,7 @@ class World {
   std::shared_ptr<HookHandle::Hooks> hooks;
   std::vector<HookHandle> keptHooks;
   std::vector<Hook> endOfFrame;
+  std::vector<Hook> runningEndOfFrame;
   World* previous = nullptr;
 };
 

@@ -111,6 +111,42 @@ TEST_F(ObjectTest, ComponentsCreatedDuringAFrameStartOnTheNextFrame) {
             (std::vector<std::string>{"b:start", "a:update", "b:update", "a:late", "b:late"}));
 }
 
+// A component that keeps the empty defaults; the world stops calling it.
+class Quiet : public Component {};
+
+TEST_F(ObjectTest, UpdatesKeepTheirOrderAsComponentsComeGoAndChange) {
+  GameObject* go = world.CreateObject("A");
+  Recorder* a = AddRecorder(go, "a");
+  go->AddComponent<Quiet>();
+  Recorder* b = AddRecorder(go, "b");
+  go->AddComponent<Quiet>();
+  Recorder* c = AddRecorder(go, "c");
+  int frame = 0;
+  a->onUpdate = [&](Recorder&) {
+    if (frame == 1) b->SetEnabled(false);  // skipped from this frame on
+    if (frame == 2) b->SetEnabled(true);
+    if (frame == 3) world.DestroyImmediate(c);
+    if (frame == 4) AddRecorder(go, "d");  // starts on the next frame
+  };
+  std::vector<std::vector<std::string>> frames;
+  for (frame = 0; frame < 6; ++frame) {
+    Calls().clear();
+    world.Step(0.1f);
+    std::vector<std::string> updates;
+    for (const std::string& call : Calls()) {
+      if (call.ends_with(":update") || call.ends_with(":late")) updates.push_back(call);
+    }
+    frames.push_back(updates);
+  }
+  using Frame = std::vector<std::string>;
+  EXPECT_EQ(frames[0], (Frame{"a:update", "b:update", "c:update", "a:late", "b:late", "c:late"}));
+  EXPECT_EQ(frames[1], (Frame{"a:update", "c:update", "a:late", "c:late"}));
+  EXPECT_EQ(frames[2], (Frame{"a:update", "b:update", "c:update", "a:late", "b:late", "c:late"}));
+  EXPECT_EQ(frames[3], (Frame{"a:update", "b:update", "a:late", "b:late"}));
+  EXPECT_EQ(frames[4], (Frame{"a:update", "b:update", "a:late", "b:late"}));
+  EXPECT_EQ(frames[5], (Frame{"a:update", "b:update", "d:update", "a:late", "b:late", "d:late"}));
+}
+
 TEST_F(ObjectTest, ImmediateDestructionEmptiesWeakReferencesAtOnce) {
   GameObject* parent = world.CreateObject("P");
   GameObject* child = world.CreateObject("C", &parent->GetTransform());

@@ -7,6 +7,7 @@
 #include "engine/component_registry.h"
 #include "engine/random.h"
 #include "engine/render/render_frame.h"
+#include "engine/render/render_system.h"
 #include "engine/time.h"
 #include "engine/world.h"
 
@@ -20,11 +21,6 @@ const RegisterComponent<ParticleSystem> REGISTER{"ParticleSystem"};
 constexpr float MIN_DURATION = 0.01f;
 // At most this many looping cycles are run through in one step (a huge dt after a stall).
 constexpr int MAX_CYCLES_PER_STEP = 8;
-
-bool DrawOrder(const TransparentDraw& a, const TransparentDraw& b) {
-  if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-  return a.depth > b.depth;
-}
 
 }  // namespace
 
@@ -151,9 +147,10 @@ void ParticleSystem::AddDraws(RenderFrame& frame, const glm::mat4& view) const {
     const float longest = std::max(size.x, size.y);
     if (longest > 0.0f) shape = size / longest;
   }
+  const TextureRef picture = textured ? TextureRef::Asset(sprite->path) : TextureRef();
   for (const Particle& p : particles) {
     SpriteDraw draw;
-    if (textured) draw.texture = TextureRef::Asset(sprite->path);
+    draw.texture = picture;
     draw.size = shape * p.size;
     draw.pivot = sprite ? sprite->pivot : glm::vec2(0.5f);
     draw.world = glm::translate(glm::mat4(1.0f), p.position);
@@ -214,9 +211,7 @@ void AddParticleDraws(const World& world, RenderFrame& frame) {
   world.ForEachOfType<ParticleSystem>([&](const ParticleSystem* system) {
     if (system->Enabled()) system->AddDraws(frame, frame.camera.view);
   });
-  if (frame.transparent.size() != before) {
-    std::stable_sort(frame.transparent.begin(), frame.transparent.end(), DrawOrder);
-  }
+  if (frame.transparent.size() != before) SortBlendedDraws(frame);
 }
 
 }  // namespace engine

@@ -1,12 +1,36 @@
 #include "engine/render/render_frame.h"
 
 #include <algorithm>
+#include <mutex>
+#include <ostream>
+#include <unordered_set>
 
 namespace engine {
 
-TextureRef TextureRef::Asset(std::string assetPath) {
+AssetPath::AssetPath(const std::string& path) {
+  if (path.empty()) return;
+  // Nodes of an unordered set stay put as it grows, so the pointers stay valid.
+  static std::mutex mutex;
+  static std::unordered_set<std::string> table;
+  std::lock_guard lock(mutex);
+  text = &*table.insert(path).first;
+}
+
+SharedText::SharedText(std::string value) {
+  if (!value.empty()) text = std::make_shared<const std::string>(std::move(value));
+}
+
+std::ostream& operator<<(std::ostream& out, const AssetPath& path) {
+  return out << path.str();
+}
+
+std::ostream& operator<<(std::ostream& out, const SharedText& text) {
+  return out << text.str();
+}
+
+TextureRef TextureRef::Asset(const AssetPath& assetPath) {
   TextureRef ref;
-  ref.path = std::move(assetPath);
+  ref.path = assetPath;
   return ref;
 }
 

@@ -5,6 +5,7 @@
 // same, which lets the renderer skip frames in which nothing changed.
 
 #include <glm/glm.hpp>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,13 +19,56 @@
 
 namespace engine {
 
+// An asset path kept for the life of the program in a shared table: copies and
+// comparisons are a pointer's, so frames name their pictures without copying text.
+class AssetPath {
+ public:
+  AssetPath() = default;
+  AssetPath(const std::string& path);  // NOLINT(google-explicit-constructor)
+  AssetPath(const char* path) : AssetPath(std::string(path)) {}  // NOLINT
+
+  const std::string& str() const { return *text; }
+  operator const std::string&() const { return *text; }  // NOLINT
+  bool empty() const { return text->empty(); }
+
+  friend bool operator==(const AssetPath& a, const AssetPath& b) { return a.text == b.text; }
+
+ private:
+  static inline const std::string EMPTY;
+  const std::string* text = &EMPTY;
+};
+
+// A text shared between its owner and the frames that show it: copying one into a frame
+// is a reference count, and a frame kept for comparison keeps its text alive.
+class SharedText {
+ public:
+  SharedText() = default;
+  SharedText(std::string text);  // NOLINT(google-explicit-constructor)
+  SharedText(const char* text) : SharedText(std::string(text)) {}  // NOLINT
+
+  const std::string& str() const { return text ? *text : EMPTY; }
+  operator const std::string&() const { return str(); }  // NOLINT
+  bool empty() const { return str().empty(); }
+
+  friend bool operator==(const SharedText& a, const SharedText& b) {
+    return a.text == b.text || a.str() == b.str();
+  }
+
+ private:
+  static inline const std::string EMPTY;
+  std::shared_ptr<const std::string> text;
+};
+
+std::ostream& operator<<(std::ostream& out, const AssetPath& path);
+std::ostream& operator<<(std::ostream& out, const SharedText& text);
+
 // A picture to draw: a PNG or SVG asset, or a render texture.
 struct TextureRef {
-  std::string path;
+  AssetPath path;
   std::shared_ptr<const RenderTexture> renderTexture;
   uint64_t renderTextureVersion = 0;  // taken when the frame is built
 
-  static TextureRef Asset(std::string assetPath);
+  static TextureRef Asset(const AssetPath& assetPath);
   static TextureRef Of(const std::shared_ptr<const RenderTexture>& texture);
   bool Empty() const { return path.empty() && !renderTexture; }
 
@@ -122,7 +166,7 @@ enum class TextVerticalAlign { Top, Middle, Bottom };
 
 // A run of text laid out inside a rectangle of the overlay.
 struct OverlayText {
-  std::string text;    // UTF-8; "\n" starts a new line
+  SharedText text;     // UTF-8; "\n" starts a new line
   std::string font;    // "" for the default font (see RenderBackend::MeasureText)
   float size = 32.0f;  // pixels
   Color color = Color::Black();

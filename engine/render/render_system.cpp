@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 
 #include "engine/render/camera.h"
 #include "engine/render/frustum.h"
@@ -47,7 +49,7 @@ struct Builder {
     if (!sprite) return;
     if (!frustum.Sees(renderer.Bounds())) return;
     SpriteDraw draw;
-    if (sprite->valid) draw.texture = TextureRef::Asset(sprite->path);
+    draw.texture = renderer.Picture();
     draw.size = sprite->WorldSize();
     draw.pivot = sprite->pivot;
     draw.world = renderer.GetTransform().LocalToWorld();
@@ -95,11 +97,31 @@ void BuildRenderFrame(const World& world, glm::ivec2 drawableSize, RenderFrame& 
 }
 
 void SortBlendedDraws(RenderFrame& frame) {
-  std::stable_sort(frame.transparent.begin(), frame.transparent.end(),
-                   [](const TransparentDraw& a, const TransparentDraw& b) {
-                     if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-                     return a.depth > b.depth;
-                   });
+  // A stable sort without a fresh buffer each frame: sort keys that end in the draw's
+  // position, then move the draws into reused storage in that order.
+  struct Key {
+    int sortingOrder;
+    float depth;
+    uint32_t index;
+  };
+  thread_local std::vector<Key> keys;
+  thread_local std::vector<TransparentDraw> sorted;
+  auto& draws = frame.transparent;
+  keys.clear();
+  for (size_t i = 0; i < draws.size(); ++i) {
+    // A NaN depth would break the ordering the sort relies on.
+    const float depth = std::isnan(draws[i].depth) ? 0.0f : draws[i].depth;
+    keys.push_back({draws[i].sortingOrder, depth, static_cast<uint32_t>(i)});
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+    if (a.depth != b.depth) return a.depth > b.depth;
+    return a.index < b.index;
+  });
+  sorted.clear();
+  for (const Key& key : keys) sorted.push_back(std::move(draws[key.index]));
+  draws.swap(sorted);
+  sorted.clear();
 }
 
 RenderFrame BuildRenderFrame(const World& world, glm::ivec2 drawableSize) {

@@ -13,8 +13,13 @@ SpriteRenderer::SpriteRenderer() : Renderer(Kind::Sprite) {
   SetSharedMaterial(Material::DefaultSprite());
 }
 
+void SpriteRenderer::SetSprite(std::shared_ptr<const engine::Sprite> value) {
+  sprite = std::move(value);
+  picture = sprite && sprite->valid ? TextureRef::Asset(sprite->path) : TextureRef();
+}
+
 void SpriteRenderer::SetSprite(const std::string& assetPath) {
-  sprite = assetPath.empty() ? nullptr : Sprite::Load(assetPath);
+  SetSprite(assetPath.empty() ? nullptr : Sprite::Load(assetPath));
 }
 
 glm::vec2 SpriteRenderer::Size() const {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/color.h"
+#include "engine/render/render_frame.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 
@@ -23,7 +24,7 @@ class SpriteRenderer : public Renderer {
 
   // The sprite shown; null shows nothing.
   const std::shared_ptr<const engine::Sprite>& Sprite() const { return sprite; }
-  void SetSprite(std::shared_ptr<const engine::Sprite> value) { sprite = std::move(value); }
+  void SetSprite(std::shared_ptr<const engine::Sprite> value);
   // Shows the picture at that asset path; an empty path shows nothing.
   void SetSprite(const std::string& assetPath);
 
@@ -33,10 +34,13 @@ class SpriteRenderer : public Renderer {
   // Size in world units before the object's scale (zero without a sprite).
   glm::vec2 Size() const;
   engine::Bounds Bounds() const override;
+  // The sprite's picture as a frame draws it (empty: a plain quad).
+  const TextureRef& Picture() const { return picture; }
   void Fields(FieldIO& io) override;
 
  private:
   std::shared_ptr<const engine::Sprite> sprite;
+  TextureRef picture;  // the sprite's picture as frames name it (empty when not valid)
   Color color = Color::White();
 };
 

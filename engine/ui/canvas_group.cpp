@@ -15,8 +15,10 @@ const RegisterComponent<CanvasGroup> REGISTER{"CanvasGroup"};
 template <class Visit>
 void WalkGroups(const GameObject& object, Visit visit) {
   for (const Transform* t = &object.GetTransform(); t; t = t->Parent()) {
-    for (CanvasGroup* group : t->GetGameObject().GetComponents<CanvasGroup>()) {
-      if (!group->Enabled()) continue;
+    // Straight over the components: no list is built for each level.
+    for (const auto& component : t->GetGameObject().Components()) {
+      auto* group = dynamic_cast<CanvasGroup*>(component.get());
+      if (!group || group->IsDestroyed() || !group->Enabled()) continue;
       if (!visit(*group)) return;
       if (group->IgnoreParentGroups) return;
     }

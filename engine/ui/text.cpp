@@ -29,7 +29,8 @@ void Text::AddToFrame(RenderFrame& frame, const UiPlacement& placement,
   static constexpr std::array<TextVerticalAlign, 3> VERTICAL = {
       TextVerticalAlign::Top, TextVerticalAlign::Middle, TextVerticalAlign::Bottom};
   OverlayText item;
-  item.text = text;
+  if (shown.str() != text) shown = SharedText(text);
+  item.text = shown;
   item.font = Font;
   item.size = FontSize * placement.pixelScale;
   item.color = drawColor;

@@ -46,6 +46,7 @@ class Text : public Graphic {
 
  private:
   std::string text;
+  mutable SharedText shown;  // the text as frames carry it, remade when the text changes
 };
 
 }  // namespace engine

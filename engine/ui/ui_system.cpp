@@ -48,9 +48,13 @@ void FillRootCanvases(const World& world, std::vector<Canvas*>& out) {
   world.ForEachOfType<Canvas>([&](Canvas* c) {
     if (c->Enabled() && c->IsRoot()) out.push_back(c);
   });
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-    return a->SortingOrder < b->SortingOrder;
-  });
+  // A stable insertion sort: there are few root canvases, and it needs no buffer.
+  for (size_t i = 1; i < out.size(); ++i) {
+    Canvas* moving = out[i];
+    size_t j = i;
+    for (; j > 0 && moving->SortingOrder < out[j - 1]->SortingOrder; --j) out[j] = out[j - 1];
+    out[j] = moving;
+  }
 }
 
 // Every graphic of the world's UI in draw order, into a list kept between frames.

@@ -473,7 +473,7 @@ void GlRenderer::State::DrawTransparent(const engine::RenderFrame& frame) {
 const TextRasterizer::Layout& GlRenderer::State::LayOut(const engine::OverlayText& item) {
   float wrap = item.wrap ? item.rect.width : 0.0f;
   std::string key = item.font + '\x1f' + std::to_string(item.size) + '\x1f' + std::to_string(wrap) +
-                    '\x1f' + item.text;
+                    '\x1f' + item.text.str();
   auto it = textLayouts.find(key);
   if (it == textLayouts.end()) {
     it = textLayouts.emplace(key, TextLayout{text.LayOut(item.font, item.size, item.text, wrap), 0})

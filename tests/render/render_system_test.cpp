@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -111,6 +113,31 @@ TEST_F(RenderSystemTest, BlendedDrawsSortBySortingOrderThenFarToNear) {
   for (const auto* s : frame.Sprites()) order.push_back(s->texture.path);
   EXPECT_EQ(order,
             (std::vector<std::string>{"low", "far-0", "back-again", "near-0", "far-1", "near-1"}));
+}
+
+TEST(BlendedDrawSortTest, ANotANumberDepthKeepsTheOrderSound) {
+  // Enough draws for the sort's full path; every third one has no usable depth.
+  RenderFrame frame;
+  for (int i = 0; i < 60; ++i) {
+    engine::SpriteDraw draw;
+    draw.color.r = static_cast<float>(i);
+    const float depth = i % 3 == 0 ? std::nanf("") : static_cast<float>(i % 7);
+    frame.transparent.push_back({draw, i % 2, depth});
+  }
+  engine::SortBlendedDraws(frame);
+  ASSERT_EQ(frame.transparent.size(), 60u);
+  for (size_t i = 1; i < frame.transparent.size(); ++i) {
+    const auto& a = frame.transparent[i - 1];
+    const auto& b = frame.transparent[i];
+    ASSERT_LE(a.sortingOrder, b.sortingOrder);
+    if (a.sortingOrder != b.sortingOrder) continue;
+    const float da = std::isnan(a.depth) ? 0.0f : a.depth;
+    const float db = std::isnan(b.depth) ? 0.0f : b.depth;
+    ASSERT_GE(da, db);
+    if (da == db) {
+      EXPECT_LT(a.Sprite()->color.r, b.Sprite()->color.r);  // ties keep order
+    }
+  }
 }
 
 TEST_F(RenderSystemTest, SpritesCarryColourFlipAndPivot) {
