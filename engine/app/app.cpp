@@ -65,6 +65,53 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
   return static_cast<bool>(out);
 }
 
+// The background colour of the first camera of a listed scene, read from its file
+// without loading it. Black when the scene or its camera cannot be found: the scene's
+// real load reports what is wrong.
+Color StartColor(const std::string& scene) {
+  Color color = Color::Black();
+  auto list = Resources::TryLoadText("scenes/build.json");
+  auto listJson = list ? ParseJson(*list) : std::nullopt;
+  if (!listJson || !listJson->is_object()) return color;
+  auto scenes = listJson->find("scenes");
+  if (scenes == listJson->end() || !scenes->is_array()) return color;
+  std::string path;
+  for (const auto& entry : *scenes) {
+    if (entry.is_object() && entry.value("name", std::string()) == scene &&
+        entry.contains("path") && entry["path"].is_string()) {
+      path = entry["path"].get<std::string>();
+    }
+  }
+  auto text = path.empty() ? std::nullopt : Resources::TryLoadText(path);
+  auto file = text ? ParseJson(*text) : std::nullopt;
+  if (!file || !file->is_object() || !file->contains("objects") || !(*file)["objects"].is_array())
+    return color;
+  for (const auto& object : (*file)["objects"]) {
+    if (!object.is_object() || !object.contains("components") || !object["components"].is_array())
+      continue;
+    for (const auto& c : object["components"]) {
+      if (c.is_object() && c.value("type", std::string()) == "Camera" &&
+          c.contains("backgroundColor") && c["backgroundColor"].is_string()) {
+        Color found;
+        if (Color::FromHex(c["backgroundColor"].get<std::string>(), found)) return found;
+        return color;
+      }
+    }
+  }
+  return color;
+}
+
+// A window shows its start scene's background at once, before fonts, sounds and the
+// first scene are read, so the game answers its launch without a blank wait.
+void PresentStartFrame(Host& host, const std::string& scene) {
+  RenderFrame frame;
+  frame.size = host.Renderer().DrawableSize();
+  frame.hasCamera = true;
+  frame.camera.clear = ClearMode::SolidColor;
+  frame.camera.clearColor = StartColor(scene);
+  host.Renderer().Render(frame);
+}
+
 // Loads the scene asked for, else the first of the build list. A scene that cannot be
 // loaded fails the run (false); the game still goes on with the first scene of the build
 // list, so a child never meets a dead screen.
@@ -439,6 +486,7 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
 }
 
 int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
+  if (!host.IsHeadless()) PresentStartFrame(host, options.scene);
   // Commands read from standard input are answered on standard output, so the log
   // keeps to standard error then.
   const bool scriptFromStdin = options.script == "-";
