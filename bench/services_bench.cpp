@@ -66,8 +66,9 @@ BENCHMARK(BM_AnalyticsEventToFile)->Unit(benchmark::kMicrosecond);
 void BM_ShowAndAnswerAlert(benchmark::State& state) {
   engine::World world;
   for (auto _ : state) {
-    engine::AlertSpec spec{"Feedback", "Are you enjoying the game?", {"Yes", {}}, {"No", {}}, {}};
-    engine::AlertDialog::Show(spec)->Answer(engine::AlertAnswer::Negative);
+    engine::AlertContent content{
+        "Feedback", "Are you enjoying the game?", {"Yes", {}}, {"No", {}}, {}};
+    engine::AlertDialog::Show(content)->Answer(engine::AlertAnswer::Negative);
     world.Step(1.0f / 60);
   }
   engine::EventRecorder::Clear();

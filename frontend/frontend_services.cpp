@@ -65,7 +65,7 @@ bool FrontendServices::OpenUrl(std::string_view caller, const std::string& url) 
 void FrontendServices::ShowAlert(const std::string& title, const std::string& message,
                                  const std::string& yes, const std::string& no,
                                  std::function<void()> onYes) {
-  engine::AlertSpec alert;
+  engine::AlertContent alert;
   alert.Title = title;
   alert.Message = message;
   alert.Positive = {yes, std::move(onYes)};

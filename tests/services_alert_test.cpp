@@ -24,8 +24,8 @@
 namespace {
 
 using engine::AlertAnswer;
+using engine::AlertContent;
 using engine::AlertDialog;
-using engine::AlertSpec;
 
 class ServicesAlertTest : public ::testing::Test {
  protected:
@@ -35,13 +35,14 @@ class ServicesAlertTest : public ::testing::Test {
   }
   ~ServicesAlertTest() override { engine::Screen::SetSize(previous); }
 
-  AlertSpec Spec(const std::string& title, bool withNegative = true) {
-    AlertSpec spec;
-    spec.Title = title;
-    spec.Message = "Are you enjoying the game?";
-    spec.Positive = {"Yes", [this, title] { answers.push_back(title + ":yes"); }};
-    if (withNegative) spec.Negative = {"No", [this, title] { answers.push_back(title + ":no"); }};
-    return spec;
+  AlertContent Content(const std::string& title, bool withNegative = true) {
+    AlertContent content;
+    content.Title = title;
+    content.Message = "Are you enjoying the game?";
+    content.Positive = {"Yes", [this, title] { answers.push_back(title + ":yes"); }};
+    if (withNegative)
+      content.Negative = {"No", [this, title] { answers.push_back(title + ":no"); }};
+    return content;
   }
 
   void Frames(int n) {
@@ -76,7 +77,7 @@ TEST_F(ServicesAlertTest, TapEnterAndEscapeEachAnswerOnce) {
   for (const Case& c : {Case{"tap Positive", "A:yes"}, Case{"tap Negative", "A:no"},
                         Case{"Return", "A:yes"}, Case{"Escape", "A:no"}}) {
     answers.clear();
-    ASSERT_NE(AlertDialog::Show(Spec("A")), nullptr);
+    ASSERT_NE(AlertDialog::Show(Content("A")), nullptr);
     Frames(1);
     const std::string how = c.how;
     if (how.starts_with("tap ")) {
@@ -99,27 +100,27 @@ TEST_F(ServicesAlertTest, TapEnterAndEscapeEachAnswerOnce) {
 }
 
 TEST_F(ServicesAlertTest, TheTopmostAlertTakesTheKeyAndAnActionMayOpenTheNext) {
-  AlertSpec first = Spec("First");
+  AlertContent first = Content("First");
   first.Positive.Action = [this] {
     answers.push_back("First:yes");
-    AlertDialog::Show(Spec("Second"));
+    AlertDialog::Show(Content("Second"));
   };
   AlertDialog::Show(first);
-  AlertDialog::Show(Spec("Cover"));
+  AlertDialog::Show(Content("Cover"));
   Frames(1);
   Key("Return");  // answers Cover only
   EXPECT_EQ(answers, std::vector<std::string>{"Cover:yes"});
   Key("Return");  // First, whose action opens Second; the same key does not answer it
   EXPECT_EQ(answers, (std::vector<std::string>{"Cover:yes", "First:yes"}));
   ASSERT_NE(AlertDialog::Top(), nullptr);
-  EXPECT_EQ(AlertDialog::Top()->Spec().Title, "Second");
+  EXPECT_EQ(AlertDialog::Top()->Content().Title, "Second");
   Key("Escape");
   EXPECT_EQ(answers.back(), "Second:no");
   EXPECT_EQ(AlertDialog::Top(), nullptr);
 }
 
 TEST_F(ServicesAlertTest, DoublePressesAndBadAlertsAreHarmless) {
-  AlertDialog* alert = AlertDialog::Show(Spec("A", false));
+  AlertDialog* alert = AlertDialog::Show(Content("A", false));
   alert->Answer(AlertAnswer::Negative);  // no such button: still open
   EXPECT_FALSE(alert->IsAnswered());
   alert->Answer(AlertAnswer::Positive, "tap");
@@ -127,7 +128,7 @@ TEST_F(ServicesAlertTest, DoublePressesAndBadAlertsAreHarmless) {
   EXPECT_EQ(answers, std::vector<std::string>{"A:yes"});
   Frames(1);
 
-  AlertDialog::Show(Spec("B", false));
+  AlertDialog::Show(Content("B", false));
   Frames(1);
   Key("Escape");  // no negative button: closes without an answer
   EXPECT_EQ(answers.size(), 1u);
@@ -135,7 +136,7 @@ TEST_F(ServicesAlertTest, DoublePressesAndBadAlertsAreHarmless) {
   EXPECT_EQ(engine::EventRecorder::Section("alerts").back()["action"], "dismissed");
 
   engine::ScopedLogCapture log;
-  EXPECT_EQ(AlertDialog::Show(AlertSpec{}), nullptr);
+  EXPECT_EQ(AlertDialog::Show(AlertContent{}), nullptr);
   EXPECT_EQ(log->CountLevel(engine::LogLevel::Error), 1u);
 }
 
@@ -147,7 +148,7 @@ TEST_F(ServicesAlertTest, TheAlertBlocksTheUiBeneathIt) {
   buttonObject->AddComponent<engine::Image>();
   int plays = 0;
   buttonObject->AddComponent<engine::Button>()->OnClick.Add(this, [&] { ++plays; });
-  AlertDialog::Show(Spec("A"));
+  AlertDialog::Show(Content("A"));
   Frames(1);
   input.InjectTap({40, 40});  // a corner: outside the card, over the game's button
   Frames(3);
@@ -169,7 +170,7 @@ TEST_F(ServicesAlertTest, ABrokenPrefabGivesOneErrorAndTheBuiltInAlert) {
   engine::SceneIO::ClearPrefabCache();
   {
     engine::ScopedLogCapture log;
-    ASSERT_NE(AlertDialog::Show(Spec("A")), nullptr);
+    ASSERT_NE(AlertDialog::Show(Content("A")), nullptr);
     EXPECT_EQ(log->CountLevel(engine::LogLevel::Error), 1u);
     EXPECT_TRUE(log->Contains("prefabs/ui/alert_dialog.json: no Panel"));
     Frames(1);

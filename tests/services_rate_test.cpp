@@ -156,11 +156,11 @@ TEST_F(ServicesRateTest, ThePromptsAnswers) {
   prompt.ShowNow();
   engine::AlertDialog* alert = engine::AlertDialog::Top();
   ASSERT_NE(alert, nullptr);
-  EXPECT_EQ(alert->Spec().Title, "Rate Game?");
-  EXPECT_EQ(alert->Spec().Message, "Would you like to rate the game?");
-  EXPECT_EQ(alert->Spec().Positive.Label, "Yes");
-  EXPECT_EQ(alert->Spec().Negative.Label, "Maybe later");
-  EXPECT_EQ(alert->Spec().Neutral.Label, "No");
+  EXPECT_EQ(alert->Content().Title, "Rate Game?");
+  EXPECT_EQ(alert->Content().Message, "Would you like to rate the game?");
+  EXPECT_EQ(alert->Content().Positive.Label, "Yes");
+  EXPECT_EQ(alert->Content().Negative.Label, "Maybe later");
+  EXPECT_EQ(alert->Content().Neutral.Label, "No");
   alert->Answer(engine::AlertAnswer::Negative);  // postpone: asks again after a day
   EXPECT_FALSE(prompt.NeverAskAgain());
   EXPECT_EQ(prompt.LastPromptTime(), T0);

@@ -202,7 +202,7 @@ void RatePrompt::ShowNow() {
   auto answer = [](const char* what) {
     EventRecorder::Record("rate", {{"call", "answer"}, {"answer", what}});
   };
-  AlertSpec alert;
+  AlertContent alert;
   alert.Title = texts.Title;
   alert.Message = texts.Message;
   alert.Positive = {texts.RateButton, [link = storeLink, answer] {

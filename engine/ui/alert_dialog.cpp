@@ -85,14 +85,15 @@ std::string_view AlertAnswerName(AlertAnswer answer) {
   return "dismissed";
 }
 
-AlertDialog* AlertDialog::Show(const AlertSpec& spec) {
+AlertDialog* AlertDialog::Show(const AlertContent& content) {
   World* world = World::Current();
   if (!world) {
-    Log::Error("[AlertDialog] Show: there is no world to show the alert in. Detail=" + spec.Title);
+    Log::Error("[AlertDialog] Show: there is no world to show the alert in. Detail=" +
+               content.Title);
     return nullptr;
   }
-  if (!HasButton(spec.Positive) && !HasButton(spec.Negative) && !HasButton(spec.Neutral)) {
-    Log::Error("[AlertDialog] Show: the alert has no button. Detail=" + spec.Title);
+  if (!HasButton(content.Positive) && !HasButton(content.Negative) && !HasButton(content.Neutral)) {
+    Log::Error("[AlertDialog] Show: the alert has no button. Detail=" + content.Title);
     return nullptr;
   }
   const uint64_t order = NEXT_ORDER++;
@@ -100,7 +101,7 @@ AlertDialog* AlertDialog::Show(const AlertSpec& spec) {
   if (GameObject* root = SceneIO::Instantiate(*world, PREFAB_PATH)) {
     root->SetName(OBJECT_NAME);
     alert = root->AddComponent<AlertDialog>();
-    alert->spec = spec;
+    alert->content = content;
     alert->order = order;
     if (const std::string missing = alert->FillFromPrefab(); !missing.empty()) {
       Log::Error(std::string("[AlertDialog] Show: the alert prefab cannot be used; showing the "
@@ -112,18 +113,18 @@ AlertDialog* AlertDialog::Show(const AlertSpec& spec) {
   }
   if (!alert) {
     alert = world->CreateObject(OBJECT_NAME)->AddComponent<AlertDialog>();
-    alert->spec = spec;
+    alert->content = content;
     alert->order = order;
     alert->Build();
   }
 
   nlohmann::json buttons = nlohmann::json::array();
-  for (const AlertButton* b : {&spec.Positive, &spec.Negative, &spec.Neutral}) {
+  for (const AlertButton* b : {&content.Positive, &content.Negative, &content.Neutral}) {
     if (HasButton(*b)) buttons.push_back(b->Label);
   }
   EventRecorder::Record("alerts", {{"action", "shown"},
-                                   {"title", spec.Title},
-                                   {"message", spec.Message},
+                                   {"title", content.Title},
+                                   {"message", content.Message},
                                    {"buttons", buttons}});
   return alert;
 }
@@ -160,9 +161,9 @@ std::string AlertDialog::FillFromPrefab() {
     Button* control = nullptr;
     Text* label = nullptr;
   };
-  Slot slots[] = {{"Neutral", &spec.Neutral, AlertAnswer::Neutral},
-                  {"Negative", &spec.Negative, AlertAnswer::Negative},
-                  {"Positive", &spec.Positive, AlertAnswer::Positive}};
+  Slot slots[] = {{"Neutral", &content.Neutral, AlertAnswer::Neutral},
+                  {"Negative", &content.Negative, AlertAnswer::Negative},
+                  {"Positive", &content.Positive, AlertAnswer::Positive}};
   for (Slot& slot : slots) {
     Transform* t = panel->Find(slot.name);
     slot.control = t ? t->GetGameObject().GetComponent<Button>() : nullptr;
@@ -176,8 +177,8 @@ std::string AlertDialog::FillFromPrefab() {
   canvas->SortingOrder += static_cast<int>(std::min<uint64_t>(order, 1000));
   const Rect screen = canvas->RectFor(Screen::Size());
   panelRect->SizeDelta.x = std::min(panelRect->SizeDelta.x, screen.width - 2 * MARGIN);
-  title->SetText(spec.Title);
-  message->SetText(spec.Message);
+  title->SetText(content.Title);
+  message->SetText(content.Message);
   std::vector<RectTransform*> row;
   for (Slot& slot : slots) {
     if (!HasButton(*slot.button)) {
@@ -234,14 +235,14 @@ void AlertDialog::Build() {
 
   GameObject* title = world.CreateObject("Title", &panel->GetTransform());
   AddRect(*title, {0, 1}, {1, 1}, {0.5f, 1}, {-2 * MARGIN, 70}, {0, -MARGIN});
-  AddText(*title, spec.Title, 46, INK);
+  AddText(*title, content.Title, 46, INK);
 
   GameObject* message = world.CreateObject("Message", &panel->GetTransform());
   AddRect(*message, {0, 1}, {1, 1}, {0.5f, 1}, {-2 * MARGIN, 190}, {0, -MARGIN - 80});
-  AddText(*message, spec.Message, 32, SOFT_INK);
+  AddText(*message, content.Message, 32, SOFT_INK);
 
   // Left to right: the third button, the negative one, the positive one.
-  const AlertButton* order[] = {&spec.Neutral, &spec.Negative, &spec.Positive};
+  const AlertButton* order[] = {&content.Neutral, &content.Negative, &content.Positive};
   const char* names[] = {"Neutral", "Negative", "Positive"};
   const AlertAnswer answers[] = {AlertAnswer::Neutral, AlertAnswer::Negative,
                                  AlertAnswer::Positive};
@@ -280,9 +281,9 @@ Button* AlertDialog::MakeButton(GameObject& panel, const char* name, const Alert
 
 void AlertDialog::Answer(AlertAnswer answer, std::string_view via) {
   if (answered) return;
-  const AlertButton* button = answer == AlertAnswer::Positive   ? &spec.Positive
-                              : answer == AlertAnswer::Negative ? &spec.Negative
-                              : answer == AlertAnswer::Neutral  ? &spec.Neutral
+  const AlertButton* button = answer == AlertAnswer::Positive   ? &content.Positive
+                              : answer == AlertAnswer::Negative ? &content.Negative
+                              : answer == AlertAnswer::Neutral  ? &content.Neutral
                                                                 : nullptr;
   if (button && !HasButton(*button)) return;
   answered = true;
@@ -309,7 +310,7 @@ void AlertDialog::OnKeyDown(const std::string& key) {
   if (enter) {
     Answer(AlertAnswer::Positive, "key");
   } else if (key == "Escape") {
-    Answer(HasButton(spec.Negative) ? AlertAnswer::Negative : AlertAnswer::Dismissed, "key");
+    Answer(HasButton(content.Negative) ? AlertAnswer::Negative : AlertAnswer::Dismissed, "key");
   }
 }
 

@@ -7,7 +7,7 @@
 // laid out in one row. When the prefab is missing or lacks one of those parts, one error
 // line names it and a built-in alert of the same look is shown instead.
 //
-//   engine::AlertSpec alert;
+//   engine::AlertContent alert;
 //   alert.Title = "Feedback";
 //   alert.Message = "Are you enjoying the game?";
 //   alert.Positive = {"Yes", [this] { ShowRatePopup(); }};
@@ -43,7 +43,7 @@ struct AlertButton {
   std::function<void()> Action;
 };
 
-struct AlertSpec {
+struct AlertContent {
   std::string Title;
   std::string Message;
   AlertButton Positive;
@@ -61,11 +61,11 @@ class AlertDialog : public Component, public KeyHandler {
 
   // Shows the alert in the current world; null (with an error line) without a world
   // or without any button.
-  static AlertDialog* Show(const AlertSpec& spec);
+  static AlertDialog* Show(const AlertContent& content);
   // The topmost open alert, or null.
   static AlertDialog* Top();
 
-  const AlertSpec& Spec() const { return spec; }
+  const AlertContent& Content() const { return content; }
   bool IsAnswered() const { return answered; }
 
   // Answers as if that button was pressed (a missing button does nothing).
@@ -85,7 +85,7 @@ class AlertDialog : public Component, public KeyHandler {
   Button* MakeButton(GameObject& panel, const char* name, const AlertButton& button,
                      AlertAnswer answer, int index, int count);
 
-  AlertSpec spec;
+  AlertContent content;
   bool answered = false;
   uint64_t order = 0;  // larger: shown later, drawn on top
 };

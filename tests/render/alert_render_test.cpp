@@ -33,13 +33,13 @@ TEST(ServicesAlertRenderTest, CardButtonsAndScrimShow) {
   engine::World world;
   auto* camera = world.CreateObject("Camera")->AddComponent<engine::Camera>();
   camera->BackgroundColor = engine::Color::Bytes(189, 231, 255);
-  engine::AlertSpec spec;
-  spec.Title = "Feedback";
-  spec.Message = "Your progress has been reset.\n\nAre you enjoying the game?";
-  spec.Positive = {"Yes", {}};
-  spec.Negative = {"No", {}};
-  spec.Neutral = {"Ask me later", {}};
-  engine::AlertDialog::Show(spec);
+  engine::AlertContent content;
+  content.Title = "Feedback";
+  content.Message = "Your progress has been reset.\n\nAre you enjoying the game?";
+  content.Positive = {"Yes", {}};
+  content.Negative = {"No", {}};
+  content.Neutral = {"Ask me later", {}};
+  engine::AlertDialog::Show(content);
   world.Step(1.0f / 60);
 
   engine::RenderFrame frame;
