@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -11,6 +12,7 @@
 
 #include "engine/localization/localization.h"
 #include "engine/log.h"
+#include "engine/resources.h"
 #include "engine/settings.h"
 #include "platform/sdl/text_rasterizer.h"
 
@@ -112,27 +114,79 @@ TEST(LocalizationAssetsTest, ServiceIsReadyEvenWhenNoneWasSetUp) {
   EXPECT_FALSE(engine::Localization::Current().AvailableLocales().empty());
 }
 
-// Every character of every text (Korean included) has a glyph in the text renderer's
-// default font chain, so nothing is drawn as a missing-glyph box.
-TEST(LocalizationAssetsTest, DefaultFontsDrawEveryCharacter) {
+// The "text" of every Text component in a scene or prefab file, and of every override
+// of one in a prefab instance.
+void TextsOf(const nlohmann::json& value, std::vector<std::string>& texts) {
+  if (value.is_object()) {
+    if (value.value("type", "") == "Text" && value.contains("text") && value["text"].is_string()) {
+      texts.push_back(value["text"]);
+    }
+    if (auto it = value.find("Text");
+        it != value.end() && it->is_object() && it->contains("text") && (*it)["text"].is_string()) {
+      texts.push_back((*it)["text"]);
+    }
+  }
+  if (value.is_structured()) {
+    for (const auto& child : value) TextsOf(child, texts);
+  }
+}
+
+// Every text the game shows from its data: the string tables, the language names and
+// the texts of the scenes and prefabs, each with where it comes from.
+std::vector<std::pair<std::string, std::string>> ShownTexts() {
+  std::vector<std::pair<std::string, std::string>> shown;
+  for (const std::string& code : Codes()) {
+    const nlohmann::json texts = ReadJson(ROOT + "StringAssetTable/" + code + ".json");
+    for (const auto& [key, value] : texts.items()) shown.push_back({code + " " + key, value});
+  }
+  for (const auto& l : ReadJson(ROOT + "locales.json")["locales"]) {
+    shown.push_back({"locales.json", l["name"]});
+  }
+  const std::filesystem::path assets = std::string(TALLOS_SOURCE_DIR) + "/assets";
+  for (const char* folder : {"scenes", "prefabs"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(assets / folder)) {
+      if (entry.path().extension() != ".json") continue;
+      std::vector<std::string> texts;
+      TextsOf(ReadJson(entry.path().string()), texts);
+      const std::string where = std::filesystem::relative(entry.path(), assets).string();
+      for (const std::string& text : texts) shown.push_back({where, text});
+    }
+  }
+  return shown;
+}
+
+// Every character of every text (Korean included) has a glyph in the game's own fonts,
+// regular and bold, so nothing is drawn as a missing-glyph box. When a text changes,
+// tools/make_fonts cuts the fonts again.
+TEST(LocalizationAssetsTest, GameFontsDrawEveryCharacter) {
   platform::TextRasterizer rasterizer;  // starts SDL_ttf
   ASSERT_TRUE(rasterizer.IsReady());
   using platform::TextRasterizer;
-  std::vector<TTF_Font*> chain = {
-      TTF_OpenFont(TextRasterizer::ANDIKA, 24),
-      TTF_OpenFontIndex(TextRasterizer::NOTO_CJK, 24, TextRasterizer::NOTO_CJK_KOREAN)};
-  for (TTF_Font* font : chain) ASSERT_NE(font, nullptr) << TTF_GetError();
-  for (const std::string& code : Codes()) {
-    const nlohmann::json texts = ReadJson(ROOT + "StringAssetTable/" + code + ".json");
-    for (const auto& [key, value] : texts.items()) {
-      for (char32_t c : Decode(value.get<std::string>())) {
+  auto open = [](const char* asset, int index) {
+    return TTF_OpenFontIndex(engine::Resources::FullPath(asset).c_str(), 24, index);
+  };
+  const std::vector<std::pair<std::string, std::vector<TTF_Font*>>> chains = {
+      {"regular",
+       {open(TextRasterizer::ANDIKA, 0),
+        open(TextRasterizer::NOTO_CJK, TextRasterizer::NOTO_CJK_KOREAN)}},
+      {"bold",
+       {open(TextRasterizer::ANDIKA_BOLD, 0),
+        open(TextRasterizer::NOTO_CJK_BOLD, TextRasterizer::NOTO_CJK_KOREAN)}}};
+  const auto shown = ShownTexts();
+  EXPECT_GT(shown.size(), 100u);  // the tables and the scenes were found
+  for (const auto& [style, chain] : chains) {
+    for (TTF_Font* font : chain) ASSERT_NE(font, nullptr) << style << ": " << TTF_GetError();
+    for (const auto& [where, text] : shown) {
+      for (char32_t c : Decode(text)) {
+        if (c == '\n' || c == '\r' || c == '\t') continue;  // not drawn
         bool drawn = false;
         for (TTF_Font* font : chain) drawn = drawn || TTF_GlyphIsProvided32(font, c);
-        EXPECT_TRUE(drawn) << code << " " << key << ": U+" << std::hex << uint32_t(c);
+        EXPECT_TRUE(drawn) << style << ", " << where << ": U+" << std::hex << uint32_t(c)
+                           << " in \"" << text << "\"";
       }
     }
+    for (TTF_Font* font : chain) TTF_CloseFont(font);
   }
-  for (TTF_Font* font : chain) TTF_CloseFont(font);
 
   const nlohmann::json korean = ReadJson(ROOT + "StringAssetTable/ko.json");
   platform::SurfacePtr line = rasterizer.RenderLine("", 24, korean["parentgate-title"]);

@@ -91,8 +91,9 @@ std::vector<TTF_Font*> TextRasterizer::Chain(const std::string& font, int pixels
       engine::Log::Warning("[Text] unknown font \"" + font + "\"; using the default font");
     }
   }
-  faces.push_back({bold ? ANDIKA_BOLD : ANDIKA, 0});
-  faces.push_back({bold ? NOTO_CJK_BOLD : NOTO_CJK, NOTO_CJK_KOREAN});
+  faces.push_back({engine::Resources::FullPath(bold ? ANDIKA_BOLD : ANDIKA).string(), 0});
+  faces.push_back(
+      {engine::Resources::FullPath(bold ? NOTO_CJK_BOLD : NOTO_CJK).string(), NOTO_CJK_KOREAN});
   std::vector<TTF_Font*> chain;
   if (!started) return chain;
   for (const auto& face : faces) {

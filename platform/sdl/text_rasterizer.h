@@ -5,7 +5,8 @@
 //
 // Font names: "" (or "default", "Andika") is Andika, then Noto Sans CJK KR; "bold" (or
 // "Andika-Bold") the bold faces of both; an asset path of a .ttf/.otf file comes first,
-// followed by the default chain. Sizes are in pixels.
+// followed by the default chain. The fonts are read from the assets folder. Sizes are in
+// pixels.
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -31,12 +32,13 @@ struct FontFace {
 
 class TextRasterizer {
  public:
-  static constexpr const char* ANDIKA = "/usr/share/fonts/truetype/andika/Andika-Regular.ttf";
-  static constexpr const char* ANDIKA_BOLD = "/usr/share/fonts/truetype/andika/Andika-Bold.ttf";
-  static constexpr const char* NOTO_CJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
-  static constexpr const char* NOTO_CJK_BOLD =
-      "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
-  static constexpr int NOTO_CJK_KOREAN = 1;  // "Noto Sans CJK KR" in the collection
+  // The game's own fonts, as asset paths (see tools/make_fonts): Andika and Noto Sans
+  // CJK KR cut down to what the texts need.
+  static constexpr const char* ANDIKA = "fonts/TallosLetters-Regular.ttf";
+  static constexpr const char* ANDIKA_BOLD = "fonts/TallosLetters-Bold.ttf";
+  static constexpr const char* NOTO_CJK = "fonts/TallosHangul-Regular.otf";
+  static constexpr const char* NOTO_CJK_BOLD = "fonts/TallosHangul-Bold.otf";
+  static constexpr int NOTO_CJK_KOREAN = 0;  // the Korean face is the file's only face
 
   TextRasterizer();
   ~TextRasterizer();

@@ -16,6 +16,7 @@
 #include "engine/render/render_system.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/resources.h"
 #include "engine/world.h"
 #include "platform/sdl/gl_program.h"
 #include "platform/sdl/gl_shaders.h"
@@ -276,11 +277,13 @@ TEST(TextRasterizerTest, PicksTheFontThatHasEachCharacter) {
   platform::TextRasterizer text;
   ASSERT_TRUE(text.IsReady());
   using platform::TextRasterizer;
-  EXPECT_EQ(text.FontFileFor("", 24, U'A'), TextRasterizer::ANDIKA);
-  EXPECT_EQ(text.FontFileFor("", 24, U'ß'), TextRasterizer::ANDIKA);
-  EXPECT_EQ(text.FontFileFor("", 24, U'ã'), TextRasterizer::ANDIKA);
-  EXPECT_EQ(text.FontFileFor("", 24, U'세'), TextRasterizer::NOTO_CJK);
-  EXPECT_EQ(text.FontFileFor("bold", 24, U'세'), TextRasterizer::NOTO_CJK_BOLD);
+  auto file = [](const char* asset) { return engine::Resources::FullPath(asset).string(); };
+  EXPECT_EQ(text.FontFileFor("", 24, U'A'), file(TextRasterizer::ANDIKA));
+  EXPECT_EQ(text.FontFileFor("", 24, U'ß'), file(TextRasterizer::ANDIKA));
+  EXPECT_EQ(text.FontFileFor("", 24, U'ã'), file(TextRasterizer::ANDIKA));
+  EXPECT_EQ(text.FontFileFor("", 24, U'세'), file(TextRasterizer::NOTO_CJK));
+  EXPECT_EQ(text.FontFileFor("bold", 24, U'세'), file(TextRasterizer::NOTO_CJK_BOLD));
+  EXPECT_EQ(text.FontFileFor("bold", 24, U'ç'), file(TextRasterizer::ANDIKA_BOLD));
 
   platform::SurfacePtr line = text.RenderLine("", 24, "세 cubes");
   ASSERT_NE(line, nullptr);
