@@ -12,13 +12,23 @@
 
 namespace engine {
 
+AssetsRoot ChooseAssetsRoot(const char* env, const std::filesystem::path& exe) {
+  if (env && *env) return {env, "from $TALLOS_ASSETS"};
+  if (!exe.empty()) {
+    const std::filesystem::path installed =
+        (exe.parent_path().parent_path() / "share" / "tallos" / "assets").lexically_normal();
+    std::error_code ec;
+    if (std::filesystem::is_directory(installed, ec)) return {installed, "installed with the game"};
+  }
+  return {std::filesystem::path(TALLOS_SOURCE_DIR) / "assets", "the source tree"};
+}
+
 namespace {
-std::filesystem::path& RootStorage() {
-  static std::filesystem::path root = [] {
-    if (const char* env = std::getenv("TALLOS_ASSETS"); env && *env) {
-      return std::filesystem::path(env);
-    }
-    return std::filesystem::path(TALLOS_SOURCE_DIR) / "assets";
+AssetsRoot& RootStorage() {
+  static AssetsRoot root = [] {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ChooseAssetsRoot(std::getenv("TALLOS_ASSETS"), ec ? std::filesystem::path() : exe);
   }();
   return root;
 }
@@ -139,15 +149,20 @@ std::optional<nlohmann::json> ParseJson(const std::string& text, std::string* wh
 }
 
 void Resources::SetRoot(std::filesystem::path root) {
-  RootStorage() = std::move(root);
+  RootStorage() = {std::move(root), "set by the program"};
 }
 
 const std::filesystem::path& Resources::Root() {
-  return RootStorage();
+  return RootStorage().path;
+}
+
+void Resources::LogRoot() {
+  const AssetsRoot& root = RootStorage();
+  Log::Info("[Resources] Assets: reading " + root.path.string() + " (" + root.why + ")");
 }
 
 std::filesystem::path Resources::FullPath(const std::string& assetPath) {
-  return RootStorage() / assetPath;
+  return RootStorage().path / assetPath;
 }
 
 bool Resources::Exists(const std::string& assetPath) {

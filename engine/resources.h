@@ -39,12 +39,24 @@ TextFile ReadTextFile(const std::filesystem::path& file, size_t maxBytes = MAX_T
 std::optional<nlohmann::json> ParseJson(const std::string& text, std::string* why = nullptr,
                                         int maxDepth = MAX_JSON_DEPTH);
 
+// Where the game's assets are, and why there: `env` (the value of $TALLOS_ASSETS) when
+// set; else share/tallos/assets beside the folder of the program `exe` when it exists
+// (an installed game: <prefix>/bin/tallos reads <prefix>/share/tallos/assets); else the
+// source tree's assets (a run from the build tree).
+struct AssetsRoot {
+  std::filesystem::path path;
+  std::string why;
+};
+AssetsRoot ChooseAssetsRoot(const char* env, const std::filesystem::path& exe);
+
 class Resources {
  public:
-  // The folder that holds the game's assets. Defaults to $TALLOS_ASSETS, else the
-  // "assets" folder next to the executable's source tree.
+  // The folder that holds the game's assets: ChooseAssetsRoot for $TALLOS_ASSETS and the
+  // running program, unless set.
   static void SetRoot(std::filesystem::path root);
   static const std::filesystem::path& Root();
+  // One info line naming the assets folder and why it was chosen.
+  static void LogRoot();
   // Full path of an asset path such as "data/tallos.json".
   static std::filesystem::path FullPath(const std::string& assetPath);
   static bool Exists(const std::string& assetPath);

@@ -409,7 +409,8 @@ std::string AppUsage() {
          "Key names, in any case:\n" +
          keys +
          "\n"
-         "The assets are read from $TALLOS_ASSETS when it is set.\n";
+         "The assets are read from $TALLOS_ASSETS when it is set, else from\n"
+         "share/tallos/assets beside the installed program, else from the source tree.\n";
 }
 
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
@@ -503,6 +504,7 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
       Log::Error("[App] Cannot open the log file " + options.logFile);
     }
   }
+  Resources::LogRoot();
 
   if (options.seed) {
     Random::Seed(*options.seed);
