@@ -13,14 +13,20 @@
 namespace engine {
 
 AssetsRoot ChooseAssetsRoot(const char* env, const std::filesystem::path& exe) {
-  if (env && *env) return {env, "from $TALLOS_ASSETS"};
+  std::error_code ec;
+  std::string problem;
+  if (env && *env) {
+    if (std::filesystem::is_directory(env, ec)) return {env, "from $TALLOS_ASSETS", ""};
+    problem = std::string(env) + " is not a folder";
+  }
   if (!exe.empty()) {
     const std::filesystem::path installed =
         (exe.parent_path().parent_path() / "share" / "tallos" / "assets").lexically_normal();
-    std::error_code ec;
-    if (std::filesystem::is_directory(installed, ec)) return {installed, "installed with the game"};
+    if (std::filesystem::is_directory(installed, ec)) {
+      return {installed, "installed with the game", problem};
+    }
   }
-  return {std::filesystem::path(TALLOS_SOURCE_DIR) / "assets", "the source tree"};
+  return {std::filesystem::path(TALLOS_SOURCE_DIR) / "assets", "the source tree", problem};
 }
 
 namespace {
@@ -149,7 +155,7 @@ std::optional<nlohmann::json> ParseJson(const std::string& text, std::string* wh
 }
 
 void Resources::SetRoot(std::filesystem::path root) {
-  RootStorage() = {std::move(root), "set by the program"};
+  RootStorage() = {std::move(root), "set by the program", ""};
 }
 
 const std::filesystem::path& Resources::Root() {
@@ -158,6 +164,10 @@ const std::filesystem::path& Resources::Root() {
 
 void Resources::LogRoot() {
   const AssetsRoot& root = RootStorage();
+  if (!root.problem.empty()) {
+    Log::Warning("[Resources] Assets: $TALLOS_ASSETS names no folder; passed over. Detail=" +
+                 root.problem);
+  }
   Log::Info("[Resources] Assets: reading " + root.path.string() + " (" + root.why + ")");
 }
 

@@ -40,12 +40,14 @@ std::optional<nlohmann::json> ParseJson(const std::string& text, std::string* wh
                                         int maxDepth = MAX_JSON_DEPTH);
 
 // Where the game's assets are, and why there: `env` (the value of $TALLOS_ASSETS) when
-// set; else share/tallos/assets beside the folder of the program `exe` when it exists
-// (an installed game: <prefix>/bin/tallos reads <prefix>/share/tallos/assets); else the
-// source tree's assets (a run from the build tree).
+// it names a folder; else share/tallos/assets beside the folder of the program `exe`
+// when it exists (an installed game: <prefix>/bin/tallos reads
+// <prefix>/share/tallos/assets); else the source tree's assets (a run from the build
+// tree). A value of $TALLOS_ASSETS that names no folder is passed over, and said.
 struct AssetsRoot {
   std::filesystem::path path;
   std::string why;
+  std::string problem;  // what was passed over, when something was
 };
 AssetsRoot ChooseAssetsRoot(const char* env, const std::filesystem::path& exe);
 

@@ -140,8 +140,8 @@ TEST_F(InstallTest, TextIsDrawnWithTheInstalledFonts) {
 
 namespace {
 
-// $TALLOS_ASSETS first, then the assets installed beside the program, then the source
-// tree's.
+// $TALLOS_ASSETS first (when it names a folder), then the assets installed beside the
+// program, then the source tree's.
 TEST(AssetsRoot, ChoosesTheVariableThenTheInstalledFolderThenTheSourceTree) {
   const fs::path prefix = fs::temp_directory_path() / ("tallos_root_" + std::to_string(::getpid()));
   fs::create_directories(prefix / "share/tallos/assets");
@@ -155,7 +155,9 @@ TEST(AssetsRoot, ChoosesTheVariableThenTheInstalledFolderThenTheSourceTree) {
     fs::path root;
     std::string why;
   } cases[] = {
-      {"/somewhere/assets", installedExe, "/somewhere/assets", "from $TALLOS_ASSETS"},
+      {prefix.c_str(), installedExe, prefix, "from $TALLOS_ASSETS"},
+      {"/no/such/assets", installedExe, prefix / "share/tallos/assets", "installed with the game"},
+      {"/no/such/assets", buildExe, source, "the source tree"},
       {"", installedExe, prefix / "share/tallos/assets", "installed with the game"},
       {nullptr, installedExe, prefix / "share/tallos/assets", "installed with the game"},
       {nullptr, buildExe, source, "the source tree"},
@@ -165,6 +167,8 @@ TEST(AssetsRoot, ChoosesTheVariableThenTheInstalledFolderThenTheSourceTree) {
     const engine::AssetsRoot root = engine::ChooseAssetsRoot(c.env, c.exe);
     EXPECT_EQ(root.path, c.root) << c.exe;
     EXPECT_EQ(root.why, c.why) << c.exe;
+    const bool passedOver = c.env && std::string(c.env) == "/no/such/assets";
+    EXPECT_EQ(root.problem, passedOver ? "/no/such/assets is not a folder" : "") << c.exe;
   }
   fs::remove_all(prefix);
 }
