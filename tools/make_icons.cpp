@@ -3,7 +3,7 @@
 // by the row scene's camera and light. Each size is drawn large, once on black and once
 // on white, so that the difference gives the coverage of every pixel (a transparent
 // background), then scaled down by area and given a dark outline around the figure. The
-// small sizes (32 pixels and less) frame only the cube and its face, which stay readable
+// small sizes (48 pixels and less) frame only the cube and its face, which stay readable
 // where the arms and legs would not. Writes packaging/icons/<N>x<N>/org.tallos.Tallos.png
 // of the source tree unless given a folder. Needs a display; from the source tree, after
 // a build:
@@ -46,7 +46,7 @@ constexpr const char* TALLO_PREFAB = "prefabs/tallo/tallo.json";
 constexpr const char* ICON_NAME = "org.tallos.Tallos.png";
 constexpr int SIZES[] = {16, 24, 32, 48, 64, 128, 256, 512};
 constexpr int DRAWN = 1024;                    // every icon is scaled down from this size
-constexpr int SMALL_ICON = 32;                 // and smaller: the cube and its face only
+constexpr int SMALL_ICON = 48;                 // and smaller: the cube and its face only
 constexpr float WHOLE_MARGIN = 1.04f;          // room around the whole Tallo
 constexpr float FACE_MARGIN = 1.12f;           // room around the cube, for its outline
 constexpr float OUTLINE_SHARE = 1.0f / 40.0f;  // outline width, as a share of the icon
