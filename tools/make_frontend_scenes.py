@@ -48,6 +48,11 @@ def full():
     return rect((0, 0), (1, 1), size=(0, 0))
 
 
+def inset(x=24, y=16):
+    """The parent's rectangle less a margin: a caption keeps clear of its button's edge."""
+    return rect((0, 0), (1, 1), size=(-x, -y))
+
+
 def image(sprite=None, color=None, raycast=True, preserve=False):
     c = {"type": "Image"}
     if sprite:
@@ -91,7 +96,7 @@ def label(name, r, size, key=None, value="", color=INK, align="MiddleCenter", bo
 def button(name, r, sprite, on_click, caption=None, color=None, caption_size=30, caption_color=INK):
     children = []
     if caption:
-        children.append(label("Label", full(), caption_size, caption, color=caption_color, bold=True))
+        children.append(label("Label", inset(), caption_size, caption, color=caption_color, bold=True))
     return obj(name, [r, image(sprite, color), {"type": "Button", "onClick": on_click}], children)
 
 
@@ -309,7 +314,7 @@ def tab(name, index, key):
                        "panelOn": "art/frontend/tab_on.svg", "panelOff": "art/frontend/tab_off.svg",
                        "label": "Canvas/Parents/Section/Tabs/%s/Label" % name,
                        "textColorOff": SOFT_INK, "textColorOn": "#FFFFFF"}],
-               [label("Label", full(), 28, key, bold=True)])
+               [label("Label", inset(16), 28, key, bold=True)])
 
 
 def panel(name, tab_name, children, extra=None):
@@ -358,15 +363,15 @@ def parents_scene():
                         {"type": "Button", "onClick": [call(section + "/About/Website",
                                                             "ParentsOpenURL.OnClickOpenURL")]},
                         {"type": "ParentsOpenURL", "url": "https://www.fennick.example/"}],
-            [label("Label", full(), 26, "parents-website", color="#FFFFFF", bold=True)]),
-        wide_button("Reset", (-180, -145), "parents-reset-progress",
-                    [call(root, "ParentsManager.OnClickResetGame")], "#F4D6D5", "#A3302B", 320),
-        obj("Trailer", [rect(pos=(180, -145), size=(320, 76)), image("button.svg", "#FFE08A"),
+            [label("Label", inset(), 26, "parents-website", color="#FFFFFF", bold=True)]),
+        wide_button("Reset", (-200, -145), "parents-reset-progress",
+                    [call(root, "ParentsManager.OnClickResetGame")], "#F4D6D5", "#A3302B", 380),
+        obj("Trailer", [rect(pos=(200, -145), size=(380, 76)), image("button.svg", "#FFE08A"),
                         {"type": "Button", "onClick": [call(section + "/About/Trailer",
                                                             "TrailerOpener.OnClick_Open")]},
                         {"type": "TrailerOpener", "trailerPrefab": "prefabs/frontend/trailer.json",
                          "parent": "Canvas"}],
-            [label("Label", full(), 26, "parents-trailer", bold=True)]),
+            [label("Label", inset(), 26, "parents-trailer", bold=True)]),
     ])
     buttons = []
     for i, (code, name) in enumerate(LANGUAGES):
@@ -378,7 +383,7 @@ def parents_scene():
                                   {"type": "LanguageBtn", "_border": path + "/Border", "_code": code}],
                            [obj("Border", [rect((0, 0), (1, 1), size=(6, 6), pos=(0, 2)),
                                            image("border.svg", "#FFFFFF", raycast=False)]),
-                            label("Label", full(), 32, value=name, bold=True)]))
+                            label("Label", inset(), 32, value=name, bold=True)]))
     languages = panel("Languages", "Languages Tab", buttons,
                       [{"type": "LanguageSelection",
                         "_languageBtns": [section + "/Languages/" + n for _, n in LANGUAGES]}])
