@@ -19,6 +19,23 @@ class Screens : public FrontEnd {
  protected:
   void Check(const std::string& name) { checker.Check(world, name); }
 
+  // The title's Tallos stand inside the screen, clear of the buttons.
+  void ExpectTallosInView(const std::vector<screen_test::Element>& controls) {
+    int shown = 0;
+    for (const engine::Transform* t : world.Find("Tallos")->GetTransform().Children()) {
+      const engine::Rect r = screen_test::WorldRectOf(world, t->GetGameObject());
+      if (r.width < 1.0f) continue;
+      ++shown;
+      EXPECT_TRUE(screen_test::Inside(r, checker.Size(), 2.0f))
+          << t->Path() << " " << screen_test::Describe(r) << " is off screen";
+      for (const screen_test::Element& c : controls) {
+        EXPECT_LE(screen_test::OverlapArea(r, c.rect), 0.0f)
+            << t->Path() << " " << screen_test::Describe(r) << " lies under " << c.name;
+      }
+    }
+    EXPECT_EQ(shown, 4);
+  }
+
   std::string Words(const char* key) const {
     const std::string text = localization->GetString(engine::Localization::STRING_TABLE, key);
     EXPECT_FALSE(text.empty()) << key;
@@ -43,6 +60,7 @@ class Screens : public FrontEnd {
 
 TEST_F(Screens, EveryScreenFitsAndShowsItsTextsAtEveryShapeInEveryLanguage) {
   for (const glm::ivec2 shape : screen_test::Shapes()) {
+    SCOPED_TRACE(screen_test::ShapeName(shape));
     if (!checker.Open(shape)) GTEST_SKIP() << checker.Skip();
     localization->SelectLocale("en");
     Open("Boot");
@@ -52,7 +70,7 @@ TEST_F(Screens, EveryScreenFitsAndShowsItsTextsAtEveryShapeInEveryLanguage) {
     Check("loading");
     Open("Title");
     Run(3.0f);
-    Check("title");
+    ExpectTallosInView(checker.Check(world, "title"));
     // The gate spells its code in the language chosen when it opens.
     for (const char* locale : LOCALES) {
       SCOPED_TRACE(locale);

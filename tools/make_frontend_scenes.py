@@ -270,7 +270,9 @@ def title_scene():
          "parentGateTemplate": "Canvas/Parent Gate Template"},
         {"type": "ScreenFadeTransition", "modal": "Canvas/Fade", "enterDuration": 0.6,
          "exitDuration": 0.4, "startEnabled": True}])
-    placements = [(2, -5.0, -3.5, 0.85), (5, 5.0, -3.5, 0.6), (1, -3.0, -6.5, 0.9), (3, 3.0, -6.5, 0.75)]
+    # Inside a 4:3 screen whatever a waving arm does, each Tallo beside the next, clear
+    # of the Play button.
+    placements = [(2, -4.4, -3.5, 0.85), (5, 4.4, -3.5, 0.6), (1, -2.45, -6.5, 0.9), (3, 2.45, -6.5, 0.75)]
     tallos = [{"prefab": "prefabs/tallo/tallo.json", "name": "Tallo %d" % n, "position": [x, 0, z],
                "rotation": [0, 0, 0], "overrides": {"": {"Tallo": {"talloNum": n}}}}
               for n, x, z, _ in placements]

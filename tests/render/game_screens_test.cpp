@@ -31,19 +31,8 @@ bool IsMeadow(const uint8_t* p) {
 
 class GameScreens : public GameScene {
  protected:
-  // The screen rectangle around everything the object's renderers draw.
   engine::Rect ScreenRectOf(const engine::GameObject& object) const {
-    const engine::Camera* camera = engine::Camera::Main(world);
-    std::optional<engine::Bounds> box;
-    for (const engine::Renderer* r : object.GetComponentsInChildren<engine::Renderer>()) {
-      if (!r->IsActiveAndEnabled()) continue;
-      if (box) {
-        box->Encapsulate(r->Bounds());
-      } else {
-        box = r->Bounds();
-      }
-    }
-    return camera && box ? screen_test::ScreenRectOfBounds(*camera, *box) : engine::Rect{};
+    return screen_test::WorldRectOf(world, object);
   }
 
   // The world object lies inside the screen and under none of the controls on show.

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_frame.h"
 #include "engine/render/render_system.h"
+#include "engine/render/renderer.h"
 #include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -107,6 +109,22 @@ inline engine::Rect ScreenRectOfBounds(const engine::Camera& camera, const engin
     hi = glm::max(hi, glm::vec2(p));
   }
   return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+// The screen rectangle around everything the object's renderers draw, seen through the
+// main camera; empty when nothing is drawn.
+inline engine::Rect WorldRectOf(const engine::World& world, const engine::GameObject& object) {
+  const engine::Camera* camera = engine::Camera::Main(world);
+  std::optional<engine::Bounds> box;
+  for (const engine::Renderer* r : object.GetComponentsInChildren<engine::Renderer>()) {
+    if (!r->IsActiveAndEnabled()) continue;
+    if (box) {
+      box->Encapsulate(r->Bounds());
+    } else {
+      box = r->Bounds();
+    }
+  }
+  return camera && box ? ScreenRectOfBounds(*camera, *box) : engine::Rect{};
 }
 
 // A visible UI element of the screen being checked.
