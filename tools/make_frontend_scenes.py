@@ -138,11 +138,12 @@ def gate_prefab():
             rect(pos=(-240 + col * 120, -row * 92), size=(104, 78)), image("button.svg", BLUE),
             {"type": "Button", "onClick": [call(".", "ParentGate.OnClickNumber", int=digit)]}],
             [label("Label", full(), 44, value=str(digit), color="#FFFFFF", bold=True)]))
-    panel = obj("Panel", [rect(size=(780, 620)), image("panel.svg")], [
-        label("Title", rect(pos=(0, 262), size=(600, 56)), 40, "parentgate-title", bold=True),
-        label("Prompt", rect(pos=(0, 212), size=(640, 40)), 28, "parentgate-prompt", color=SOFT_INK),
-        label("Code", rect(pos=(0, 156), size=(700, 60)), 40, color=BLUE, bold=True),
-        obj("Boxes", [rect(pos=(0, 62), size=(440, 96))], boxes),
+    # 600 high: a margin above and below it on a 19.5:9 screen (652 units high).
+    panel = obj("Panel", [rect(size=(780, 600)), image("panel.svg")], [
+        label("Title", rect(pos=(0, 228), size=(600, 56)), 40, "parentgate-title", bold=True),
+        label("Prompt", rect(pos=(0, 180), size=(640, 40)), 28, "parentgate-prompt", color=SOFT_INK),
+        label("Code", rect(pos=(0, 128), size=(700, 60)), 40, color=BLUE, bold=True),
+        obj("Boxes", [rect(pos=(0, 36), size=(440, 96))], boxes),
         obj("Keypad", [rect(pos=(0, -104), size=(600, 170))], keys),
         button("Close", rect((1, 1), pivot=(1, 1), pos=(-18, -18), size=(76, 76)), "close.svg",
                [call(".", "ParentGate.OnCloseClick")]),
