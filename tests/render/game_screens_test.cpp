@@ -70,40 +70,42 @@ class GameScreens : public GameScene {
     return drawn;
   }
 
-  screen_test::ScreenChecker checker;
-};
-
-TEST_F(GameScreens, RestCountingAndVideoFitEveryShape) {
-  constexpr int TALLO = 6;
-  for (const glm::ivec2 shape : screen_test::Shapes()) {
-    SCOPED_TRACE(screen_test::ShapeName(shape));
-    if (!checker.Open(shape)) GTEST_SKIP() << checker.Skip();
+  // Starts the scene on Tallo `number`, checks it at rest, taps it and counts up to two
+  // of its figures, and checks the turn: the Tallo, every figure and every target in view
+  // and clear of the buttons, the figures drawn and off the Tallo, the count on show.
+  void CheckTurn(int number) {
+    SCOPED_TRACE("Tallo " + std::to_string(number));
+    const std::string suffix = "_" + std::to_string(number);
     const glm::ivec2 size = checker.Size();
     settings.DeleteAll();
-    settings.SetInt("KEY_TALLO_NUMBER", TALLO);
+    settings.SetInt("KEY_TALLO_NUMBER", number);
     Start();
     Run(1.5f);
-    const engine::GameObject& tallo = *world.Find("Row/Tallo 6");
-    std::vector<Element> controls = checker.Check(world, "game_rest");
-    EXPECT_EQ(controls.size(), 3u) << "the arrows and the home button";
+    const std::string path = "Row/Tallo " + std::to_string(number);
+    const engine::GameObject& tallo = *world.Find(path);
+    std::vector<Element> controls = checker.Check(world, "game_rest" + suffix);
+    // The arrows and the home button; the row has no Tallo before the first or after the last.
+    EXPECT_EQ(controls.size(), 3u - (number == 1) - (number == 20)) << "the arrows and home";
     ExpectInViewAndUncovered(tallo, controls);
 
-    ASSERT_TRUE(Tap("Row/Tallo 6"));
-    ASSERT_TRUE(WaitForFigures(TALLO));
-    const auto& figures = Group(TALLO)->Items();
-    for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(Tap(path));
+    ASSERT_TRUE(WaitForFigures(number));
+    const auto& figures = Group(number)->Items();
+    const int counted = std::min(2, number - 1);
+    for (int i = 0; i < counted; ++i) {
       ASSERT_TRUE(Tap(&figures[static_cast<size_t>(i)]->GetGameObject()));
       Run(0.7f);
     }
     Run(0.2f);
-    controls = checker.Check(world, "game_count");
-    EXPECT_EQ(FiguresDrawn(TALLO), TALLO);
+    controls = checker.Check(world, "game_count" + suffix);
+    EXPECT_EQ(FiguresDrawn(number), number);
     // The ground along the bottom is meadow, which the figure check tells apart.
     EXPECT_TRUE(IsMeadow(&checker.Pixels()[(4 * static_cast<size_t>(size.x) + size.x / 2) * 4]));
     bool caption = false;
-    for (const Element& t : checker.TextsShown())
+    for (const Element& t : checker.TextsShown()) {
       caption |= t.name == "Canvas/Count Caption/Numeral";
-    EXPECT_TRUE(caption) << "the count caption is not on show";
+    }
+    EXPECT_EQ(caption, counted > 0) << "the count caption";
     ExpectInViewAndUncovered(tallo, controls);
     const engine::Rect talloRect = ScreenRectOf(tallo);
     for (const auto& item : figures) {
@@ -112,18 +114,34 @@ TEST_F(GameScreens, RestCountingAndVideoFitEveryShape) {
       EXPECT_LE(OverlapArea(r, talloRect), r.width * r.height * 0.25f)
           << item->GetTransform().Path() << " stands on the Tallo";
     }
-    for (const engine::Transform* target :
-         world.Find("Items/Group 6/Targets")->GetTransform().Children()) {
+    const std::string targets = "Items/Group " + std::to_string(number) + "/Targets";
+    for (const engine::Transform* target : world.Find(targets)->GetTransform().Children()) {
       ExpectInViewAndUncovered(target->GetGameObject(), controls);
     }
+  }
 
+  screen_test::ScreenChecker checker;
+};
+
+TEST_F(GameScreens, RestCountingAndVideoFitEveryShape) {
+  for (const glm::ivec2 shape : screen_test::Shapes()) {
+    SCOPED_TRACE(screen_test::ShapeName(shape));
+    if (!checker.Open(shape)) GTEST_SKIP() << checker.Skip();
+    const glm::ivec2 size = checker.Size();
+    // The tallest Tallo with one figure, the largest group, and one in between whose
+    // turn goes on to its reward video.
+    for (const int number : {1, 20, 6}) {
+      CheckTurn(number);
+      if (HasFatalFailure()) return;
+    }
+    const auto& figures = Group(6)->Items();
     for (size_t i = 2; i < figures.size(); ++i) {
       ASSERT_TRUE(Tap(&figures[i]->GetGameObject()));
       Run(0.7f);
     }
     ASSERT_TRUE(RunUntil([&] { return videoPlayer.Get() && videoPlayer->IsPlaying(); }, 10.0f));
     Run(1.0f);
-    controls = checker.Check(world, "game_video");
+    const std::vector<Element> controls = checker.Check(world, "game_video");
     ASSERT_EQ(controls.size(), 1u) << "only the close button is on show over the video";
     // The clip is on the screen: many colours inside the video's rectangle.
     const engine::Rect screen =
