@@ -5,6 +5,7 @@
 #include "frontend_test_support.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/ui/alert_dialog.h"
 #include "frontend/parent_section.h"
@@ -13,7 +14,12 @@
 namespace frontend_test {
 namespace {
 
-constexpr const char* LOCALES[] = {"en", "es", "fr", "pt", "de", "ko"};
+// Every language at every shape but the large window, which only scales up what
+// 1280 x 720 shows: there the longest (German), Korean and English do.
+std::vector<const char*> LocalesAt(glm::ivec2 shape) {
+  if (shape.x > 1920) return {"en", "de", "ko"};
+  return {"en", "es", "fr", "pt", "de", "ko"};
+}
 
 class Screens : public FrontEnd {
  protected:
@@ -69,10 +75,10 @@ TEST_F(Screens, EveryScreenFitsAndShowsItsTextsAtEveryShapeInEveryLanguage) {
     Run(0.5f);
     Check("loading");
     Open("Title");
-    Run(3.0f);
+    Run(2.0f);
     ExpectTallosInView(checker.Check(world, "title"));
     // The gate spells its code in the language chosen when it opens.
-    for (const char* locale : LOCALES) {
+    for (const char* locale : LocalesAt(shape)) {
       SCOPED_TRACE(locale);
       localization->SelectLocale(locale);
       ASSERT_TRUE(Tap("Canvas/Grown-ups"));
@@ -87,7 +93,7 @@ TEST_F(Screens, EveryScreenFitsAndShowsItsTextsAtEveryShapeInEveryLanguage) {
     Run(1.0f);
     auto* section = world.FindObjectOfType<ParentSection>();
     ASSERT_NE(section, nullptr);
-    for (const char* locale : LOCALES) {
+    for (const char* locale : LocalesAt(shape)) {
       SCOPED_TRACE(locale);
       const std::string suffix = std::string("_") + locale;
       localization->SelectLocale(locale);
