@@ -199,9 +199,10 @@ class RowScreenshotTest : public ::testing::Test {
         << " of " << saturated << " coloured samples" << Keep();
   }
 
-  // On failure the frame is kept as a PNG next to the test's temporary files.
+  // On failure the frame is kept as a PNG beside the screen tests' pictures.
   std::string Keep() {
-    const std::string path = (std::filesystem::temp_directory_path() / (shot + ".png")).string();
+    std::filesystem::create_directories(TALLOS_SCREENS_DIR);
+    const std::string path = std::string(TALLOS_SCREENS_DIR) + "/" + shot + "_failed.png";
     renderer->SaveScreenshot(path);
     return "; frame kept at " + path;
   }
