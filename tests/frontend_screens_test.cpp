@@ -1,132 +1,128 @@
-// Every front-end screen drawn by the OpenGL renderer at 16:9, 4:3 and 19.5:9: the
-// controls and texts lie inside the screen, controls are big enough for a child's or a
-// grown-up's finger, and every text puts ink on the screen (Korean too).
+// Every front-end screen drawn by the OpenGL renderer at every window shape and, where
+// it shows words, in every language: Boot, Loading, Title, the grown-ups gate, each tab
+// of the grown-ups area and the alert after a reset. See tests/render/screen_check.h for
+// what each screen must pass; the pictures stay in the test's output folder.
 #include "frontend_test_support.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <map>
+#include <string>
+#include <vector>
 
-#include "engine/render/render_system.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/selectable.h"
-#include "engine/ui/ui_system.h"
+#include "engine/ui/alert_dialog.h"
 #include "frontend/parent_section.h"
-#include "platform/sdl/gl_renderer.h"
-#include "platform/sdl/sdl_window.h"
-#include "tests/render/gl_test_window.h"
+#include "tests/render/screen_check.h"
 
 namespace frontend_test {
 namespace {
 
-// 48 pixels at 1280 x 720 is about 9 mm on a phone.
-constexpr float MIN_CONTROL = 48.0f;
+// Every language at every shape but the large window, which only scales up what
+// 1280 x 720 shows: there the longest (German), Korean and English do.
+std::vector<const char*> LocalesAt(glm::ivec2 shape) {
+  if (shape.x > 1920) return {"en", "de", "ko"};
+  return {"en", "es", "fr", "pt", "de", "ko"};
+}
 
 class Screens : public FrontEnd {
  protected:
-  struct Shot {
-    std::string name;
-    std::vector<uint8_t> pixels;
-  };
+  void Check(const std::string& name) { checker.Check(world, name); }
 
-  // Checks the screen as laid out now, draws it and checks its texts' ink.
-  void Check(const std::string& name, glm::ivec2 size) {
-    SCOPED_TRACE(name + " at " + std::to_string(size.x) + "x" + std::to_string(size.y));
-    engine::Screen::SetSize(size);
-    engine::LayoutUi(world, size);
-    auto inside = [&](const engine::Rect& r) {
-      return r.x >= -1 && r.y >= -1 && r.x + r.width <= size.x + 1 && r.y + r.height <= size.y + 1;
-    };
-    for (engine::Selectable* s : world.FindObjectsOfType<engine::Selectable>()) {
-      const engine::Rect r = engine::RectTransform::ScreenRectOf(s->GetGameObject());
-      EXPECT_TRUE(inside(r)) << s->GetTransform().Path();
-      if (size == glm::ivec2(1280, 720)) {
-        EXPECT_GE(std::min(r.width, r.height), MIN_CONTROL - 0.5f) << s->GetTransform().Path();
+  // The title's Tallos stand inside the screen, clear of the buttons.
+  void ExpectTallosInView(const std::vector<screen_test::Element>& controls) {
+    int shown = 0;
+    for (const engine::Transform* t : world.Find("Tallos")->GetTransform().Children()) {
+      const engine::Rect r = screen_test::WorldRectOf(world, t->GetGameObject());
+      if (r.width < 1.0f) continue;
+      ++shown;
+      EXPECT_TRUE(screen_test::Inside(r, checker.Size(), 2.0f))
+          << t->Path() << " " << screen_test::Describe(r) << " is off screen";
+      for (const screen_test::Element& c : controls) {
+        EXPECT_LE(screen_test::OverlapArea(r, c.rect), 0.0f)
+            << t->Path() << " " << screen_test::Describe(r) << " lies under " << c.name;
       }
     }
-    std::vector<const engine::Text*> texts;
-    for (engine::Text* t : world.FindObjectsOfType<engine::Text>()) {
-      if (t->GetText().empty() || t->GetColor().a <= 0.0f) continue;
-      EXPECT_TRUE(inside(engine::RectTransform::ScreenRectOf(t->GetGameObject())))
-          << t->GetTransform().Path();
-      texts.push_back(t);
-    }
-    if (!renderer) return;
-    engine::RenderFrame frame;
-    engine::BuildRenderFrame(world, size, frame);
-    engine::BuildUiOverlay(world, frame);
-    renderer->Render(frame);
-    const std::vector<uint8_t> pixels = renderer->ReadPixels();
-    const std::string file = (std::filesystem::temp_directory_path() /
-                              ("tallos_screen_" + name + "_" + std::to_string(size.x) + "x" +
-                               std::to_string(size.y) + ".png"))
-                                 .string();
-    renderer->SaveScreenshot(file);
-    for (const engine::Text* t : texts) {
-      EXPECT_TRUE(HasInk(pixels, size, engine::RectTransform::ScreenRectOf(t->GetGameObject()),
-                         t->GetColor()))
-          << t->GetTransform().Path() << " \"" << t->GetText() << "\" (see " << file << ")";
-    }
+    EXPECT_EQ(shown, 4);
   }
 
-  // Some pixels inside the rectangle are close to the text's colour.
-  static bool HasInk(const std::vector<uint8_t>& pixels, glm::ivec2 size, const engine::Rect& r,
-                     const engine::Color& colour) {
-    int close = 0;
-    for (int y = std::max(0, int(r.y)); y < std::min(size.y, int(r.y + r.height)); ++y) {
-      for (int x = std::max(0, int(r.x)); x < std::min(size.x, int(r.x + r.width)); ++x) {
-        const uint8_t* p = &pixels[(static_cast<size_t>(y) * size.x + x) * 4];
-        const float d = std::abs(p[0] / 255.0f - colour.r) + std::abs(p[1] / 255.0f - colour.g) +
-                        std::abs(p[2] / 255.0f - colour.b);
-        close += d < 0.25f;
-      }
+  std::string Words(const char* key) const {
+    const std::string text = localization->GetString(engine::Localization::STRING_TABLE, key);
+    EXPECT_FALSE(text.empty()) << key;
+    return text;
+  }
+
+  // Answers every open alert: "later" where it asks, else "no", else its only button.
+  void CloseAlerts() {
+    for (int i = 0; i < 4 && engine::AlertDialog::Top(); ++i) {
+      engine::AlertDialog* alert = engine::AlertDialog::Top();
+      const engine::AlertContent& c = alert->Content();
+      alert->Answer(!c.Neutral.Label.empty()    ? engine::AlertAnswer::Neutral
+                    : !c.Negative.Label.empty() ? engine::AlertAnswer::Negative
+                                                : engine::AlertAnswer::Positive);
+      Run(0.3f);
     }
-    return close >= 20;
+    ASSERT_EQ(engine::AlertDialog::Top(), nullptr);
   }
 
-  void OpenWindow(glm::ivec2 size) {
-    renderer.reset();
-    window.reset();
-    const std::string skip =
-        render_test::OpenGlWindow("front-end screens", size.x, size.y, window, renderer);
-    if (!skip.empty()) renderer.reset();
-  }
-
-  std::unique_ptr<platform::SdlWindow> window;
-  std::unique_ptr<platform::GlRenderer> renderer;
+  screen_test::ScreenChecker checker;
 };
 
-TEST_F(Screens, EveryScreenFitsAndShowsItsTextsAtThreeAspects) {
-  for (const glm::ivec2 size :
-       {glm::ivec2(1280, 720), glm::ivec2(960, 720), glm::ivec2(1560, 720)}) {
-    OpenWindow(size);
-    engine::Screen::SetSize(size);
-    Open("Title");
-    Run(3.0f);
-    Check("title", size);
-    ASSERT_TRUE(Tap("Canvas/Grown-ups"));
+TEST_F(Screens, EveryScreenFitsAndShowsItsTextsAtEveryShapeInEveryLanguage) {
+  for (const glm::ivec2 shape : screen_test::Shapes()) {
+    SCOPED_TRACE(screen_test::ShapeName(shape));
+    if (!checker.Open(shape)) GTEST_SKIP() << checker.Skip();
+    localization->SelectLocale("en");
+    Open("Boot");
+    Check("boot");
+    Open("Loading");
     Run(0.5f);
-    Check("gate", size);
+    Check("loading");
+    Open("Title");
+    Run(2.0f);
+    ExpectTallosInView(checker.Check(world, "title"));
+    // The gate spells its code in the language chosen when it opens.
+    for (const char* locale : LocalesAt(shape)) {
+      SCOPED_TRACE(locale);
+      localization->SelectLocale(locale);
+      ASSERT_TRUE(Tap("Canvas/Grown-ups"));
+      Run(0.5f);
+      Check(std::string("gate_") + locale);
+      ParentGate* gate = Gate();
+      ASSERT_NE(gate, nullptr);
+      gate->OnCloseClick();
+      Run(0.5f);
+    }
     Open("Parents");
     Run(1.0f);
     auto* section = world.FindObjectOfType<ParentSection>();
     ASSERT_NE(section, nullptr);
-    for (const std::string panel : {"About", "Languages", "Settings", "Privacy"}) {
-      section->SelectPanel(panel);
+    for (const char* locale : LocalesAt(shape)) {
+      SCOPED_TRACE(locale);
+      const std::string suffix = std::string("_") + locale;
+      localization->SelectLocale(locale);
       Run(0.1f);
-      Check("parents_" + panel, size);
+      for (const std::string panel : {"Languages", "Settings", "Privacy", "About"}) {
+        section->SelectPanel(panel);
+        Run(0.1f);
+        Check("parents_" + panel + suffix);
+      }
+      ASSERT_TRUE(Tap("Canvas/Parents/Section/About/Reset"));
+      Run(0.3f);
+      ASSERT_NE(engine::AlertDialog::Top(), nullptr);
+      Check("alert_reset" + suffix);
+      CloseAlerts();
+      // The rate prompt after a reset, as a build with store links asks it: the
+      // longest alert there is.
+      engine::AlertContent prompt;
+      prompt.Title = Words("rate-alert-title");
+      prompt.Message = Words("rate-progress-reset") + "\n\n" + Words("rate-alert-message");
+      prompt.Positive = {Words("rate-alert-yes"), {}};
+      prompt.Negative = {Words("rate-alert-no"), {}};
+      engine::AlertDialog::Show(prompt);
+      Run(0.3f);
+      ASSERT_NE(engine::AlertDialog::Top(), nullptr);
+      Check("alert_rate" + suffix);
+      CloseAlerts();
     }
-    localization->SelectLocale("ko");
-    Run(0.1f);
-    section->SelectPanel("Privacy");
-    Run(0.1f);
-    Check("parents_ko_privacy", size);
-    localization->SelectLocale("en");
-    Open("Loading");
-    Run(0.5f);
-    Check("loading", size);
   }
+  localization->SelectLocale("en");
 }
 
 }  // namespace

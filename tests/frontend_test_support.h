@@ -15,7 +15,6 @@
 #include "engine/audio/audio_manager.h"
 #include "engine/event_recorder.h"
 #include "engine/input/input.h"
-#include "engine/input/screen_centre.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -27,12 +26,13 @@
 #include "frontend/frontend_services.h"
 #include "frontend/parent_gate.h"
 #include "gameplay/manager_game.h"
+#include "tests/scene_test_support.h"
 
 namespace frontend_test {
 
 class FrontEnd : public ::testing::Test {
  protected:
-  static constexpr float STEP = 1.0f / 60.0f;
+  static constexpr float STEP = scene_test::STEP;
 
   void SetUp() override {
     engine::Settings::SetCurrent(&settings);
@@ -80,10 +80,7 @@ class FrontEnd : public ::testing::Test {
     world.Step(STEP);
   }
 
-  void Run(float seconds) {
-    const int frames = static_cast<int>(seconds * 60.0f + 0.5f);
-    for (int i = 0; i < frames; ++i) world.Step(STEP);
-  }
+  void Run(float seconds) { scene_test::Run(world, seconds); }
 
   // Steps until the scene is the active one; false after the limit.
   bool RunUntilScene(const std::string& name, float limit = 10.0f) {
@@ -95,20 +92,9 @@ class FrontEnd : public ::testing::Test {
   }
 
   // A tap through the input system at the object's place on the screen.
-  bool Tap(engine::GameObject* object) {
-    if (!object) return false;
-    const auto point = engine::ScreenCentreOf(*object);
-    if (!point) return false;
-    input.InjectTap(*point);
-    Run(3 * STEP);
-    return true;
-  }
+  bool Tap(engine::GameObject* object) { return scene_test::Tap(world, input, object); }
   bool Tap(const std::string& path) { return Tap(world.Find(path)); }
-
-  void Key(const std::string& name) {
-    input.InjectKey(name);
-    Run(3 * STEP);
-  }
+  void Key(const std::string& name) { scene_test::Key(world, input, name); }
 
   double LoadedAt(const std::string& name) const {
     for (const auto& [scene, time] : loaded) {

@@ -61,6 +61,9 @@ TEST_F(GameLayout, FiguresAndTargetsStayInViewAndClearOfTheTalloAndTheButtons) {
                  std::max(tallo.y + tallo.height, other.y + other.height) - bottom};
       }
       ASSERT_GT(tallo.width, 30.0f) << shape << " Tallo " << n;
+      for (const engine::Rect& button : buttons) {
+        EXPECT_FALSE(Overlap(tallo, button)) << shape << " Tallo " << n << " lies under a button";
+      }
       std::vector<const engine::Transform*> placed;
       for (const auto& item : Group(n)->Items()) placed.push_back(&item->GetTransform());
       for (engine::Transform* target :

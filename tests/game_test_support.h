@@ -20,7 +20,6 @@
 #include "engine/audio/audio_manager.h"
 #include "engine/event_recorder.h"
 #include "engine/input/input.h"
-#include "engine/input/screen_centre.h"
 #include "engine/loader/asset_loader.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
@@ -45,12 +44,13 @@
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/recording_video_audio_sink.h"
 #include "shell/analytics_helper.h"
+#include "tests/scene_test_support.h"
 
 namespace game_test {
 
 class GameScene : public ::testing::Test {
  protected:
-  static constexpr float STEP = 1.0f / 60.0f;
+  static constexpr float STEP = scene_test::STEP;
 
   void SetUp() override {
     engine::Settings::SetCurrent(&settings);
@@ -136,26 +136,12 @@ class GameScene : public ::testing::Test {
     }
   }
 
-  void Run(float seconds) {
-    const int frames = static_cast<int>(seconds * 60.0f + 0.5f);
-    for (int i = 0; i < frames; ++i) world.Step(STEP);
-  }
+  void Run(float seconds) { scene_test::Run(world, seconds); }
 
   // A tap through the input system at the object's place on the screen.
-  bool Tap(engine::GameObject* object) {
-    if (!object) return false;
-    const auto point = engine::ScreenCentreOf(*object);
-    if (!point) return false;
-    input.InjectTap(*point);
-    Run(3 * STEP);
-    return true;
-  }
+  bool Tap(engine::GameObject* object) { return scene_test::Tap(world, input, object); }
   bool Tap(const std::string& path) { return Tap(world.Find(path)); }
-
-  void Key(const std::string& name) {
-    input.InjectKey(name);
-    Run(3 * STEP);
-  }
+  void Key(const std::string& name) { scene_test::Key(world, input, name); }
 
   Fennick::TalloController* Tallo(int number) const {
     const auto& roster = builder->Tallos();

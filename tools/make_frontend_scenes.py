@@ -48,6 +48,11 @@ def full():
     return rect((0, 0), (1, 1), size=(0, 0))
 
 
+def inset(x=24, y=16):
+    """The parent's rectangle less a margin: a caption keeps clear of its button's edge."""
+    return rect((0, 0), (1, 1), size=(-x, -y))
+
+
 def image(sprite=None, color=None, raycast=True, preserve=False):
     c = {"type": "Image"}
     if sprite:
@@ -91,7 +96,7 @@ def label(name, r, size, key=None, value="", color=INK, align="MiddleCenter", bo
 def button(name, r, sprite, on_click, caption=None, color=None, caption_size=30, caption_color=INK):
     children = []
     if caption:
-        children.append(label("Label", full(), caption_size, caption, color=caption_color, bold=True))
+        children.append(label("Label", inset(), caption_size, caption, color=caption_color, bold=True))
     return obj(name, [r, image(sprite, color), {"type": "Button", "onClick": on_click}], children)
 
 
@@ -133,11 +138,12 @@ def gate_prefab():
             rect(pos=(-240 + col * 120, -row * 92), size=(104, 78)), image("button.svg", BLUE),
             {"type": "Button", "onClick": [call(".", "ParentGate.OnClickNumber", int=digit)]}],
             [label("Label", full(), 44, value=str(digit), color="#FFFFFF", bold=True)]))
-    panel = obj("Panel", [rect(size=(780, 620)), image("panel.svg")], [
-        label("Title", rect(pos=(0, 262), size=(600, 56)), 40, "parentgate-title", bold=True),
-        label("Prompt", rect(pos=(0, 212), size=(640, 40)), 28, "parentgate-prompt", color=SOFT_INK),
-        label("Code", rect(pos=(0, 156), size=(700, 60)), 40, color=BLUE, bold=True),
-        obj("Boxes", [rect(pos=(0, 62), size=(440, 96))], boxes),
+    # 600 high: a margin above and below it on a 19.5:9 screen (652 units high).
+    panel = obj("Panel", [rect(size=(780, 600)), image("panel.svg")], [
+        label("Title", rect(pos=(0, 228), size=(600, 56)), 40, "parentgate-title", bold=True),
+        label("Prompt", rect(pos=(0, 180), size=(640, 40)), 28, "parentgate-prompt", color=SOFT_INK),
+        label("Code", rect(pos=(0, 128), size=(700, 60)), 40, color=BLUE, bold=True),
+        obj("Boxes", [rect(pos=(0, 36), size=(440, 96))], boxes),
         obj("Keypad", [rect(pos=(0, -104), size=(600, 170))], keys),
         button("Close", rect((1, 1), pivot=(1, 1), pos=(-18, -18), size=(76, 76)), "close.svg",
                [call(".", "ParentGate.OnCloseClick")]),
@@ -265,7 +271,9 @@ def title_scene():
          "parentGateTemplate": "Canvas/Parent Gate Template"},
         {"type": "ScreenFadeTransition", "modal": "Canvas/Fade", "enterDuration": 0.6,
          "exitDuration": 0.4, "startEnabled": True}])
-    placements = [(2, -5.0, -3.5, 0.85), (5, 5.0, -3.5, 0.6), (1, -3.0, -6.5, 0.9), (3, 3.0, -6.5, 0.75)]
+    # Inside a 4:3 screen whatever a waving arm does, each Tallo beside the next, clear
+    # of the Play button.
+    placements = [(2, -4.4, -3.5, 0.85), (5, 4.4, -3.5, 0.6), (1, -2.45, -6.5, 0.9), (3, 2.45, -6.5, 0.75)]
     tallos = [{"prefab": "prefabs/tallo/tallo.json", "name": "Tallo %d" % n, "position": [x, 0, z],
                "rotation": [0, 0, 0], "overrides": {"": {"Tallo": {"talloNum": n}}}}
               for n, x, z, _ in placements]
@@ -309,7 +317,7 @@ def tab(name, index, key):
                        "panelOn": "art/frontend/tab_on.svg", "panelOff": "art/frontend/tab_off.svg",
                        "label": "Canvas/Parents/Section/Tabs/%s/Label" % name,
                        "textColorOff": SOFT_INK, "textColorOn": "#FFFFFF"}],
-               [label("Label", full(), 28, key, bold=True)])
+               [label("Label", inset(16), 28, key, bold=True)])
 
 
 def panel(name, tab_name, children, extra=None):
@@ -358,15 +366,15 @@ def parents_scene():
                         {"type": "Button", "onClick": [call(section + "/About/Website",
                                                             "ParentsOpenURL.OnClickOpenURL")]},
                         {"type": "ParentsOpenURL", "url": "https://www.fennick.example/"}],
-            [label("Label", full(), 26, "parents-website", color="#FFFFFF", bold=True)]),
-        wide_button("Reset", (-180, -145), "parents-reset-progress",
-                    [call(root, "ParentsManager.OnClickResetGame")], "#F4D6D5", "#A3302B", 320),
-        obj("Trailer", [rect(pos=(180, -145), size=(320, 76)), image("button.svg", "#FFE08A"),
+            [label("Label", inset(), 26, "parents-website", color="#FFFFFF", bold=True)]),
+        wide_button("Reset", (-200, -145), "parents-reset-progress",
+                    [call(root, "ParentsManager.OnClickResetGame")], "#F4D6D5", "#A3302B", 380),
+        obj("Trailer", [rect(pos=(200, -145), size=(380, 76)), image("button.svg", "#FFE08A"),
                         {"type": "Button", "onClick": [call(section + "/About/Trailer",
                                                             "TrailerOpener.OnClick_Open")]},
                         {"type": "TrailerOpener", "trailerPrefab": "prefabs/frontend/trailer.json",
                          "parent": "Canvas"}],
-            [label("Label", full(), 26, "parents-trailer", bold=True)]),
+            [label("Label", inset(), 26, "parents-trailer", bold=True)]),
     ])
     buttons = []
     for i, (code, name) in enumerate(LANGUAGES):
@@ -378,7 +386,7 @@ def parents_scene():
                                   {"type": "LanguageBtn", "_border": path + "/Border", "_code": code}],
                            [obj("Border", [rect((0, 0), (1, 1), size=(6, 6), pos=(0, 2)),
                                            image("border.svg", "#FFFFFF", raycast=False)]),
-                            label("Label", full(), 32, value=name, bold=True)]))
+                            label("Label", inset(), 32, value=name, bold=True)]))
     languages = panel("Languages", "Languages Tab", buttons,
                       [{"type": "LanguageSelection",
                         "_languageBtns": [section + "/Languages/" + n for _, n in LANGUAGES]}])

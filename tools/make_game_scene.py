@@ -213,9 +213,12 @@ def canvas():
                                      {"type": "Button", **(extra or {})}]}
     home = button("Home", rect([0, 1], [0, 1], [0, 1], [84, 84], [22, -22]), "home.svg",
                   {"onClick": [{"target": "Game Manager", "method": "ManagerGame.OnClick_Home"}]})
-    previous = button("Arrow Previous", rect([0, 0.5], [0, 0.5], [0, 0.5], [110, 110], [20, -30]),
+    # The arrows sit in the lower corners, below the Tallo's feet: in a counting turn the
+    # Tallo stands at a quarter of the width, where on a 4:3 screen the widest ones reach
+    # the left edge at the height of their bodies.
+    previous = button("Arrow Previous", rect([0, 0], [0, 0], [0, 0], [110, 110], [20, 24]),
                       "arrow_previous.svg")
-    nxt = button("Arrow Next", rect([1, 0.5], [1, 0.5], [1, 0.5], [110, 110], [-20, -30]),
+    nxt = button("Arrow Next", rect([1, 0], [1, 0], [1, 0], [110, 110], [-20, 24]),
                  "arrow_next.svg")
     replay = button("Replay", rect([0.62, 0.55], [0.62, 0.55], [0.5, 0.5], [190, 190], [0, 0]),
                     "replay.svg")

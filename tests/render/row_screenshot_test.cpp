@@ -23,11 +23,13 @@
 #include "character/tallo_row.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
+#include "engine/render/renderer.h"
 #include "engine/scene_io.h"
 #include "engine/world.h"
 #include "platform/sdl/gl_renderer.h"
 #include "platform/sdl/sdl_window.h"
 #include "tests/render/gl_test_window.h"
+#include "tests/render/screen_check.h"
 
 namespace {
 
@@ -197,9 +199,10 @@ class RowScreenshotTest : public ::testing::Test {
         << " of " << saturated << " coloured samples" << Keep();
   }
 
-  // On failure the frame is kept as a PNG next to the test's temporary files.
+  // On failure the frame is kept as a PNG beside the screen tests' pictures.
   std::string Keep() {
-    const std::string path = (std::filesystem::temp_directory_path() / (shot + ".png")).string();
+    std::filesystem::create_directories(TALLOS_SCREENS_DIR);
+    const std::string path = std::string(TALLOS_SCREENS_DIR) + "/" + shot + "_failed.png";
     renderer->SaveScreenshot(path);
     return "; frame kept at " + path;
   }
@@ -299,6 +302,48 @@ TEST_F(RowScreenshotTest, TenIsWhiteWithRedEdges) {
   EXPECT_GE(strips, 12u);
   ASSERT_GT(edgeSamples, 0u);
   EXPECT_GE(red * 2, edgeSamples) << red << " of " << edgeSamples << " edge samples red" << Keep();
+}
+
+// At every window shape the Tallo the row rests on stands wholly inside the screen, the
+// smallest, the tallest and the last one alike.
+TEST(RowScreens, TheCurrentTalloStandsInsideEveryShape) {
+  screen_test::ScreenChecker checker;
+  TalloDataParser::ResetCacheForTests();
+  audio_test::AudioAssets audio;
+  for (const glm::ivec2 shape : screen_test::Shapes()) {
+    SCOPED_TRACE(screen_test::ShapeName(shape));
+    if (!checker.Open(shape)) GTEST_SKIP() << checker.Skip();
+    engine::World world;
+    audio.manager->Attach(world);
+    ASSERT_EQ(engine::SceneIO::LoadScene(world, "scenes/row.json").errors, 0);
+    world.Step(1.0f / 60);
+    auto* row = world.FindObjectOfType<TalloRow>();
+    ASSERT_NE(row, nullptr);
+    int at = 1;
+    for (const int number : {1, 10, 20}) {
+      while (at < number) {
+        row->OnKeyDown("Right");
+        ++at;
+      }
+      for (int i = 0; i < 150; ++i) world.Step(1.0f / 60);
+      const Tallo* tallo = row->Current();
+      ASSERT_NE(tallo, nullptr);
+      ASSERT_EQ(tallo->TalloNum(), number);
+      checker.Check(world, "row_tallo_" + std::to_string(number));
+      const engine::Camera* camera = engine::Camera::Main(world);
+      ASSERT_NE(camera, nullptr);
+      for (const auto& ref : tallo->CubesList) {
+        const TalloCube* cube = ref.Get();
+        if (!cube) continue;
+        const auto* r = cube->GetGameObject().GetComponentInChildren<engine::Renderer>();
+        if (!r) continue;
+        const engine::Rect box = screen_test::ScreenRectOfBounds(*camera, r->Bounds());
+        EXPECT_TRUE(screen_test::Inside(box, checker.Size(), 2.0f))
+            << "a cube of Tallo " << number << " lies off screen at " << screen_test::Describe(box);
+      }
+    }
+  }
+  TalloDataParser::ResetCacheForTests();
 }
 
 }  // namespace
