@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 
 #include "engine/resources.h"
 
@@ -223,7 +225,7 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string& error) {
   return audio;
 }
 
-SdlAudio::SdlAudio() : channelOwner(CHANNELS, 0) {
+SdlAudio::SdlAudio() : channelChunk(CHANNELS, nullptr), channelOwner(CHANNELS, 0) {
   loader = std::jthread([this](std::stop_token stop) { LoaderLoop(stop); });
 }
 
@@ -260,9 +262,23 @@ void SdlAudio::LoaderLoop(std::stop_token stop) {
       if (!loaded.stream->Open(engine::Resources::FullPath(job.key.first).string(), loaded.error)) {
         loaded.stream.reset();
       }
+    } else if (job.fetch) {
+      // A file that cannot be read is reported when it is played.
+      loaded.fetch = true;
+      std::ifstream in(engine::Resources::FullPath(job.key.first), std::ios::binary);
+      if (in) {
+        loaded.compressed = std::make_shared<const std::vector<uint8_t>>(
+            std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
     } else if (job.source) {
+      loaded.source = job.source;
       loaded.chunk = Resample(*job.source, job.key.second);
       if (!loaded.chunk) loaded.error = "out of memory";
+    } else if (job.compressed) {
+      SDL_RWops* bytes =
+          SDL_RWFromConstMem(job.compressed->data(), static_cast<int>(job.compressed->size()));
+      loaded.chunk = bytes ? Mix_LoadWAV_RW(bytes, 1) : nullptr;
+      if (!loaded.chunk) loaded.error = Mix_GetError();
     } else {
       const std::string path = engine::Resources::FullPath(job.key.first).string();
       loaded.chunk = Mix_LoadWAV(path.c_str());
@@ -281,15 +297,58 @@ void SdlAudio::Request(const Key& key, const Mix_Chunk* source) {
   State& state = states[key];
   if (state != State::Missing) return;
   state = State::Loading;
+  Job job;
+  job.key = key;
+  job.source = source;
+  if (source) {
+    ++pinned[source];
+  } else if (auto it = compressed.find(key.first); it != compressed.end()) {
+    job.compressed = it->second;
+  }
   {
     std::lock_guard lock(mutex);
-    queue.push_back({key, source});
+    queue.push_back(std::move(job));
   }
   wake.notify_one();
 }
 
 void SdlAudio::Preload(const std::string& clip) {
-  Request({clip, PITCH_STEPS}, nullptr);
+  if (compressed.count(clip) || !fetching.insert(clip).second) return;
+  Job job;
+  job.key = {clip, PITCH_STEPS};
+  job.fetch = true;
+  {
+    std::lock_guard lock(mutex);
+    queue.push_back(std::move(job));
+  }
+  wake.notify_one();
+}
+
+bool SdlAudio::InUse(const Mix_Chunk* chunk) const {
+  if (pinned.count(chunk)) return true;
+  for (int c = 0; c < CHANNELS; ++c) {
+    if (channelChunk[static_cast<size_t>(c)] == chunk && Mix_Playing(c)) return true;
+  }
+  return false;
+}
+
+void SdlAudio::Evict() {
+  while (decodedBytes > DECODED_BUDGET) {
+    auto oldest = chunks.end();
+    for (auto it = chunks.begin(); it != chunks.end(); ++it) {
+      if (InUse(it->second)) continue;
+      if (oldest == chunks.end() || lastUse[it->first] < lastUse[oldest->first]) oldest = it;
+    }
+    if (oldest == chunks.end()) return;  // everything held is playing
+    for (Mix_Chunk*& c : channelChunk) {
+      if (c == oldest->second) c = nullptr;
+    }
+    decodedBytes -= oldest->second->alen;
+    Mix_FreeChunk(oldest->second);
+    states.erase(oldest->first);
+    lastUse.erase(oldest->first);
+    chunks.erase(oldest);
+  }
 }
 
 void SdlAudio::WaitForLoads() {
@@ -304,6 +363,15 @@ void SdlAudio::TakeLoaded(std::vector<std::string>& problems) {
     results.swap(done);
   }
   for (auto& [key, loaded] : results) {
+    if (loaded.fetch) {
+      fetching.erase(key.first);
+      if (loaded.compressed) compressed[key.first] = std::move(loaded.compressed);
+      continue;
+    }
+    if (loaded.source) {
+      auto pin = pinned.find(loaded.source);
+      if (pin != pinned.end() && --pin->second == 0) pinned.erase(pin);
+    }
     if (loaded.streamVoice != 0) {
       // A stream: it joins the mix if its voice still wants it.
       const engine::VoiceId id = loaded.streamVoice;
@@ -324,6 +392,8 @@ void SdlAudio::TakeLoaded(std::vector<std::string>& problems) {
     if (loaded.chunk) {
       chunks[key] = loaded.chunk;
       states[key] = State::Ready;
+      lastUse[key] = ++useClock;
+      decodedBytes += loaded.chunk->alen;
     } else {
       states[key] = State::Failed;
       problems.push_back("[SdlAudio] LoadClip: the clip cannot be decoded: " + loaded.error +
@@ -337,6 +407,7 @@ Mix_Chunk* SdlAudio::Ready(const engine::VoiceStart& start, State& state) {
   const Key key{start.clip, PitchStep(start.pitch)};
   if (auto it = chunks.find(key); it != chunks.end()) {
     state = State::Ready;
+    lastUse[key] = ++useClock;
     return it->second;
   }
   Request(base, nullptr);
@@ -351,7 +422,10 @@ void SdlAudio::StartStream(engine::VoiceId id, const engine::VoiceStart& start) 
   openingStreams[id] = start.gain;
   {
     std::lock_guard lock(mutex);
-    queue.push_back({{start.clip, 0}, nullptr, id});
+    Job job;
+    job.key = {start.clip, 0};
+    job.stream = id;
+    queue.push_back(std::move(job));
   }
   wake.notify_one();
 }
@@ -381,6 +455,7 @@ void SdlAudio::PlayNow(engine::VoiceId id, const engine::VoiceStart& start, Mix_
   if (channel < 0) return;
   Mix_Volume(channel, Volume(start.gain));
   if (Mix_PlayChannel(channel, chunk, start.loop ? -1 : 0) < 0) return;
+  channelChunk[static_cast<size_t>(channel)] = chunk;
   if (engine::VoiceId old = channelOwner[static_cast<size_t>(channel)]) voiceChannel.erase(old);
   channelOwner[static_cast<size_t>(channel)] = id;
   voiceChannel[id] = channel;
@@ -466,6 +541,8 @@ void SdlAudio::Update(std::vector<std::string>& problems) {
     return state == State::Failed;
   });
   for (const auto& [w, chunk] : ready) PlayNow(w.id, w.start, chunk);
+  // After the waiting voices have started, so that no clip is freed just before its play.
+  Evict();
 }
 
 }  // namespace platform
