@@ -12,10 +12,14 @@
 #include <iterator>
 
 #include "engine/resources.h"
+#include "platform/sdl/mixer_library.h"
 
 namespace platform {
 
 namespace {
+
+// SDL_mixer, set by the first Open and kept for the run.
+const MixerLibrary* MIX = nullptr;
 
 constexpr int PITCH_STEPS = 100;  // pitch resolution: hundredths
 
@@ -202,26 +206,28 @@ void SdlAudio::QueuePcm(engine::VoiceId id, std::span<const int16_t> samples) {
 }
 
 std::unique_ptr<SdlAudio> SdlAudio::Open(std::string& error) {
+  MIX = MixerLibrary::Get(error);
+  if (!MIX) return nullptr;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
     return nullptr;
   }
-  if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
+  if ((MIX->Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
     error = std::string("Ogg Vorbis is not supported: ") + Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
   // No changes allowed: SDL converts to the device, so every decoded chunk is 48 kHz
   // 16-bit stereo (the resampling relies on it).
-  if (Mix_OpenAudioDevice(FREQUENCY, AUDIO_S16SYS, 2, BUFFER_FRAMES, nullptr, 0) != 0) {
+  if (MIX->Mix_OpenAudioDevice(FREQUENCY, AUDIO_S16SYS, 2, BUFFER_FRAMES, nullptr, 0) != 0) {
     error = Mix_GetError();
-    Mix_Quit();
+    MIX->Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  Mix_AllocateChannels(CHANNELS);
+  MIX->Mix_AllocateChannels(CHANNELS);
   auto audio = std::unique_ptr<SdlAudio>(new SdlAudio());
-  Mix_HookMusic(&SdlAudio::MixMusic, audio.get());
+  MIX->Mix_HookMusic(&SdlAudio::MixMusic, audio.get());
   return audio;
 }
 
@@ -230,17 +236,17 @@ SdlAudio::SdlAudio() : channelChunk(CHANNELS, nullptr), channelOwner(CHANNELS, 0
 }
 
 SdlAudio::~SdlAudio() {
-  Mix_HookMusic(nullptr, nullptr);
+  MIX->Mix_HookMusic(nullptr, nullptr);
   loader.request_stop();
   wake.notify_all();
   if (loader.joinable()) loader.join();
-  Mix_HaltChannel(-1);
-  for (auto& [key, chunk] : chunks) Mix_FreeChunk(chunk);
+  MIX->Mix_HaltChannel(-1);
+  for (auto& [key, chunk] : chunks) MIX->Mix_FreeChunk(chunk);
   for (auto& [key, loaded] : done) {
-    if (loaded.chunk) Mix_FreeChunk(loaded.chunk);
+    if (loaded.chunk) MIX->Mix_FreeChunk(loaded.chunk);
   }
-  Mix_CloseAudio();
-  Mix_Quit();
+  MIX->Mix_CloseAudio();
+  MIX->Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -277,11 +283,11 @@ void SdlAudio::LoaderLoop(std::stop_token stop) {
     } else if (job.compressed) {
       SDL_RWops* bytes =
           SDL_RWFromConstMem(job.compressed->data(), static_cast<int>(job.compressed->size()));
-      loaded.chunk = bytes ? Mix_LoadWAV_RW(bytes, 1) : nullptr;
+      loaded.chunk = bytes ? MIX->Mix_LoadWAV_RW(bytes, 1) : nullptr;
       if (!loaded.chunk) loaded.error = Mix_GetError();
     } else {
       const std::string path = engine::Resources::FullPath(job.key.first).string();
-      loaded.chunk = Mix_LoadWAV(path.c_str());
+      loaded.chunk = MIX->Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
       if (!loaded.chunk) loaded.error = Mix_GetError();
     }
     {
@@ -327,7 +333,7 @@ void SdlAudio::Preload(const std::string& clip) {
 bool SdlAudio::InUse(const Mix_Chunk* chunk) const {
   if (pinned.count(chunk)) return true;
   for (int c = 0; c < CHANNELS; ++c) {
-    if (channelChunk[static_cast<size_t>(c)] == chunk && Mix_Playing(c)) return true;
+    if (channelChunk[static_cast<size_t>(c)] == chunk && MIX->Mix_Playing(c)) return true;
   }
   return false;
 }
@@ -344,7 +350,7 @@ void SdlAudio::Evict() {
       if (c == oldest->second) c = nullptr;
     }
     decodedBytes -= oldest->second->alen;
-    Mix_FreeChunk(oldest->second);
+    MIX->Mix_FreeChunk(oldest->second);
     states.erase(oldest->first);
     lastUse.erase(oldest->first);
     chunks.erase(oldest);
@@ -447,14 +453,14 @@ void SdlAudio::PlayNow(engine::VoiceId id, const engine::VoiceStart& start, Mix_
   // The volume is set before the channel starts so that no loud first buffer slips out.
   int channel = -1;
   for (int c = 0; c < CHANNELS; ++c) {
-    if (!Mix_Playing(c)) {
+    if (!MIX->Mix_Playing(c)) {
       channel = c;
       break;
     }
   }
   if (channel < 0) return;
-  Mix_Volume(channel, Volume(start.gain));
-  if (Mix_PlayChannel(channel, chunk, start.loop ? -1 : 0) < 0) return;
+  MIX->Mix_Volume(channel, Volume(start.gain));
+  if (MIX->Mix_PlayChannelTimed(channel, chunk, start.loop ? -1 : 0, -1) < 0) return;
   channelChunk[static_cast<size_t>(channel)] = chunk;
   if (engine::VoiceId old = channelOwner[static_cast<size_t>(channel)]) voiceChannel.erase(old);
   channelOwner[static_cast<size_t>(channel)] = id;
@@ -466,7 +472,7 @@ void SdlAudio::SetGain(engine::VoiceId id, float gain) {
     if (w.id == id) w.start.gain = gain;
   }
   auto it = voiceChannel.find(id);
-  if (it != voiceChannel.end()) Mix_Volume(it->second, Volume(gain));
+  if (it != voiceChannel.end()) MIX->Mix_Volume(it->second, Volume(gain));
   if (auto opening = openingStreams.find(id); opening != openingStreams.end()) {
     opening->second = gain;
   }
@@ -497,7 +503,7 @@ void SdlAudio::Stop(engine::VoiceId id) {
   }
   auto it = voiceChannel.find(id);
   if (it == voiceChannel.end()) return;
-  Mix_HaltChannel(it->second);
+  MIX->Mix_HaltChannel(it->second);
   channelOwner[static_cast<size_t>(it->second)] = 0;
   voiceChannel.erase(it);
 }
@@ -514,7 +520,7 @@ bool SdlAudio::IsPlaying(engine::VoiceId id) const {
     }
   }
   auto it = voiceChannel.find(id);
-  return it != voiceChannel.end() && Mix_Playing(it->second) != 0;
+  return it != voiceChannel.end() && MIX->Mix_Playing(it->second) != 0;
 }
 
 void SdlAudio::Update(std::vector<std::string>& problems) {
