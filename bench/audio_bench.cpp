@@ -1,8 +1,12 @@
-// Sound: a frame with twenty faces lip-syncing, a burst of plays in one frame, and
-// loading every clip of a groups file (headers only, and decoded by SDL_mixer).
+// Sound: a frame with twenty faces lip-syncing, a burst of plays in one frame, loading
+// every clip of a groups file (headers only, and preloaded by the SDL_mixer backend), and
+// the first play of a preloaded clip (decoded when played).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/audio/lipsync_player.h"
 #include "engine/log.h"
@@ -83,8 +87,9 @@ void BM_LoadEveryClipOfGroupsFileHeaders(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadEveryClipOfGroupsFileHeaders)->Unit(benchmark::kMillisecond);
 
-// The same, decoded by SDL_mixer's loader thread (disk audio driver, no sound card).
-void BM_LoadEveryClipOfGroupsFileDecoded(benchmark::State& state) {
+// The same, preloaded by the SDL_mixer backend's loader thread (the compressed files read
+// into memory; disk audio driver, no sound card).
+void BM_PreloadEveryClipOfGroupsFile(benchmark::State& state) {
   engine::ScopedLogCapture quiet;
   audio_test::AudioAssets assets;
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -105,6 +110,43 @@ void BM_LoadEveryClipOfGroupsFileDecoded(benchmark::State& state) {
   }
   state.counters["clips"] = static_cast<double>(clips);
 }
-BENCHMARK(BM_LoadEveryClipOfGroupsFileDecoded)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PreloadEveryClipOfGroupsFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// From the play of a preloaded one-second clip to its voice on a mixer channel: the clip
+// is decoded then (a new clip each time, so none is decoded already).
+void BM_FirstPlayOfAPreloadedClip(benchmark::State& state) {
+  engine::ScopedLogCapture quiet;
+  audio_test::AudioAssets assets;
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  std::string error;
+  auto sdl = platform::SdlAudio::Open(error);
+  if (!sdl) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  constexpr int CLIPS = 200;
+  std::filesystem::create_directories(assets.root / "audio" / "first_play");
+  auto clip = [](int k) { return "audio/first_play/clip_" + std::to_string(k) + ".ogg"; };
+  for (int k = 0; k < CLIPS; ++k) {
+    std::filesystem::create_symlink(audio_test::FixtureClip("tone_long.ogg"),
+                                    assets.root / clip(k));
+    sdl->Preload(clip(k));
+  }
+  sdl->WaitForLoads();
+  std::vector<std::string> problems;
+  sdl->Update(problems);
+  engine::VoiceId id = 0;
+  for (auto _ : state) {
+    ++id;
+    sdl->Start(id, {clip(static_cast<int>(id % CLIPS)), 1.0f, 1.0f, false, false});
+    sdl->WaitForLoads();
+    sdl->Update(problems);
+    state.PauseTiming();
+    sdl->Stop(id);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstPlayOfAPreloadedClip)->Unit(benchmark::kMillisecond)->Iterations(150);
 
 }  // namespace

@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
     platform::WindowOptions window;
     window.size = options->windowSize;
     window.fullscreen = options->fullscreen;
+    const engine::Color start = engine::StartSceneColor(options->scene);
+    window.startColor = {start.r, start.g, start.b, 1.0f};
     auto sdl = std::make_unique<platform::SdlHost>(window);
     engine::Log::RemoveSink(early);
     if (!sdl->IsOpen()) {

@@ -185,6 +185,51 @@ TEST(SdlAudioBackend, APitchedVoicePlaysAResampledCopy) {
   EXPECT_NEAR(ended - began, 0.5, 0.1);
 }
 
+TEST(SdlAudioBackend, DecodedClipsStayWithinTheBudgetAndAFreedClipPlaysAgain) {
+  AudioAssets assets;
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv file("SDL_DISKAUDIOFILE", (assets.root / "budget.raw").string());
+  std::string error;
+  auto sdl = platform::SdlAudio::Open(error);
+  ASSERT_NE(sdl, nullptr) << error;
+  // One-second clips (about 190 kB decoded each), more than the budget holds.
+  const size_t clipBytes = platform::SdlAudio::FREQUENCY * 4;
+  const int count = static_cast<int>(platform::SdlAudio::DECODED_BUDGET / clipBytes) + 8;
+  fs::create_directories(assets.root / "audio" / "budget");
+  auto clip = [](int k) { return "audio/budget/clip_" + std::to_string(k) + ".ogg"; };
+  for (int k = 0; k < count; ++k) {
+    fs::create_symlink(audio_test::FixtureClip("tone_long.ogg"), assets.root / clip(k));
+    sdl->Preload(clip(k));
+  }
+  sdl->WaitForLoads();
+  std::vector<std::string> problems;
+  sdl->Update(problems);
+  EXPECT_EQ(sdl->DecodedBytes(), 0u) << "preloading keeps clips compressed";
+  size_t most = 0;
+  for (int k = 0; k < count; ++k) {
+    const engine::VoiceId id = static_cast<engine::VoiceId>(k + 1);
+    sdl->Start(id, {clip(k), 1.0f, 1.0f, false, false});
+    sdl->WaitForLoads();
+    sdl->Update(problems);
+    EXPECT_TRUE(sdl->IsPlaying(id)) << clip(k);
+    sdl->Stop(id);
+    most = std::max(most, sdl->DecodedBytes());
+  }
+  EXPECT_LE(most, platform::SdlAudio::DECODED_BUDGET + clipBytes);
+  // The first clip was freed long ago: it is decoded again and plays to its end.
+  const engine::VoiceId again = 1000;
+  sdl->Start(again, {clip(0), 1.0f, 1.0f, false, false});
+  sdl->WaitForLoads();
+  const auto start = std::chrono::steady_clock::now();
+  while (sdl->IsPlaying(again) &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+    sdl->Update(problems);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(sdl->IsPlaying(again)) << "the replay never started or never ended";
+  EXPECT_TRUE(problems.empty());
+}
+
 TEST(SdlAudioBackend, PlaylistsStreamThroughTheMusicHookAndMuteToSilence) {
   AudioAssets assets;
   engine::ScopedLogCapture log;

@@ -65,10 +65,9 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
   return static_cast<bool>(out);
 }
 
-// The background colour of the first camera of a listed scene, read from its file
-// without loading it. Black when the scene or its camera cannot be found: the scene's
-// real load reports what is wrong.
-Color StartColor(const std::string& scene) {
+}  // namespace
+
+Color StartSceneColor(const std::string& scene) {
   Color color = Color::Black();
   auto list = Resources::TryLoadText("scenes/build.json");
   auto listJson = list ? ParseJson(*list) : std::nullopt;
@@ -101,6 +100,8 @@ Color StartColor(const std::string& scene) {
   return color;
 }
 
+namespace {
+
 // A window shows its start scene's background at once, before fonts, sounds and the
 // first scene are read, so the game answers its launch without a blank wait.
 void PresentStartFrame(Host& host, const std::string& scene) {
@@ -108,7 +109,7 @@ void PresentStartFrame(Host& host, const std::string& scene) {
   frame.size = host.Renderer().DrawableSize();
   frame.hasCamera = true;
   frame.camera.clear = ClearMode::SolidColor;
-  frame.camera.clearColor = StartColor(scene);
+  frame.camera.clearColor = StartSceneColor(scene);
   host.Renderer().Render(frame);
 }
 

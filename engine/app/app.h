@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/color.h"
+
 namespace engine {
 
 class Host;
@@ -17,7 +19,7 @@ struct AppOptions {
   bool headless = false;
   bool fullscreen = false;
   glm::ivec2 windowSize{1280, 720};
-  std::string scene;          // first scene; empty: the first scene of the build list
+  std::string scene;  // first scene; empty: the first scene of the build list
   std::optional<uint64_t> seed;
   std::string dataDir;
   std::string locale;
@@ -34,8 +36,7 @@ struct AppOptions {
 };
 
 // Parses the command line. On a bad argument, returns nothing and fills `error`.
-std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
-                                          std::string& error);
+std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error);
 std::string AppUsage();
 
 // Game-specific set-up run once the world exists (and before the first scene loads).
@@ -43,6 +44,11 @@ using AppSetup = std::function<void(World&)>;
 
 // Runs the game until it quits; returns the process exit code (non-zero when the
 // script had errors).
+// The background colour of the first camera of a listed scene, read from its file
+// without loading it, for the window's very first frame. Black when the scene or its
+// camera cannot be found: the scene's real load reports what is wrong.
+Color StartSceneColor(const std::string& scene);
+
 int RunApp(const AppOptions& options, Host& host, const AppSetup& setup = {});
 
 }  // namespace engine

@@ -5,14 +5,8 @@
 #include <string>
 #include <thread>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "engine/log.h"
+#include "platform/ffmpeg/ffmpeg_library.h"
 
 namespace platform {
 
@@ -24,29 +18,35 @@ using engine::VideoStream;
 constexpr int MAX_SIDE = 4096;
 constexpr int MAX_PIXELS = 3840 * 2160;
 
-std::string ErrorText(int code) {
+std::string ErrorText(const FfmpegLibrary& ff, int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof(text));
+  ff.av_strerror(code, text, sizeof(text));
   return text;
 }
 
 struct FormatCloser {
-  void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+  const FfmpegLibrary* lib;
+  void operator()(AVFormatContext* c) const { lib->avformat_close_input(&c); }
 };
 struct CodecCloser {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+  const FfmpegLibrary* lib;
+  void operator()(AVCodecContext* c) const { lib->avcodec_free_context(&c); }
 };
 struct PacketFree {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
+  const FfmpegLibrary* lib;
+  void operator()(AVPacket* p) const { lib->av_packet_free(&p); }
 };
 struct FrameFree {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
+  const FfmpegLibrary* lib;
+  void operator()(AVFrame* f) const { lib->av_frame_free(&f); }
 };
 struct SwsFree {
-  void operator()(SwsContext* c) const { sws_freeContext(c); }
+  const FfmpegLibrary* lib;
+  void operator()(SwsContext* c) const { lib->sws_freeContext(c); }
 };
 struct SwrFree {
-  void operator()(SwrContext* c) const { swr_free(&c); }
+  const FfmpegLibrary* lib;
+  void operator()(SwrContext* c) const { lib->swr_free(&c); }
 };
 
 int Interrupted(void* opaque) {
@@ -56,7 +56,8 @@ int Interrupted(void* opaque) {
 // Everything one clip needs, owned by its worker thread.
 class ClipDecoder {
  public:
-  ClipDecoder(std::string path, VideoStream& stream) : path(std::move(path)), stream(stream) {}
+  ClipDecoder(const FfmpegLibrary& ff, std::string path, VideoStream& stream)
+      : ff(ff), path(std::move(path)), stream(stream) {}
 
   void Run() {
     std::string why;
@@ -71,7 +72,7 @@ class ClipDecoder {
         Seek(*seek);
         seekTarget = *seek;
       }
-      const int read = av_read_frame(format.get(), packet.get());
+      const int read = ff.av_read_frame(format.get(), packet.get());
       if (read == AVERROR_EOF) {
         Drain(seekTarget, ready);
         if (!ready) {
@@ -85,18 +86,18 @@ class ClipDecoder {
       }
       if (read < 0) {
         if (stream.Cancelled()) return;
-        stream.Fail("reading failed: " + ErrorText(read));
+        stream.Fail("reading failed: " + ErrorText(ff, read));
         return;
       }
       const bool ok = Decode(packet.get(), seekTarget, ready);
-      av_packet_unref(packet.get());
+      ff.av_packet_unref(packet.get());
       if (!ok) return;
     }
   }
 
  private:
   bool Open(std::string& why) {
-    AVFormatContext* raw = avformat_alloc_context();
+    AVFormatContext* raw = ff.avformat_alloc_context();
     if (!raw) {
       why = "out of memory";
       return false;
@@ -105,35 +106,36 @@ class ClipDecoder {
     AVDictionary* options = nullptr;
     // Files on this device only, in the containers the game's clips come in (no playlists
     // or other formats that pull in further files).
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", "matroska,webm,mov,mp4,ogg", 0);
-    const int opened = avformat_open_input(&raw, path.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    ff.av_dict_set(&options, "protocol_whitelist", "file", 0);
+    ff.av_dict_set(&options, "format_whitelist", "matroska,webm,mov,mp4,ogg", 0);
+    const int opened = ff.avformat_open_input(&raw, path.c_str(), nullptr, &options);
+    ff.av_dict_free(&options);
     if (opened < 0) {
-      why = "not a video file FFmpeg can read: " + ErrorText(opened);
+      why = "not a video file FFmpeg can read: " + ErrorText(ff, opened);
       return false;  // avformat_open_input frees the context on failure
     }
     format.reset(raw);
-    if (const int found = avformat_find_stream_info(format.get(), nullptr); found < 0) {
-      why = "no stream information: " + ErrorText(found);
+    if (const int found = ff.avformat_find_stream_info(format.get(), nullptr); found < 0) {
+      why = "no stream information: " + ErrorText(ff, found);
       return false;
     }
-    videoIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    videoIndex = ff.av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (videoIndex < 0) {
       why = "no video track";
       return false;
     }
     video = OpenCodec(videoIndex, why);
     if (!video) return false;
-    audioIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, videoIndex, nullptr, 0);
+    audioIndex =
+        ff.av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, videoIndex, nullptr, 0);
     if (audioIndex >= 0) {
       std::string audioWhy;
       audio = OpenCodec(audioIndex, audioWhy);
       if (audio) OpenResampler();
       if (!audio || !resampler) audioIndex = -1;  // the pictures still play
     }
-    packet.reset(av_packet_alloc());
-    decoded.reset(av_frame_alloc());
+    packet.reset(ff.av_packet_alloc());
+    decoded.reset(ff.av_frame_alloc());
     if (!packet || !decoded) {
       why = "out of memory";
       return false;
@@ -141,7 +143,7 @@ class ClipDecoder {
     AVStream* v = format->streams[videoIndex];
     info.Width = video->width;
     info.Height = video->height;
-    const AVRational rate = av_guess_frame_rate(format.get(), v, nullptr);
+    const AVRational rate = ff.av_guess_frame_rate(format.get(), v, nullptr);
     info.FrameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 30.0;
     if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
       info.Duration = static_cast<double>(format->duration) / AV_TIME_BASE;
@@ -159,20 +161,21 @@ class ClipDecoder {
 
   std::unique_ptr<AVCodecContext, CodecCloser> OpenCodec(int index, std::string& why) {
     const AVCodecParameters* par = format->streams[index]->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    const AVCodec* codec = ff.avcodec_find_decoder(par->codec_id);
     if (!codec) {
-      why = std::string("no decoder for ") + avcodec_get_name(par->codec_id);
+      why = std::string("no decoder for ") + ff.avcodec_get_name(par->codec_id);
       return nullptr;
     }
-    std::unique_ptr<AVCodecContext, CodecCloser> context(avcodec_alloc_context3(codec));
-    if (!context || avcodec_parameters_to_context(context.get(), par) < 0) {
+    std::unique_ptr<AVCodecContext, CodecCloser> context(ff.avcodec_alloc_context3(codec),
+                                                         CodecCloser{&ff});
+    if (!context || ff.avcodec_parameters_to_context(context.get(), par) < 0) {
       why = "decoder set-up failed";
       return nullptr;
     }
     context->thread_count = 1;  // one core at most for a clip; it decodes in real time
     context->pkt_timebase = format->streams[index]->time_base;
-    if (const int opened = avcodec_open2(context.get(), codec, nullptr); opened < 0) {
-      why = "decoder does not open: " + ErrorText(opened);
+    if (const int opened = ff.avcodec_open2(context.get(), codec, nullptr); opened < 0) {
+      why = "decoder does not open: " + ErrorText(ff, opened);
       return nullptr;
     }
     return context;
@@ -181,22 +184,22 @@ class ClipDecoder {
   void OpenResampler() {
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     SwrContext* raw = nullptr;
-    if (swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_S16, VideoStream::AUDIO_RATE,
-                            &audio->ch_layout, audio->sample_fmt, audio->sample_rate, 0,
-                            nullptr) < 0) {
+    if (ff.swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_S16, VideoStream::AUDIO_RATE,
+                               &audio->ch_layout, audio->sample_fmt, audio->sample_rate, 0,
+                               nullptr) < 0) {
       return;
     }
     resampler.reset(raw);
-    if (swr_init(resampler.get()) < 0) resampler.reset();
+    if (ff.swr_init(resampler.get()) < 0) resampler.reset();
   }
 
   void Seek(double seconds) {
     const AVStream* v = format->streams[videoIndex];
     const int64_t ts = static_cast<int64_t>((seconds + startTime) / av_q2d(v->time_base));
-    av_seek_frame(format.get(), videoIndex, ts, AVSEEK_FLAG_BACKWARD);
-    avcodec_flush_buffers(video.get());
-    if (audio) avcodec_flush_buffers(audio.get());
-    if (resampler) swr_init(resampler.get());
+    ff.av_seek_frame(format.get(), videoIndex, ts, AVSEEK_FLAG_BACKWARD);
+    ff.avcodec_flush_buffers(video.get());
+    if (audio) ff.avcodec_flush_buffers(audio.get());
+    if (resampler) ff.swr_init(resampler.get());
   }
 
   double TimeOf(const AVFrame* frame, int index) const {
@@ -211,19 +214,19 @@ class ClipDecoder {
     const int index = pkt ? pkt->stream_index : -1;
     if (pkt && index != videoIndex && index != audioIndex) return true;
     AVCodecContext* codec = (pkt ? index == videoIndex : true) ? video.get() : audio.get();
-    if (const int sent = avcodec_send_packet(codec, pkt); sent < 0 && sent != AVERROR_EOF) {
-      stream.Fail("the picture or sound data is damaged: " + ErrorText(sent));
+    if (const int sent = ff.avcodec_send_packet(codec, pkt); sent < 0 && sent != AVERROR_EOF) {
+      stream.Fail("the picture or sound data is damaged: " + ErrorText(ff, sent));
       return false;
     }
     for (;;) {
-      const int got = avcodec_receive_frame(codec, decoded.get());
+      const int got = ff.avcodec_receive_frame(codec, decoded.get());
       if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
       if (got < 0) {
-        stream.Fail("the picture or sound data is damaged: " + ErrorText(got));
+        stream.Fail("the picture or sound data is damaged: " + ErrorText(ff, got));
         return false;
       }
       const bool ok = codec == video.get() ? OnPicture(seekTarget, ready) : OnSound(seekTarget);
-      av_frame_unref(decoded.get());
+      ff.av_frame_unref(decoded.get());
       if (!ok) return !stream.Cancelled() && !stream.Failed();
     }
   }
@@ -232,14 +235,14 @@ class ClipDecoder {
     AVPacket* none = nullptr;
     Decode(none, seekTarget, ready);
     if (audio) {
-      avcodec_send_packet(audio.get(), nullptr);
-      while (avcodec_receive_frame(audio.get(), decoded.get()) >= 0) {
+      ff.avcodec_send_packet(audio.get(), nullptr);
+      while (ff.avcodec_receive_frame(audio.get(), decoded.get()) >= 0) {
         OnSound(seekTarget);
-        av_frame_unref(decoded.get());
+        ff.av_frame_unref(decoded.get());
       }
     }
-    avcodec_flush_buffers(video.get());
-    if (audio) avcodec_flush_buffers(audio.get());
+    ff.avcodec_flush_buffers(video.get());
+    if (audio) ff.avcodec_flush_buffers(audio.get());
   }
 
   bool OnPicture(double seekTarget, bool& ready) {
@@ -252,10 +255,10 @@ class ClipDecoder {
       stream.Fail("the picture size changes inside the clip");
       return false;
     }
-    scaler.reset(sws_getCachedContext(scaler.release(), decoded->width, decoded->height,
-                                      static_cast<AVPixelFormat>(decoded->format), info.Width,
-                                      info.Height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
-                                      nullptr));
+    scaler.reset(ff.sws_getCachedContext(scaler.release(), decoded->width, decoded->height,
+                                         static_cast<AVPixelFormat>(decoded->format), info.Width,
+                                         info.Height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
+                                         nullptr, nullptr));
     if (!scaler) {
       stream.Fail("the picture format cannot be converted");
       return false;
@@ -265,7 +268,7 @@ class ClipDecoder {
     frame.Rgba.resize(static_cast<size_t>(info.Width) * info.Height * 4);
     uint8_t* planes[4] = {frame.Rgba.data(), nullptr, nullptr, nullptr};
     int strides[4] = {info.Width * 4, 0, 0, 0};
-    sws_scale(scaler.get(), decoded->data, decoded->linesize, 0, info.Height, planes, strides);
+    ff.sws_scale(scaler.get(), decoded->data, decoded->linesize, 0, info.Height, planes, strides);
     if (!ready) {
       stream.SetReady(info);
       ready = true;
@@ -279,15 +282,15 @@ class ClipDecoder {
     const double length =
         static_cast<double>(decoded->nb_samples) / std::max(decoded->sample_rate, 1);
     if (time + length < seekTarget) return true;
-    const int room = swr_get_out_samples(resampler.get(), decoded->nb_samples);
+    const int room = ff.swr_get_out_samples(resampler.get(), decoded->nb_samples);
     if (room <= 0) return true;
     engine::VideoAudioChunk chunk;
     chunk.Time = std::max(time, 0.0);
     chunk.Samples.resize(static_cast<size_t>(room) * VideoStream::AUDIO_CHANNELS);
     uint8_t* out = reinterpret_cast<uint8_t*>(chunk.Samples.data());
     const int made =
-        swr_convert(resampler.get(), &out, room,
-                    const_cast<const uint8_t**>(decoded->extended_data), decoded->nb_samples);
+        ff.swr_convert(resampler.get(), &out, room,
+                       const_cast<const uint8_t**>(decoded->extended_data), decoded->nb_samples);
     if (made <= 0) return true;
     chunk.Samples.resize(static_cast<size_t>(made) * VideoStream::AUDIO_CHANNELS);
     stream.PushAudio(std::move(chunk));
@@ -305,16 +308,17 @@ class ClipDecoder {
     return true;
   }
 
+  const FfmpegLibrary& ff;
   std::string path;
   VideoStream& stream;
   engine::VideoInfo info;
-  std::unique_ptr<AVFormatContext, FormatCloser> format;
-  std::unique_ptr<AVCodecContext, CodecCloser> video;
-  std::unique_ptr<AVCodecContext, CodecCloser> audio;
-  std::unique_ptr<AVPacket, PacketFree> packet;
-  std::unique_ptr<AVFrame, FrameFree> decoded;
-  std::unique_ptr<SwsContext, SwsFree> scaler;
-  std::unique_ptr<SwrContext, SwrFree> resampler;
+  std::unique_ptr<AVFormatContext, FormatCloser> format{nullptr, {&ff}};
+  std::unique_ptr<AVCodecContext, CodecCloser> video{nullptr, {&ff}};
+  std::unique_ptr<AVCodecContext, CodecCloser> audio{nullptr, {&ff}};
+  std::unique_ptr<AVPacket, PacketFree> packet{nullptr, {&ff}};
+  std::unique_ptr<AVFrame, FrameFree> decoded{nullptr, {&ff}};
+  std::unique_ptr<SwsContext, SwsFree> scaler{nullptr, {&ff}};
+  std::unique_ptr<SwrContext, SwrFree> resampler{nullptr, {&ff}};
   int videoIndex = -1;
   int audioIndex = -1;
   double startTime = 0.0;
@@ -324,12 +328,13 @@ class ClipDecoder {
 
 class FfmpegDecoder : public engine::VideoDecoder {
  public:
-  FfmpegDecoder(const std::string& path, size_t capacity) : VideoDecoder(capacity) {
+  FfmpegDecoder(const FfmpegLibrary& ff, const std::string& path, size_t capacity)
+      : VideoDecoder(capacity) {
     // Running out of memory or threads fails this clip, never the game.
     try {
-      worker = std::thread([this, path] {
+      worker = std::thread([this, &ff, path] {
         try {
-          ClipDecoder clip(path, Stream());
+          ClipDecoder clip(ff, path, Stream());
           clip.Run();
         } catch (const std::exception& e) {
           Stream().Fail(std::string("decoding stopped: ") + e.what());
@@ -348,16 +353,44 @@ class FfmpegDecoder : public engine::VideoDecoder {
   std::thread worker;
 };
 
+// A clip that cannot play because FFmpeg is not there: its stream has failed already.
+class MissingDecoder : public engine::VideoDecoder {
+ public:
+  MissingDecoder(const std::string& why, size_t capacity) : VideoDecoder(capacity) {
+    Stream().Fail(why);
+  }
+};
+
 }  // namespace
 
-FfmpegVideoBackend::FfmpegVideoBackend() {
-  // Problems reach the game as one line of the player's own; FFmpeg stays quiet.
-  av_log_set_level(AV_LOG_QUIET);
+FfmpegVideoBackend::FfmpegVideoBackend() : FfmpegVideoBackend(FfmpegLibrary::DefaultNames()) {}
+
+FfmpegVideoBackend::FfmpegVideoBackend(std::vector<std::string> libraryNames)
+    : libraryNames(std::move(libraryNames)) {}
+
+FfmpegVideoBackend::~FfmpegVideoBackend() = default;
+
+const FfmpegLibrary* FfmpegVideoBackend::Library() {
+  if (!library) {
+    library = std::make_unique<FfmpegLibrary>(libraryNames);
+    if (library->IsLoaded()) {
+      // Problems reach the game as one line of the player's own; FFmpeg stays quiet.
+      library->av_log_set_level(AV_LOG_QUIET);
+    } else {
+      engine::Log::Error(
+          "[FfmpegVideoBackend] Load: the video library is missing; clips do not play. Detail=" +
+          library->Problem());
+    }
+  }
+  return library->IsLoaded() ? library.get() : nullptr;
 }
 
 std::unique_ptr<engine::VideoDecoder> FfmpegVideoBackend::Open(const std::string& filePath,
                                                                size_t frameCapacity) {
-  return std::make_unique<FfmpegDecoder>(filePath, frameCapacity);
+  if (const FfmpegLibrary* ff = Library()) {
+    return std::make_unique<FfmpegDecoder>(*ff, filePath, frameCapacity);
+  }
+  return std::make_unique<MissingDecoder>("the video library is missing", frameCapacity);
 }
 
 }  // namespace platform

@@ -8,12 +8,18 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 
 #include "engine/resources.h"
+#include "platform/sdl/mixer_library.h"
 
 namespace platform {
 
 namespace {
+
+// SDL_mixer, set by the first Open and kept for the run.
+const MixerLibrary* MIX = nullptr;
 
 constexpr int PITCH_STEPS = 100;  // pitch resolution: hundredths
 
@@ -200,45 +206,47 @@ void SdlAudio::QueuePcm(engine::VoiceId id, std::span<const int16_t> samples) {
 }
 
 std::unique_ptr<SdlAudio> SdlAudio::Open(std::string& error) {
+  MIX = MixerLibrary::Get(error);
+  if (!MIX) return nullptr;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
     return nullptr;
   }
-  if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
+  if ((MIX->Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
     error = std::string("Ogg Vorbis is not supported: ") + Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
   // No changes allowed: SDL converts to the device, so every decoded chunk is 48 kHz
   // 16-bit stereo (the resampling relies on it).
-  if (Mix_OpenAudioDevice(FREQUENCY, AUDIO_S16SYS, 2, BUFFER_FRAMES, nullptr, 0) != 0) {
+  if (MIX->Mix_OpenAudioDevice(FREQUENCY, AUDIO_S16SYS, 2, BUFFER_FRAMES, nullptr, 0) != 0) {
     error = Mix_GetError();
-    Mix_Quit();
+    MIX->Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  Mix_AllocateChannels(CHANNELS);
+  MIX->Mix_AllocateChannels(CHANNELS);
   auto audio = std::unique_ptr<SdlAudio>(new SdlAudio());
-  Mix_HookMusic(&SdlAudio::MixMusic, audio.get());
+  MIX->Mix_HookMusic(&SdlAudio::MixMusic, audio.get());
   return audio;
 }
 
-SdlAudio::SdlAudio() : channelOwner(CHANNELS, 0) {
+SdlAudio::SdlAudio() : channelChunk(CHANNELS, nullptr), channelOwner(CHANNELS, 0) {
   loader = std::jthread([this](std::stop_token stop) { LoaderLoop(stop); });
 }
 
 SdlAudio::~SdlAudio() {
-  Mix_HookMusic(nullptr, nullptr);
+  MIX->Mix_HookMusic(nullptr, nullptr);
   loader.request_stop();
   wake.notify_all();
   if (loader.joinable()) loader.join();
-  Mix_HaltChannel(-1);
-  for (auto& [key, chunk] : chunks) Mix_FreeChunk(chunk);
+  MIX->Mix_HaltChannel(-1);
+  for (auto& [key, chunk] : chunks) MIX->Mix_FreeChunk(chunk);
   for (auto& [key, loaded] : done) {
-    if (loaded.chunk) Mix_FreeChunk(loaded.chunk);
+    if (loaded.chunk) MIX->Mix_FreeChunk(loaded.chunk);
   }
-  Mix_CloseAudio();
-  Mix_Quit();
+  MIX->Mix_CloseAudio();
+  MIX->Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -260,12 +268,26 @@ void SdlAudio::LoaderLoop(std::stop_token stop) {
       if (!loaded.stream->Open(engine::Resources::FullPath(job.key.first).string(), loaded.error)) {
         loaded.stream.reset();
       }
+    } else if (job.fetch) {
+      // A file that cannot be read is reported when it is played.
+      loaded.fetch = true;
+      std::ifstream in(engine::Resources::FullPath(job.key.first), std::ios::binary);
+      if (in) {
+        loaded.compressed = std::make_shared<const std::vector<uint8_t>>(
+            std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
     } else if (job.source) {
+      loaded.source = job.source;
       loaded.chunk = Resample(*job.source, job.key.second);
       if (!loaded.chunk) loaded.error = "out of memory";
+    } else if (job.compressed) {
+      SDL_RWops* bytes =
+          SDL_RWFromConstMem(job.compressed->data(), static_cast<int>(job.compressed->size()));
+      loaded.chunk = bytes ? MIX->Mix_LoadWAV_RW(bytes, 1) : nullptr;
+      if (!loaded.chunk) loaded.error = Mix_GetError();
     } else {
       const std::string path = engine::Resources::FullPath(job.key.first).string();
-      loaded.chunk = Mix_LoadWAV(path.c_str());
+      loaded.chunk = MIX->Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
       if (!loaded.chunk) loaded.error = Mix_GetError();
     }
     {
@@ -281,15 +303,58 @@ void SdlAudio::Request(const Key& key, const Mix_Chunk* source) {
   State& state = states[key];
   if (state != State::Missing) return;
   state = State::Loading;
+  Job job;
+  job.key = key;
+  job.source = source;
+  if (source) {
+    ++pinned[source];
+  } else if (auto it = compressed.find(key.first); it != compressed.end()) {
+    job.compressed = it->second;
+  }
   {
     std::lock_guard lock(mutex);
-    queue.push_back({key, source});
+    queue.push_back(std::move(job));
   }
   wake.notify_one();
 }
 
 void SdlAudio::Preload(const std::string& clip) {
-  Request({clip, PITCH_STEPS}, nullptr);
+  if (compressed.count(clip) || !fetching.insert(clip).second) return;
+  Job job;
+  job.key = {clip, PITCH_STEPS};
+  job.fetch = true;
+  {
+    std::lock_guard lock(mutex);
+    queue.push_back(std::move(job));
+  }
+  wake.notify_one();
+}
+
+bool SdlAudio::InUse(const Mix_Chunk* chunk) const {
+  if (pinned.count(chunk)) return true;
+  for (int c = 0; c < CHANNELS; ++c) {
+    if (channelChunk[static_cast<size_t>(c)] == chunk && MIX->Mix_Playing(c)) return true;
+  }
+  return false;
+}
+
+void SdlAudio::Evict() {
+  while (decodedBytes > DECODED_BUDGET) {
+    auto oldest = chunks.end();
+    for (auto it = chunks.begin(); it != chunks.end(); ++it) {
+      if (InUse(it->second)) continue;
+      if (oldest == chunks.end() || lastUse[it->first] < lastUse[oldest->first]) oldest = it;
+    }
+    if (oldest == chunks.end()) return;  // everything held is playing
+    for (Mix_Chunk*& c : channelChunk) {
+      if (c == oldest->second) c = nullptr;
+    }
+    decodedBytes -= oldest->second->alen;
+    MIX->Mix_FreeChunk(oldest->second);
+    states.erase(oldest->first);
+    lastUse.erase(oldest->first);
+    chunks.erase(oldest);
+  }
 }
 
 void SdlAudio::WaitForLoads() {
@@ -304,6 +369,15 @@ void SdlAudio::TakeLoaded(std::vector<std::string>& problems) {
     results.swap(done);
   }
   for (auto& [key, loaded] : results) {
+    if (loaded.fetch) {
+      fetching.erase(key.first);
+      if (loaded.compressed) compressed[key.first] = std::move(loaded.compressed);
+      continue;
+    }
+    if (loaded.source) {
+      auto pin = pinned.find(loaded.source);
+      if (pin != pinned.end() && --pin->second == 0) pinned.erase(pin);
+    }
     if (loaded.streamVoice != 0) {
       // A stream: it joins the mix if its voice still wants it.
       const engine::VoiceId id = loaded.streamVoice;
@@ -324,6 +398,8 @@ void SdlAudio::TakeLoaded(std::vector<std::string>& problems) {
     if (loaded.chunk) {
       chunks[key] = loaded.chunk;
       states[key] = State::Ready;
+      lastUse[key] = ++useClock;
+      decodedBytes += loaded.chunk->alen;
     } else {
       states[key] = State::Failed;
       problems.push_back("[SdlAudio] LoadClip: the clip cannot be decoded: " + loaded.error +
@@ -337,6 +413,7 @@ Mix_Chunk* SdlAudio::Ready(const engine::VoiceStart& start, State& state) {
   const Key key{start.clip, PitchStep(start.pitch)};
   if (auto it = chunks.find(key); it != chunks.end()) {
     state = State::Ready;
+    lastUse[key] = ++useClock;
     return it->second;
   }
   Request(base, nullptr);
@@ -351,7 +428,10 @@ void SdlAudio::StartStream(engine::VoiceId id, const engine::VoiceStart& start) 
   openingStreams[id] = start.gain;
   {
     std::lock_guard lock(mutex);
-    queue.push_back({{start.clip, 0}, nullptr, id});
+    Job job;
+    job.key = {start.clip, 0};
+    job.stream = id;
+    queue.push_back(std::move(job));
   }
   wake.notify_one();
 }
@@ -373,14 +453,15 @@ void SdlAudio::PlayNow(engine::VoiceId id, const engine::VoiceStart& start, Mix_
   // The volume is set before the channel starts so that no loud first buffer slips out.
   int channel = -1;
   for (int c = 0; c < CHANNELS; ++c) {
-    if (!Mix_Playing(c)) {
+    if (!MIX->Mix_Playing(c)) {
       channel = c;
       break;
     }
   }
   if (channel < 0) return;
-  Mix_Volume(channel, Volume(start.gain));
-  if (Mix_PlayChannel(channel, chunk, start.loop ? -1 : 0) < 0) return;
+  MIX->Mix_Volume(channel, Volume(start.gain));
+  if (MIX->Mix_PlayChannelTimed(channel, chunk, start.loop ? -1 : 0, -1) < 0) return;
+  channelChunk[static_cast<size_t>(channel)] = chunk;
   if (engine::VoiceId old = channelOwner[static_cast<size_t>(channel)]) voiceChannel.erase(old);
   channelOwner[static_cast<size_t>(channel)] = id;
   voiceChannel[id] = channel;
@@ -391,7 +472,7 @@ void SdlAudio::SetGain(engine::VoiceId id, float gain) {
     if (w.id == id) w.start.gain = gain;
   }
   auto it = voiceChannel.find(id);
-  if (it != voiceChannel.end()) Mix_Volume(it->second, Volume(gain));
+  if (it != voiceChannel.end()) MIX->Mix_Volume(it->second, Volume(gain));
   if (auto opening = openingStreams.find(id); opening != openingStreams.end()) {
     opening->second = gain;
   }
@@ -422,7 +503,7 @@ void SdlAudio::Stop(engine::VoiceId id) {
   }
   auto it = voiceChannel.find(id);
   if (it == voiceChannel.end()) return;
-  Mix_HaltChannel(it->second);
+  MIX->Mix_HaltChannel(it->second);
   channelOwner[static_cast<size_t>(it->second)] = 0;
   voiceChannel.erase(it);
 }
@@ -439,7 +520,7 @@ bool SdlAudio::IsPlaying(engine::VoiceId id) const {
     }
   }
   auto it = voiceChannel.find(id);
-  return it != voiceChannel.end() && Mix_Playing(it->second) != 0;
+  return it != voiceChannel.end() && MIX->Mix_Playing(it->second) != 0;
 }
 
 void SdlAudio::Update(std::vector<std::string>& problems) {
@@ -466,6 +547,8 @@ void SdlAudio::Update(std::vector<std::string>& problems) {
     return state == State::Failed;
   });
   for (const auto& [w, chunk] : ready) PlayNow(w.id, w.start, chunk);
+  // After the waiting voices have started, so that no clip is freed just before its play.
+  Evict();
 }
 
 }  // namespace platform

@@ -1,8 +1,11 @@
 #pragma once
-// The SDL_mixer audio backend: 48 kHz stereo, one mixer channel per voice. Clips are
-// decoded on a loader thread (Preload), never on the main thread; mixing happens in
-// SDL's audio thread. A voice whose clip is still being decoded starts as soon as it
-// is ready. Music tracks are streamed: opened on the loader thread, then decoded bit by
+// The SDL_mixer audio backend: 48 kHz stereo, one mixer channel per voice. Preloading
+// a clip reads its compressed file into memory; the clip is decoded on a loader thread
+// (never on the main thread) when it is first played, and a voice whose clip is still
+// being decoded starts as soon as it is ready (a few milliseconds). Decoded clips are
+// kept up to DECODED_BUDGET bytes; past that, the ones played longest ago that no
+// channel is playing are freed and decoded again when next played. Mixing happens in
+// SDL's audio thread. Music tracks are streamed: opened on the loader thread, then decoded bit by
 // bit in SDL_mixer's thread through its music hook, several at once so that tracks can
 // cross-fade (SDL_mixer's own music plays one at a time). A voice with a
 // pitch plays a resampled copy of its clip (in steps of 1 %), made on the loader thread
@@ -10,10 +13,13 @@
 // queued from the main thread, converted to the mix's format and mixed in the same hook.
 
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <thread>
@@ -30,6 +36,8 @@ class SdlAudio : public engine::AudioBackend {
   static constexpr int FREQUENCY = 48000;
   static constexpr int CHANNELS = 32;
   static constexpr int BUFFER_FRAMES = 1024;
+  // Decoded samples kept for replays: about 45 s of 48 kHz stereo.
+  static constexpr size_t DECODED_BUDGET = 8u << 20;
 
   // Opens the default audio device; null with `error` set when there is none.
   static std::unique_ptr<SdlAudio> Open(std::string& error);
@@ -49,13 +57,19 @@ class SdlAudio : public engine::AudioBackend {
 
   // Blocks until every queued clip is decoded (tests and benchmarks).
   void WaitForLoads();
+  // Bytes of decoded samples held now (main thread).
+  size_t DecodedBytes() const { return decodedBytes; }
 
  private:
   SdlAudio();
   struct MusicStream;
   struct PcmStream;
+  using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
   struct Loaded {
     Mix_Chunk* chunk = nullptr;
+    const Mix_Chunk* source = nullptr;  // the clip a pitched copy was made from
+    Bytes compressed;                   // a preloaded file
+    bool fetch = false;
     std::unique_ptr<MusicStream> stream;
     engine::VoiceId streamVoice = 0;
     std::string error;
@@ -70,12 +84,17 @@ class SdlAudio : public engine::AudioBackend {
     Key key;
     const Mix_Chunk* source = nullptr;  // the clip to resample; null: decode the file
     engine::VoiceId stream = 0;         // non-zero: open the file as that voice's stream
+    Bytes compressed;                   // the file's bytes, when preloaded
+    bool fetch = false;                 // only read the file's bytes (preload)
   };
   enum class State { Missing, Loading, Ready, Failed };
 
   void LoaderLoop(std::stop_token stop);
   void TakeLoaded(std::vector<std::string>& problems);
   void Request(const Key& key, const Mix_Chunk* source);
+  // Frees decoded clips over the budget, those played longest ago first.
+  void Evict();
+  bool InUse(const Mix_Chunk* chunk) const;
   // The chunk to play for the start, asking for what is missing; null until ready.
   Mix_Chunk* Ready(const engine::VoiceStart& start, State& state);
   void PlayNow(engine::VoiceId id, const engine::VoiceStart& start, Mix_Chunk* chunk);
@@ -86,6 +105,13 @@ class SdlAudio : public engine::AudioBackend {
   // Main thread only.
   std::map<Key, Mix_Chunk*> chunks;
   std::map<Key, State> states;
+  std::map<Key, uint64_t> lastUse;
+  uint64_t useClock = 0;
+  size_t decodedBytes = 0;
+  std::map<const Mix_Chunk*, int> pinned;  // sources of pitched copies being made
+  std::map<std::string, Bytes> compressed;
+  std::set<std::string> fetching;
+  std::vector<Mix_Chunk*> channelChunk;
   std::vector<Waiting> waiting;
   std::map<engine::VoiceId, int> voiceChannel;
   std::vector<engine::VoiceId> channelOwner;

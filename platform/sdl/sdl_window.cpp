@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "platform/sdl/gl.h"
 
 namespace platform {
 
@@ -66,6 +67,11 @@ SdlWindow::SdlWindow(const WindowOptions& options) {
     refresh = mode.refresh_rate;
   }
   frameInterval = 1.0 / refresh;
+  // The first picture goes up now, before the renderer compiles its shaders and the game
+  // reads its files, so the window never opens blank.
+  glClearColor(options.startColor.r, options.startColor.g, options.startColor.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  SDL_GL_SwapWindow(window);
   nextFrame = Now();
   Uint32 state = SDL_GetWindowFlags(window);
   visible = !(state & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));

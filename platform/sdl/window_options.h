@@ -2,6 +2,7 @@
 // How the game window opens, from the command line: --size WxH and --fullscreen.
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@ struct WindowOptions {
   bool fullscreen = false;
   bool vsync = true;
   bool resizable = true;
+  // What the window shows the moment it opens, before anything else is ready (RGBA).
+  glm::vec4 startColor{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 // Reads "WxH" such as "1280x720"; false for anything else or a side outside 1..16384.

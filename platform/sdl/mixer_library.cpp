@@ -1,0 +1,54 @@
+#include "platform/sdl/mixer_library.h"
+
+#include <SDL.h>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* LIBRARY = "libSDL2_mixer-2.0.so.0";
+
+}  // namespace
+
+const MixerLibrary* MixerLibrary::Get(std::string& error) {
+  // Opened once; the library stays for the whole run, as the audio thread may use it to
+  // the end.
+  static std::string problem;
+  static const MixerLibrary* library = [] {
+    static MixerLibrary loaded;
+    return loaded.Load(problem) ? &loaded : nullptr;
+  }();
+  if (!library) error = problem;
+  return library;
+}
+
+template <typename Function>
+bool MixerLibrary::Find(const char* name, Function& function, std::string& error) {
+  function = reinterpret_cast<Function>(SDL_LoadFunction(handle, name));
+  if (!function && error.empty()) error = std::string(LIBRARY) + " has no function " + name;
+  return function != nullptr;
+}
+
+bool MixerLibrary::Load(std::string& error) {
+  handle = SDL_LoadObject(LIBRARY);
+  if (!handle) {
+    error = std::string("cannot open ") + LIBRARY + ": " + SDL_GetError();
+    return false;
+  }
+  bool ok = true;
+  ok &= Find("Mix_Init", Mix_Init, error);
+  ok &= Find("Mix_Quit", Mix_Quit, error);
+  ok &= Find("Mix_OpenAudioDevice", Mix_OpenAudioDevice, error);
+  ok &= Find("Mix_CloseAudio", Mix_CloseAudio, error);
+  ok &= Find("Mix_AllocateChannels", Mix_AllocateChannels, error);
+  ok &= Find("Mix_HookMusic", Mix_HookMusic, error);
+  ok &= Find("Mix_HaltChannel", Mix_HaltChannel, error);
+  ok &= Find("Mix_FreeChunk", Mix_FreeChunk, error);
+  ok &= Find("Mix_LoadWAV_RW", Mix_LoadWAV_RW, error);
+  ok &= Find("Mix_Playing", Mix_Playing, error);
+  ok &= Find("Mix_Volume", Mix_Volume, error);
+  ok &= Find("Mix_PlayChannelTimed", Mix_PlayChannelTimed, error);
+  return ok;
+}
+
+}  // namespace platform
