@@ -180,24 +180,27 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 }
 
 void RoutineScheduler::StopAll(const Component* owner) {
+  bool any = false;
   for (auto& e : entries) {
-    if (e->owner == owner && !e->isDelayedCall) e->stopped = true;
+    if (e->owner == owner && !e->isDelayedCall && !e->stopped) e->stopped = any = true;
   }
-  if (stepping == 0) Collect();
+  if (any && stepping == 0) Collect();
 }
 
 void RoutineScheduler::StopDelayedCalls(const Component* owner) {
+  bool any = false;
   for (auto& e : entries) {
-    if (e->owner == owner && e->isDelayedCall) e->stopped = true;
+    if (e->owner == owner && e->isDelayedCall && !e->stopped) e->stopped = any = true;
   }
-  if (stepping == 0) Collect();
+  if (any && stepping == 0) Collect();
 }
 
 void RoutineScheduler::StopEverything(const Component* owner) {
+  bool any = false;
   for (auto& e : entries) {
-    if (e->owner == owner) e->stopped = true;
+    if (e->owner == owner && !e->stopped) e->stopped = any = true;
   }
-  if (stepping == 0) Collect();
+  if (any && stepping == 0) Collect();
 }
 
 bool RoutineScheduler::IsRunning(const RoutineHandle& handle) const {
