@@ -109,28 +109,56 @@ BENCHMARK(BM_GameFrameAtRest)->Unit(benchmark::kMicrosecond);
 
 // Tallo 20's twenty figures out; a figure is counted every half second and the turn
 // starts over when all are counted, so pops, flights, trails and glows keep running.
-void BM_GameFrameWhileCounting(benchmark::State& state) {
-  GameWorld game(20);
-  auto* items = game.world.FindObjectOfType<Fennick::ItemManager>();
-  auto show = [&] {
-    Fennick::Item* first = nullptr;
-    items->ShowItems(20, nullptr, first);
-  };
-  show();
-  int frame = 0;
-  const size_t before = bench::AllocationCount();
-  for (auto _ : state) {
+// Two whole turns run before the count, so the figures' trails, the sounds' voices and
+// the other storage that grows on first use have their steady size.
+class CountingGame {
+  // Half-second ticks without a figure to count (the celebration) before the next turn.
+  static constexpr int IDLE_TURNS = 8;
+
+ public:
+  CountingGame() : items(game.world.FindObjectOfType<Fennick::ItemManager>()) { Show(); }
+
+  void Frame() {
     if (++frame % 30 == 0) {
       Fennick::CountingItemGroup* group = items->CurrentGroup();
       Fennick::Item* next = group ? group->NextCountable() : nullptr;
       if (next) {
+        ++presses;
         next->Press();
-      } else if (group && group->Count() >= 20) {
-        show();
+        idle = 0;
+      } else if (++idle >= IDLE_TURNS) {
+        ++turns;
+        Show();
+        idle = 0;
       }
     }
     game.Frame();
   }
+
+  int presses = 0;  // figures counted
+  int turns = 0;    // turns started over
+
+ private:
+  void Show() {
+    Fennick::Item* first = nullptr;
+    items->ShowItems(20, nullptr, first);
+  }
+
+  GameWorld game{20};
+  Fennick::ItemManager* items;
+  int frame = 0;
+  int idle = 0;
+};
+
+constexpr int WARM_UP_FRAMES = 2 * 21 * 30;
+
+void BM_GameFrameWhileCounting(benchmark::State& state) {
+  CountingGame counting;
+  for (int i = 0; i < WARM_UP_FRAMES; ++i) counting.Frame();
+  const size_t before = bench::AllocationCount();
+  for (auto _ : state) counting.Frame();
+  state.counters["presses"] = counting.presses;
+  state.counters["turns"] = counting.turns;
   state.counters["allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) /
                          static_cast<double>(state.iterations()));

@@ -61,6 +61,45 @@ class BuiltRow {
   engine::World world;
 };
 
+// A tap's rebuild: the Tallo of the given number changes to another of its shapes and
+// builds itself again (cubes, body, face, limbs, props). The world steps between taps,
+// untimed, so the rebuild's routines run and its old objects are gone.
+void BM_TalloRebuild(benchmark::State& state) {
+  engine::ScopedLogCapture quiet;
+  BuiltRow row;
+  Quillon::Tallo::Tallo* tallo = nullptr;
+  for (auto* t : row.world.FindObjectsOfType<Quillon::Tallo::Tallo>()) {
+    if (t->TalloNum() == state.range(0)) tallo = t;
+  }
+  if (!tallo) {
+    state.SkipWithError("no Tallo of that number in the row");
+    return;
+  }
+  for (auto _ : state) {
+    tallo->ChangeShape();
+    state.PauseTiming();
+    row.world.Step(DT);
+    state.ResumeTiming();
+  }
+  state.counters["cubes"] = static_cast<double>(tallo->CubesList.size());
+}
+BENCHMARK(BM_TalloRebuild)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// Every Tallo of the row rebuilt in another shape, one after the other.
+void BM_TalloRebuildRow(benchmark::State& state) {
+  engine::ScopedLogCapture quiet;
+  BuiltRow row;
+  const auto tallos = row.world.FindObjectsOfType<Quillon::Tallo::Tallo>();
+  for (auto _ : state) {
+    for (auto* tallo : tallos) tallo->ChangeShape();
+    state.PauseTiming();
+    row.world.Step(DT);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tallos.size()));
+}
+BENCHMARK(BM_TalloRebuildRow)->Unit(benchmark::kMillisecond);
+
 // One frame of the row: the updates, the twenty body animators, the blocks and limbs
 // pinned to the hips after the updates, then collecting what the camera sees.
 void BM_TalloRowFrame(benchmark::State& state) {

@@ -154,11 +154,16 @@ void TalloCube::SetColor(int32_t colorIndex, int32_t /*cubeIndex*/, int32_t nine
   highlightColor = TalloGlobals::GetColorGlow(colorIndex, nineRow);
   engine::Renderer* renderer = rendererer.Get();
   if (!renderer) return;
-  // A copy of its own, so no colour change ever reaches another cube.
+  // The cube's own copy, made on the first call, so no colour change ever reaches
+  // another cube; later calls (every glow reset) recolour that copy.
+  if (ownMaterial && renderer->SharedMaterial() == ownMaterial) {
+    ownMaterial->SetColor(body);
+    return;
+  }
   const engine::MaterialPtr shared = renderer->SharedMaterial();
-  engine::MaterialPtr own = shared ? shared->Clone() : engine::Material::Default()->Clone();
-  own->SetColor(body);
-  renderer->SetMaterial(own);
+  ownMaterial = shared ? shared->Clone() : engine::Material::Default()->Clone();
+  ownMaterial->SetColor(body);
+  renderer->SetMaterial(ownMaterial);
 }
 
 void TalloCube::Glow(int32_t /*count*/, int32_t /*talloNum*/, bool /*isRainbow*/) {

@@ -13,6 +13,7 @@
 #include "engine/fields.h"
 #include "engine/object.h"
 #include "engine/ref.h"
+#include "engine/render/material.h"
 
 namespace engine {
 class Renderer;
@@ -81,6 +82,7 @@ class TalloCube : public engine::Component {
   std::string cellValue;
   std::string blockCellValue;
   engine::Ref<engine::Renderer> rendererer;
+  engine::MaterialPtr ownMaterial;
   engine::Ref<engine::SpriteRenderer> spriteOverlayRenderer;
   engine::Ref<CubeTenEdges> cubeTenEdges;
   engine::Ref<engine::Transform> cubeGlow;

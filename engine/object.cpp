@@ -51,7 +51,9 @@ bool IsFinite(const glm::vec3& v) {
 }
 }  // namespace
 
-const AliveToken& Transform::GetAliveToken() const { return owner->GetAliveToken(); }
+const AliveToken& Transform::GetAliveToken() const {
+  return owner->GetAliveToken();
+}
 
 void Transform::MarkDirty() {
   ++version;
@@ -79,7 +81,9 @@ const glm::mat4& Transform::LocalToWorld() const {
   return localToWorld;
 }
 
-glm::mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+glm::mat4 Transform::WorldToLocal() const {
+  return glm::inverse(LocalToWorld());
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& point) const {
   return glm::vec3(LocalToWorld() * glm::vec4(point, 1.0f));
@@ -132,13 +136,17 @@ void Transform::SetLocalScale(const glm::vec3& value) {
   MarkDirty();
 }
 
-glm::vec3 Transform::LocalEulerAngles() const { return QuatToEuler(localRotation); }
+glm::vec3 Transform::LocalEulerAngles() const {
+  return QuatToEuler(localRotation);
+}
 
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
   SetLocalRotation(EulerToQuat(degrees));
 }
 
-glm::vec3 Transform::Position() const { return glm::vec3(LocalToWorld()[3]); }
+glm::vec3 Transform::Position() const {
+  return glm::vec3(LocalToWorld()[3]);
+}
 
 glm::quat Transform::Rotation() const {
   return parent ? parent->Rotation() * localRotation : localRotation;
@@ -148,7 +156,9 @@ glm::vec3 Transform::LossyScale() const {
   return parent ? parent->LossyScale() * localScale : localScale;
 }
 
-glm::vec3 Transform::EulerAngles() const { return QuatToEuler(Rotation()); }
+glm::vec3 Transform::EulerAngles() const {
+  return QuatToEuler(Rotation());
+}
 
 void Transform::SetPosition(const glm::vec3& value) {
   SetLocalPosition(parent ? parent->InverseTransformPoint(value) : value);
@@ -158,7 +168,9 @@ void Transform::SetRotation(const glm::quat& value) {
   SetLocalRotation(parent ? glm::inverse(parent->Rotation()) * value : value);
 }
 
-void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
+void Transform::SetEulerAngles(const glm::vec3& degrees) {
+  SetRotation(EulerToQuat(degrees));
+}
 
 void Transform::Rotate(const glm::vec3& degrees) {
   SetLocalRotation(localRotation * EulerToQuat(degrees));
@@ -272,9 +284,13 @@ std::string Transform::Path() const {
 
 GameObject::GameObject(World& w, std::string n) : world(&w), name(std::move(n)), transform(*this) {}
 
-GameObject::~GameObject() { MarkDead(); }
+GameObject::~GameObject() {
+  MarkDead();
+}
 
-bool GameObject::IsComponentDead(const Component* c) { return c->destroyed; }
+bool GameObject::IsComponentDead(const Component* c) {
+  return c->destroyed;
+}
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
   if (!component) return nullptr;
@@ -299,14 +315,21 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
   if (now == activeInHierarchy) return;
   activeInHierarchy = now;
   world->ActivationChanged(*this, now);
-  // Copy: callbacks may reparent children.
-  auto kids = transform.Children();
-  for (Transform* child : kids) child->GetGameObject().UpdateActiveInHierarchy(now);
+  // Callbacks may reparent children: visit the children present now, from a stack slice
+  // of reused storage (the calls for grandchildren use the storage past this slice).
+  static thread_local std::vector<Transform*> kids;
+  const size_t begin = kids.size();
+  kids.insert(kids.end(), transform.Children().begin(), transform.Children().end());
+  const size_t end = kids.size();
+  for (size_t i = begin; i < end; ++i) kids[i]->GetGameObject().UpdateActiveInHierarchy(now);
+  kids.resize(begin);
 }
 
 // ---- Component ----------------------------------------------------------------
 
-Component::~Component() { MarkDead(); }
+Component::~Component() {
+  MarkDead();
+}
 
 void Component::SetEnabled(bool value) {
   if (enabled == value) return;
@@ -314,7 +337,9 @@ void Component::SetEnabled(bool value) {
   if (owner) owner->GetWorld().EnabledChanged(*this);
 }
 
-std::string_view Component::TypeName() const { return ComponentRegistry::NameOf(*this); }
+std::string_view Component::TypeName() const {
+  return ComponentRegistry::NameOf(*this);
+}
 
 void Component::Fields(FieldIO&) {}
 void Component::State(FieldIO&) {}
@@ -327,9 +352,13 @@ RoutineHandle Component::StartRoutine(Routine routine) {
   return GetWorld().Routines().Start(std::move(routine), this);
 }
 
-void Component::StopRoutine(const RoutineHandle& handle) { GetWorld().Routines().Stop(handle); }
+void Component::StopRoutine(const RoutineHandle& handle) {
+  GetWorld().Routines().Stop(handle);
+}
 
-void Component::StopAllRoutines() { GetWorld().Routines().StopAll(this); }
+void Component::StopAllRoutines() {
+  GetWorld().Routines().StopAll(this);
+}
 
 namespace {
 Routine DelayedCall(float seconds, std::function<void()> call) {
@@ -343,6 +372,8 @@ void Component::Invoke(float seconds, std::function<void()> call) {
   GetWorld().Routines().Start(DelayedCall(seconds, std::move(call)), this, true);
 }
 
-void Component::CancelInvokes() { GetWorld().Routines().StopDelayedCalls(this); }
+void Component::CancelInvokes() {
+  GetWorld().Routines().StopDelayedCalls(this);
+}
 
 }  // namespace engine

@@ -195,14 +195,32 @@ class GameObject : public Object {
   // skipped unless includeInactive.
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {
-    auto all = GetComponentsInChildren<T>(includeInactive);
-    return all.empty() ? nullptr : all.front();
+    if (!includeInactive && !activeInHierarchy) return nullptr;
+    if (T* own = GetComponent<T>()) return own;
+    for (auto* child : transform.Children()) {
+      if (T* found = child->GetGameObject().template GetComponentInChildren<T>(includeInactive)) {
+        return found;
+      }
+    }
+    return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
     std::vector<T*> result;
-    CollectInChildren<T>(*this, includeInactive, result);
+    ForEachComponentInChildren<T>(includeInactive, [&](T* c) { result.push_back(c); });
     return result;
+  }
+  // Calls fn with each component GetComponentsInChildren would list, in the same order,
+  // without building the list. fn must not add, remove or reparent objects.
+  template <class T, class F>
+  void ForEachComponentInChildren(bool includeInactive, F&& fn) const {
+    if (!includeInactive && !activeInHierarchy) return;
+    for (auto& c : components) {
+      if (auto* typed = dynamic_cast<T*>(c.get()); typed && !IsComponentDead(c.get())) fn(typed);
+    }
+    for (auto* child : transform.Children()) {
+      child->GetGameObject().template ForEachComponentInChildren<T>(includeInactive, fn);
+    }
   }
   template <class T>
   T* GetComponentInParent() const {
@@ -217,14 +235,6 @@ class GameObject : public Object {
   friend class World;
   friend class Transform;
   friend class Component;
-  template <class T>
-  static void CollectInChildren(const GameObject& go, bool includeInactive, std::vector<T*>& out) {
-    if (!includeInactive && !go.activeInHierarchy) return;
-    for (auto* c : go.GetComponents<T>()) out.push_back(c);
-    for (auto* child : go.transform.Children()) {
-      CollectInChildren<T>(child->GetGameObject(), includeInactive, out);
-    }
-  }
   static bool IsComponentDead(const Component* c);
   void UpdateActiveInHierarchy(bool parentActive);
 

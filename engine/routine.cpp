@@ -23,6 +23,52 @@ void Begin(std::coroutine_handle<Routine::promise_type> h, WaitKind kind) {
 }
 }  // namespace
 
+namespace {
+// Routine frames come from free lists per size class, so the routines a game starts
+// again and again (a tap's pop, a delayed sound) reuse the memory of finished ones.
+// Lists are per thread and keep their memory until the program ends; frames larger
+// than the largest class use the heap directly.
+// Under AddressSanitizer every frame has its own allocation, so a use after the end of
+// a routine is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool POOL_FRAMES = false;
+#else
+constexpr bool POOL_FRAMES = true;
+#endif
+constexpr size_t FRAME_CLASS = 64;
+constexpr size_t FRAME_CLASSES = 16;  // up to 1 KiB
+
+struct FreeFrame {
+  FreeFrame* next;
+};
+thread_local FreeFrame* FREE_FRAMES[FRAME_CLASSES] = {};
+
+size_t FrameClass(size_t size) {
+  return (size + FRAME_CLASS - 1) / FRAME_CLASS - 1;
+}
+}  // namespace
+
+void* Routine::promise_type::operator new(size_t size) {
+  const size_t c = FrameClass(size);
+  if (!POOL_FRAMES || c >= FRAME_CLASSES) return ::operator new(size);
+  if (FreeFrame* frame = FREE_FRAMES[c]) {
+    FREE_FRAMES[c] = frame->next;
+    return frame;
+  }
+  return ::operator new((c + 1) * FRAME_CLASS);
+}
+
+void Routine::promise_type::operator delete(void* frame, size_t size) noexcept {
+  const size_t c = FrameClass(size);
+  if (!POOL_FRAMES || c >= FRAME_CLASSES) {
+    ::operator delete(frame);
+    return;
+  }
+  auto* free = static_cast<FreeFrame*>(frame);
+  free->next = FREE_FRAMES[c];
+  FREE_FRAMES[c] = free;
+}
+
 void Routine::promise_type::unhandled_exception() {
   // A routine that throws ends; the game carries on.
   try {
@@ -83,9 +129,9 @@ RoutineScheduler::~RoutineScheduler() {
   // from here on, and each round destroys frames that are no longer in the list.
   shuttingDown = true;
   while (!entries.empty()) {
-    std::vector<std::unique_ptr<Entry>> doomed;
-    doomed.swap(entries);
-    for (auto& e : doomed) {
+    std::vector<std::unique_ptr<Entry>> last;
+    last.swap(entries);
+    for (auto& e : last) {
       if (e->handle) std::exchange(e->handle, {}).destroy();
     }
   }
@@ -105,11 +151,15 @@ void RoutineScheduler::MakeCurrent(double time, double unscaledTime, uint64_t fr
 
 RoutineHandle RoutineScheduler::Start(Routine routine, const Component* owner, bool isDelayedCall) {
   if (!routine.Valid() || shuttingDown) return {};
-  auto entry = std::make_unique<Entry>();
-  entry->id = nextId++;
-  entry->handle = routine.Release();
-  entry->owner = owner;
-  entry->isDelayedCall = isDelayedCall;
+  // Entries of finished routines are kept for reuse, so starting one does not allocate.
+  std::unique_ptr<Entry> entry;
+  if (spare.empty()) {
+    entry = std::make_unique<Entry>();
+  } else {
+    entry = std::move(spare.back());
+    spare.pop_back();
+  }
+  *entry = Entry{nextId++, routine.Release(), owner, isDelayedCall};
   Entry& e = *entry;
   entries.push_back(std::move(entry));
   RoutineHandle handle{e.id};
@@ -130,24 +180,27 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 }
 
 void RoutineScheduler::StopAll(const Component* owner) {
+  bool any = false;
   for (auto& e : entries) {
-    if (e->owner == owner && !e->isDelayedCall) e->stopped = true;
+    if (e->owner == owner && !e->isDelayedCall && !e->stopped) e->stopped = any = true;
   }
-  if (stepping == 0) Collect();
+  if (any && stepping == 0) Collect();
 }
 
 void RoutineScheduler::StopDelayedCalls(const Component* owner) {
+  bool any = false;
   for (auto& e : entries) {
-    if (e->owner == owner && e->isDelayedCall) e->stopped = true;
+    if (e->owner == owner && e->isDelayedCall && !e->stopped) e->stopped = any = true;
   }
-  if (stepping == 0) Collect();
+  if (any && stepping == 0) Collect();
 }
 
 void RoutineScheduler::StopEverything(const Component* owner) {
+  bool any = false;
   for (auto& e : entries) {
-    if (e->owner == owner) e->stopped = true;
+    if (e->owner == owner && !e->stopped) e->stopped = any = true;
   }
-  if (stepping == 0) Collect();
+  if (any && stepping == 0) Collect();
 }
 
 bool RoutineScheduler::IsRunning(const RoutineHandle& handle) const {
@@ -212,17 +265,28 @@ void RoutineScheduler::Collect() {
     if (e->running) return false;
     return e->stopped || !e->handle || e->handle.done();
   };
+  if (std::none_of(entries.begin(), entries.end(), finished)) return;
   // Finished entries leave the list before their frames are destroyed: a destructor in a
-  // frame may start or stop routines, which changes the list and collects again.
-  auto split = std::stable_partition(entries.begin(), entries.end(),
-                                     [&](const std::unique_ptr<Entry>& e) { return !finished(e); });
-  if (split == entries.end()) return;
-  std::vector<std::unique_ptr<Entry>> doomed(std::make_move_iterator(split),
-                                             std::make_move_iterator(entries.end()));
-  entries.erase(split, entries.end());
-  for (auto& e : doomed) {
-    if (e->handle) std::exchange(e->handle, {}).destroy();
+  // frame may start or stop routines, which changes the list and collects again. They go
+  // to the end of `doomed`, which such a nested collect uses past them, like a stack.
+  const size_t begin = doomed.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (finished(entries[i])) {
+      doomed.push_back(std::move(entries[i]));
+    } else {
+      if (kept != i) entries[kept] = std::move(entries[i]);
+      ++kept;
+    }
   }
+  entries.resize(kept);
+  const size_t end = doomed.size();
+  for (size_t i = begin; i < end; ++i) {
+    std::unique_ptr<Entry> e = std::move(doomed[i]);
+    if (e->handle) std::exchange(e->handle, {}).destroy();
+    spare.push_back(std::move(e));
+  }
+  doomed.resize(begin);
 }
 
 }  // namespace engine

@@ -54,6 +54,9 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Frames of finished routines are reused (see routine.cpp).
+    static void* operator new(size_t size);
+    static void operator delete(void* frame, size_t size) noexcept;
   };
 
   Routine() = default;
@@ -153,6 +156,8 @@ class RoutineScheduler {
   void Collect();
 
   std::vector<std::unique_ptr<Entry>> entries;
+  std::vector<std::unique_ptr<Entry>> doomed;  // being collected
+  std::vector<std::unique_ptr<Entry>> spare;   // finished, kept for the next starts
   uint64_t nextId = 1;
   double now = 0.0;
   double nowUnscaled = 0.0;

@@ -67,12 +67,12 @@ TweenBuilder& TweenBuilder::Loops(int count, LoopType type) {
   return *this;
 }
 
-TweenBuilder& TweenBuilder::OnComplete(std::function<void()> callback) {
+TweenBuilder& TweenBuilder::OnComplete(TweenFunction<void()> callback) {
   if (auto* tween = engine->FindConfigurable(id)) tween->onComplete = std::move(callback);
   return *this;
 }
 
-TweenBuilder& TweenBuilder::OnUpdate(std::function<void(float)> callback) {
+TweenBuilder& TweenBuilder::OnUpdate(TweenFunction<void(float)> callback) {
   if (auto* tween = engine->FindConfigurable(id)) tween->onUpdate = std::move(callback);
   return *this;
 }
@@ -118,57 +118,73 @@ void TweenEngine::SetCapacity(size_t newCapacity, TweenOverflow newOverflow) {
   overflow = newOverflow;
 }
 
-TweenBuilder TweenEngine::To(std::function<void(float)> setter, float from, float to,
+TweenBuilder TweenEngine::To(TweenFunction<void(float)> setter, float from, float to,
                              float duration) {
   Tween tween;
-  tween.setter = std::move(setter);
+  tween.driven = FloatTarget{std::move(setter), {}};
   tween.from = from;
   tween.to = to;
   tween.duration = NonNegative(duration);
   return Add(std::move(tween));
 }
 
-TweenBuilder TweenEngine::To(std::function<float()> getter, std::function<void(float)> setter,
+TweenBuilder TweenEngine::To(TweenFunction<float()> getter, TweenFunction<void(float)> setter,
                              float to, float duration) {
   Tween tween;
-  tween.getter = std::move(getter);
-  tween.setter = std::move(setter);
+  tween.driven = FloatTarget{std::move(setter), std::move(getter)};
   tween.to = to;
   tween.duration = NonNegative(duration);
   return Add(std::move(tween));
 }
 
-// Vector tweens run a float from 0 to 1 and mix the vectors by that eased share.
-TweenBuilder TweenEngine::To(std::function<void(glm::vec3)> setter, glm::vec3 from, glm::vec3 to,
+TweenBuilder TweenEngine::To(TweenFunction<void(glm::vec3)> setter, glm::vec3 from, glm::vec3 to,
                              float duration) {
-  return To([setter = std::move(setter), from, to](float u) { setter(Lerp(from, to, u)); }, 0.0f,
-            1.0f, duration);
+  Tween tween;
+  tween.driven = VectorTarget{std::move(setter), {}, from, to};
+  tween.duration = NonNegative(duration);
+  return Add(std::move(tween));
 }
 
-TweenBuilder TweenEngine::To(std::function<glm::vec3()> getter,
-                             std::function<void(glm::vec3)> setter, glm::vec3 to, float duration) {
-  auto start = std::make_shared<glm::vec3>();
-  // The float tween's "read the start value" step records the vector's start.
-  auto readStart = [getter = std::move(getter), start] {
-    *start = getter();
-    return 0.0f;
-  };
-  auto apply = [setter = std::move(setter), start, to](float u) { setter(Lerp(*start, to, u)); };
-  return To(std::move(readStart), std::move(apply), 1.0f, duration);
+TweenBuilder TweenEngine::To(TweenFunction<glm::vec3()> getter,
+                             TweenFunction<void(glm::vec3)> setter, glm::vec3 to, float duration) {
+  Tween tween;
+  tween.driven = VectorTarget{std::move(setter), std::move(getter), glm::vec3(0.0f), to};
+  tween.duration = NonNegative(duration);
+  return Add(std::move(tween));
 }
 
-TweenBuilder TweenEngine::Alpha(std::function<Color()> getter, std::function<void(Color)> setter,
+TweenBuilder TweenEngine::Alpha(TweenFunction<Color()> getter, TweenFunction<void(Color)> setter,
                                 float to, float duration) {
-  auto readAlpha = [getter] { return getter().a; };
-  auto apply = [getter, setter = std::move(setter)](float alpha) {
-    Color color = getter();
-    color.a = alpha;
-    setter(color);
-  };
-  return To(std::move(readAlpha), std::move(apply), to, duration);
+  Tween tween;
+  tween.driven = AlphaTarget{std::move(getter), std::move(setter)};
+  tween.to = to;
+  tween.duration = NonNegative(duration);
+  return Add(std::move(tween));
 }
 
-TweenBuilder TweenEngine::DelayedCall(float seconds, std::function<void()> callback,
+void TweenEngine::ReadStart(Tween& tween) {
+  if (auto* f = std::get_if<FloatTarget>(&tween.driven); f && f->getter) {
+    tween.from = f->getter();
+  } else if (auto* v = std::get_if<VectorTarget>(&tween.driven); v && v->getter) {
+    v->from = v->getter();
+  } else if (auto* a = std::get_if<AlphaTarget>(&tween.driven); a && a->getter) {
+    tween.from = a->getter().a;
+  }
+}
+
+void TweenEngine::Apply(Tween& tween, float value) {
+  if (auto* f = std::get_if<FloatTarget>(&tween.driven); f && f->setter) {
+    f->setter(value);
+  } else if (auto* v = std::get_if<VectorTarget>(&tween.driven); v && v->setter) {
+    v->setter(Lerp(v->from, v->to, value));
+  } else if (auto* a = std::get_if<AlphaTarget>(&tween.driven); a && a->getter && a->setter) {
+    Color color = a->getter();
+    color.a = value;
+    a->setter(color);
+  }
+}
+
+TweenBuilder TweenEngine::DelayedCall(float seconds, TweenFunction<void()> callback,
                                       const void* target, AliveToken token) {
   Tween tween;
   tween.delay = NonNegative(seconds);
@@ -324,7 +340,7 @@ void TweenEngine::Advance(uint32_t index, float dt) {
     dt = -tween.delay;
     tween.delay = 0.0f;
     tween.started = true;
-    if (tween.getter && !Stopped(tween)) tween.from = tween.getter();
+    if (!Stopped(tween)) ReadStart(tween);
   }
 
   tween.elapsed += dt;
@@ -350,7 +366,7 @@ void TweenEngine::Advance(uint32_t index, float dt) {
   const float eased = Evaluate(tween.ease, backward ? 1.0f - progress : progress, tween.overshoot);
   const float value = std::lerp(tween.from, tween.to, eased);
 
-  if (tween.setter && !Stopped(tween)) tween.setter(value);
+  if (!Stopped(tween)) Apply(tween, value);
   if (tween.onUpdate && !Stopped(tween)) tween.onUpdate(value);
 
   if (passDone && !last) {

@@ -11,10 +11,12 @@
 // the target's AliveToken: once the target is destroyed its tweens stop silently
 // (no setter call, no callback). Callbacks may start and cancel tweens, including
 // the running one; tweens started during a Step begin on the next Step.
+// Setters, getters and callbacks are kept inline (engine/inline_function.h): adding a
+// tween whose lambdas capture a few pointers and numbers does not allocate.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <variant>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -22,6 +24,7 @@
 #include "engine/alive.h"
 #include "engine/color.h"
 #include "engine/ease.h"
+#include "engine/inline_function.h"
 
 namespace engine {
 
@@ -42,6 +45,10 @@ struct TweenId {
 
 class TweenEngine;
 
+// The callables a tween keeps. 40 bytes of captures fit inline.
+template <class Signature>
+using TweenFunction = InlineFunction<Signature, 40>;
+
 // Configures a tween right after it was added. Every call is a no-op when the
 // tween has already ended or was dropped at capacity.
 class TweenBuilder {
@@ -57,10 +64,10 @@ class TweenBuilder {
   // start value. The delay comes once, before the first loop.
   TweenBuilder& Loops(int count, LoopType type = LoopType::Restart);
   // Called once after the last loop has ended; never when cancelled or stopped.
-  TweenBuilder& OnComplete(std::function<void()> callback);
+  TweenBuilder& OnComplete(TweenFunction<void()> callback);
   // Called after every setter call with the value just set (for vector tweens, the
   // eased share of the way, 0 to 1).
-  TweenBuilder& OnUpdate(std::function<void(float)> callback);
+  TweenBuilder& OnUpdate(TweenFunction<void(float)> callback);
   // key identifies the target for CancelAll; a dead token stops the tween silently.
   TweenBuilder& Target(const void* key, AliveToken token = {});
   // Runs on the unscaled frame time (keeps going while the game is paused).
@@ -94,19 +101,19 @@ class TweenEngine {
   size_t Capacity() const { return capacity; }
 
   // Tweens a value from `from` to `to` through setter.
-  TweenBuilder To(std::function<void(float)> setter, float from, float to, float duration);
+  TweenBuilder To(TweenFunction<void(float)> setter, float from, float to, float duration);
   // Tweens from the value getter returns when the tween starts (after its delay).
-  TweenBuilder To(std::function<float()> getter, std::function<void(float)> setter, float to,
+  TweenBuilder To(TweenFunction<float()> getter, TweenFunction<void(float)> setter, float to,
                   float duration);
-  TweenBuilder To(std::function<void(glm::vec3)> setter, glm::vec3 from, glm::vec3 to,
+  TweenBuilder To(TweenFunction<void(glm::vec3)> setter, glm::vec3 from, glm::vec3 to,
                   float duration);
-  TweenBuilder To(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
+  TweenBuilder To(TweenFunction<glm::vec3()> getter, TweenFunction<void(glm::vec3)> setter,
                   glm::vec3 to, float duration);
   // Tweens only the alpha of a colour, leaving r, g, b as they are at each step.
-  TweenBuilder Alpha(std::function<Color()> getter, std::function<void(Color)> setter, float to,
+  TweenBuilder Alpha(TweenFunction<Color()> getter, TweenFunction<void(Color)> setter, float to,
                      float duration);
   // Calls callback once after `seconds`.
-  TweenBuilder DelayedCall(float seconds, std::function<void()> callback,
+  TweenBuilder DelayedCall(float seconds, TweenFunction<void()> callback,
                            const void* target = nullptr, AliveToken token = {});
 
   // Stops without the completion callback. Returns whether it was active.
@@ -122,6 +129,25 @@ class TweenEngine {
 
  private:
   friend class TweenBuilder;
+
+  // What a tween drives. Every kind runs a float from `from` to `to`: a float tween
+  // sets it, a vector tween mixes its two ends by it (0 to 1), an alpha tween puts it
+  // into the colour's alpha.
+  struct FloatTarget {
+    TweenFunction<void(float)> setter;
+    TweenFunction<float()> getter;  // empty: starts from `from`
+  };
+  struct VectorTarget {
+    TweenFunction<void(glm::vec3)> setter;
+    TweenFunction<glm::vec3()> getter;  // empty: starts from `from`
+    glm::vec3 from{0.0f};
+    glm::vec3 to{0.0f};
+  };
+  struct AlphaTarget {
+    TweenFunction<Color()> getter;
+    TweenFunction<void(Color)> setter;
+  };
+  using Target = std::variant<std::monostate, FloatTarget, VectorTarget, AlphaTarget>;
 
   struct Tween {
     float from = 0.0f;
@@ -139,10 +165,9 @@ class TweenEngine {
     bool stopped = false;  // cancelled or finishing while its own callback runs
     const void* target = nullptr;
     AliveToken token;
-    std::function<void(float)> setter;
-    std::function<float()> getter;
-    std::function<void()> onComplete;
-    std::function<void(float)> onUpdate;
+    Target driven;
+    TweenFunction<void()> onComplete;
+    TweenFunction<void(float)> onUpdate;
   };
   struct Slot {
     Tween tween;
@@ -153,6 +178,9 @@ class TweenEngine {
   static constexpr uint32_t CHUNK_SIZE = 64;
 
   TweenBuilder Add(Tween tween);
+  // Reads the start value from the getter, if the tween has one.
+  static void ReadStart(Tween& tween);
+  static void Apply(Tween& tween, float value);
   Slot& SlotAt(uint32_t index) { return chunks[index / CHUNK_SIZE][index % CHUNK_SIZE]; }
   Tween* Find(TweenId id);
   const Tween* Find(TweenId id) const;

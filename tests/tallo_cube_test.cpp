@@ -126,6 +126,18 @@ TEST_F(TalloCubeTest, EveryCubeOwnsItsMaterialAndGlowLooksTheSameForAnyArguments
   c->ResetGlow();
   ExpectColor(BodyColor(*c), TalloGlobals::GetColor(4, 0), "reset only");
   EXPECT_FALSE(Child(*c, "Glow").ActiveInHierarchy());
+  // Every count lights and resets the cubes: they keep recolouring the one copy they
+  // made, whose name does not grow.
+  auto* renderer = a->GetGameObject().GetComponent<engine::Renderer>();
+  const engine::MaterialPtr own = renderer->SharedMaterial();
+  const std::string name = own->Name();
+  for (int i = 0; i < 3; ++i) {
+    a->Glow(0, 1, false);
+    a->ResetGlow();
+  }
+  EXPECT_EQ(renderer->SharedMaterial(), own);
+  EXPECT_EQ(own->Name(), name);
+  ExpectColor(BodyColor(*a), TalloGlobals::GetColor(4, 0), "reset after glows");
 }
 
 TEST_F(TalloCubeTest, TenAndTwentyEdgesOutlineTheirBlock) {

@@ -12,9 +12,12 @@ float GetUiAlpha(const GameObject& object) {
 }
 
 void SetUiAlpha(GameObject& object, float alpha, bool includeChildren) {
-  const auto graphics = includeChildren ? object.GetComponentsInChildren<Graphic>(true)
-                                        : object.GetComponents<Graphic>();
-  for (Graphic* g : graphics) g->SetAlpha(alpha);
+  // Called by fades on every frame: walks the graphics without listing them.
+  if (includeChildren) {
+    object.ForEachComponentInChildren<Graphic>(true, [alpha](Graphic* g) { g->SetAlpha(alpha); });
+    return;
+  }
+  for (Graphic* g : object.GetComponents<Graphic>()) g->SetAlpha(alpha);
 }
 
 }  // namespace engine
