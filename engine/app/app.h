@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <glm/vec2.hpp>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ struct AppOptions {
   bool headless = false;
   bool fullscreen = false;
   glm::ivec2 windowSize{1280, 720};
-  std::string scene;          // first scene; empty: the first scene of the build list
+  std::string scene;  // first scene; empty: the first scene of the build list
   std::optional<uint64_t> seed;
   std::string dataDir;
   std::string locale;
@@ -34,12 +35,32 @@ struct AppOptions {
 };
 
 // Parses the command line. On a bad argument, returns nothing and fills `error`.
-std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
-                                          std::string& error);
+std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error);
 std::string AppUsage();
 
 // Game-specific set-up run once the world exists (and before the first scene loads).
 using AppSetup = std::function<void(World&)>;
+
+// One run of the game, a frame at a time, for hosts that own the loop (a browser calls
+// back once per frame). The constructor sets up the services and loads the first scene;
+// Frame runs one frame and says whether the run goes on; Finish writes the dump, tears
+// the run down and returns the process exit code (the destructor finishes a run that
+// was not finished).
+class AppRun {
+ public:
+  AppRun(const AppOptions& options, Host& host, const AppSetup& setup = {});
+  ~AppRun();
+  AppRun(const AppRun&) = delete;
+  AppRun& operator=(const AppRun&) = delete;
+  bool Frame();
+  // The inspector dump now; false when it cannot be written.
+  bool WriteDump(const std::string& path);
+  int Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state;
+};
 
 // Runs the game until it quits; returns the process exit code (non-zero when the
 // script had errors).
