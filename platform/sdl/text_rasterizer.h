@@ -31,19 +31,31 @@ struct FontFace {
 
 class TextRasterizer {
  public:
+#ifdef __EMSCRIPTEN__
+  // The page brings its own fonts (tools/web/make-fonts): Andika, and the Korean face of
+  // Noto Sans CJK cut down to the characters of the game's texts.
+  static constexpr const char* ANDIKA = "/fonts/Andika-Regular.ttf";
+  static constexpr const char* ANDIKA_BOLD = "/fonts/Andika-Bold.ttf";
+  static constexpr const char* NOTO_CJK = "/fonts/NotoSansKR-Regular.otf";
+  static constexpr const char* NOTO_CJK_BOLD = "/fonts/NotoSansKR-Bold.otf";
+  static constexpr int NOTO_CJK_KOREAN = 0;
+#else
   static constexpr const char* ANDIKA = "/usr/share/fonts/truetype/andika/Andika-Regular.ttf";
   static constexpr const char* ANDIKA_BOLD = "/usr/share/fonts/truetype/andika/Andika-Bold.ttf";
   static constexpr const char* NOTO_CJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
   static constexpr const char* NOTO_CJK_BOLD =
       "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
   static constexpr int NOTO_CJK_KOREAN = 1;  // "Noto Sans CJK KR" in the collection
+#endif
 
   TextRasterizer();
   ~TextRasterizer();
   TextRasterizer(const TextRasterizer&) = delete;
   TextRasterizer& operator=(const TextRasterizer&) = delete;
 
-  bool IsReady() const { return started; }
+  bool IsReady() const {
+    return started;
+  }
 
   struct Layout {
     std::vector<std::string> lines;
