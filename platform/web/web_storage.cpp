@@ -6,6 +6,8 @@
 
 namespace {
 
+// The page-side halves, in JavaScript (kept as written: they are not C++).
+// clang-format off
 // Returns 0, or -1 when localStorage cannot be used.
 EM_JS(int, RestoreFolder, (const char* folder), {
   var root = UTF8ToString(folder);
@@ -69,7 +71,7 @@ EM_JS(int, SaveFolder, (const char* folder), {
     }
     for (var k = 0; k < stale.length; ++k) localStorage.removeItem(stale[k]);
     for (var name in files) {
-      if (localStorage.getItem(prefix + name) != = files[name]) {
+      if (localStorage.getItem(prefix + name) != files[name]) {
         localStorage.setItem(prefix + name, files[name]);
       }
     }
@@ -79,6 +81,8 @@ EM_JS(int, SaveFolder, (const char* folder), {
     return -1;
   }
 });
+
+// clang-format on
 
 }  // namespace
 

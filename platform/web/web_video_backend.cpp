@@ -7,6 +7,8 @@
 
 namespace {
 
+// The page-side halves, in JavaScript (kept as written: they are not C++).
+// clang-format off
 // The clips' frame rate when the element cannot tell it (the game's clips are 30 per second).
 constexpr double FRAME_RATE = 30.0;
 
@@ -107,6 +109,8 @@ EM_JS(int, VideoFailure, (int id, char* out, int size), {
   stringToUTF8(entry ? entry.failed : "the clip is gone", out, size);
   return 0;
 });
+
+// clang-format on
 
 }  // namespace
 
