@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Plays the browser build in headless Chromium (SwiftShader's WebGL 2) and checks it:
-the title screen is drawn, Play opens the game, a counting turn completes, and a setting
-written in one visit is there after a reload. Each visit runs an automation script (the
+the title screen is drawn, Play opens the game, a counting turn completes, a setting
+written in one visit is there after a reload, and a browser without WebGL 2 is told so. Each visit runs an automation script (the
 desktop's script language) given to the page; the page posts the run's dump, the end
 of its log and a picture of its canvas to the local server, which this script reads.
 
@@ -109,6 +109,20 @@ def visit(base, reports, user_data, script_name, timeout, size, log_file):
         browser.wait()
 
 
+def page_without_webgl(base, user_data):
+    """The page as a browser without WebGL shows it, read back after a few seconds."""
+    command = chromium_command(user_data, f"{base}index.html", (800, 600))
+    command = [c for c in command if not c.startswith(("--use-gl", "--use-angle",
+                                                       "--enable-unsafe", "--remote-debugging"))]
+    command[-1:-1] = ["--disable-webgl", "--disable-gpu", "--virtual-time-budget=8000",
+                      "--dump-dom"]
+    try:
+        done = subprocess.run(command, capture_output=True, timeout=120, start_new_session=True)
+    except subprocess.TimeoutExpired:
+        return ""
+    return done.stdout.decode("utf-8", "replace")
+
+
 def png_variety(data_url):
     """The number of distinct bytes in the picture's (filtered) pixel rows: a blank
     canvas has a handful, a drawn screen hundreds."""
@@ -193,7 +207,7 @@ def main():
         (keep / "first.png").write_bytes(png)
         checks.expect(variety > 64, f"the canvas shows a drawn scene ({variety} distinct bytes)")
         timings = first.get("timings", {})
-        print(f"     timings (ms since the page's script started): {timings}")
+        print(f"     timings (ms since navigation): {timings}")
 
         second, seconds = visit(base, reports, user_data, "second.txt", options.timeout, size,
                                 browser_log)
@@ -205,6 +219,10 @@ def main():
         settings = second.get("settings") or {}
         checks.expect(settings.get("KEY_TALLO_NUMBER") == 2,
                       f"the Tallo reached survived the reload ({settings})")
+
+        page = page_without_webgl(base, work / "profile-no-webgl")
+        checks.expect("needs a browser with WebGL 2" in page,
+                      "without WebGL 2 the page says what is missing")
     finally:
         server.shutdown()
         if not options.keep:
