@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/app/app.h"
+#include "engine/app/scene_manager.h"
 #include "engine/localization/localization.h"
 #include "engine/settings.h"
 #include "engine/video/audio_manager_video_sink.h"
@@ -105,6 +106,11 @@ int main(int argc, char** argv) {
   PAGE->storage.Restore();
   engine::Settings::SetWrittenListener([](const std::filesystem::path&) {
     if (PAGE) PAGE->storage.Save();
+  });
+  // The Game scene's voices and videos come in their own package, fetched while the title
+  // is shown: until it is in, the loading screen waits for it.
+  engine::SceneManager::SetReadyCheck([](const std::string& scene) {
+    return scene != "Game" || EM_ASM_INT({ return Module["tallosGameReady"] ? 1 : 0; }) != 0;
   });
   platform::WindowOptions window;
   window.size = options->windowSize;

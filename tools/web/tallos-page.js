@@ -46,7 +46,7 @@
   var scriptUrl = params.get("script");
   if (scriptUrl) args.push("--script", "/run/script.txt", "--dump", "/run/dump.json");
 
-  var total = {};
+  var gameRequested = false;
   function setProgress(fraction) {
     progress.style.width = Math.round(Math.min(1, Math.max(0, fraction)) * 100) + "%";
   }
@@ -70,7 +70,10 @@
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
       if (m) setProgress(Number(m[1]) / Number(m[2]));
     },
-    monitorRunDependencies: function () {},
+    // Once the game package is asked for, its dependency is the last one to go.
+    monitorRunDependencies: function (left) {
+      if (gameRequested && left === 0) Module.tallosGameReady = true;
+    },
     tallosFirstFrame: function () {
       mark("firstFrame");
       loading.style.display = "none";
@@ -136,11 +139,14 @@
     var script = document.createElement("script");
     script.src = src;
     script.onload = done || null;
-    script.onerror = function () { show("Part of the game could not be fetched: " + src); };
+    script.onerror = function () {
+      loading.style.display = "";
+      show("Part of the game could not be fetched (" + src + "). Please check the connection " +
+           "and reload the page.");
+    };
     document.body.appendChild(script);
   }
 
-  var gameRequested = false;
   function fetchGamePackage() {
     if (gameRequested) return;
     gameRequested = true;
@@ -148,5 +154,14 @@
   }
 
   mark("pageScript");
-  load("tallos-boot.js", function () { load("tallos.js"); });
+  // A scene opened directly may need the game package from its first frame.
+  var direct = params.has("scene") && ["Boot", "Loading", "Title"].indexOf(params.get("scene")) < 0;
+  if (direct) {
+    gameRequested = true;
+    load("tallos-boot.js", function () {
+      load("tallos-game.js", function () { load("tallos.js"); });
+    });
+  } else {
+    load("tallos-boot.js", function () { load("tallos.js"); });
+  }
 })();
