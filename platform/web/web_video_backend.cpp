@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/video/video_audio_sink.h"
+
 namespace {
 
 // The page-side halves, in JavaScript (kept as written: they are not C++).
@@ -75,6 +77,11 @@ EM_JS(int, VideoState, (int id, int* width, int* height, double* duration), {
     }
   }
   return video.ended && entry.last >= video.currentTime ? 2 : 1;
+});
+
+EM_JS(void, SetVideoVolume, (int id, double volume), {
+  var entry = Module["tallosVideos"][id];
+  if (entry && entry.video && entry.video.volume != volume) entry.video.volume = volume;
 });
 
 EM_JS(void, SeekVideo, (int id, double time), {
@@ -154,6 +161,9 @@ std::unique_ptr<engine::VideoDecoder> WebVideoBackend::Open(const std::string& f
 }
 
 void WebVideoBackend::Step() {
+  // The element's sound follows the game's: silent while the game is muted.
+  const engine::VideoAudioSink* sink = engine::VideoAudioSink::Current();
+  const double volume = sink ? std::clamp(static_cast<double>(sink->Volume()), 0.0, 1.0) : 0.0;
   for (auto& clip : clips) {
     engine::VideoStream* stream = clip->stream;
     if (!stream || stream->Cancelled()) {
@@ -162,6 +172,7 @@ void WebVideoBackend::Step() {
       continue;
     }
     if (clip->failed) continue;
+    SetVideoVolume(clip->id, volume);
     if (auto seek = stream->TakeSeek()) {
       SeekVideo(clip->id, *seek);
       clip->ended = false;

@@ -2,7 +2,8 @@
 // Clips played by the browser's own decoder: each clip is a hidden <video> element fed
 // from the in-memory file system, and Step (once a frame, before the game's frame) copies
 // each new picture it shows into the clip's stream. The element plays the clip's sound
-// itself, so the stream carries pictures only. Nothing here waits: a stream with a full
+// itself (at the video sound sink's volume: silent while the game is muted), so the stream
+// carries pictures only. Nothing here waits: a stream with a full
 // queue gets the picture on a later frame.
 
 #include <memory>
