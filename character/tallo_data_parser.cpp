@@ -22,7 +22,12 @@ namespace Quillon::Tallo {
 //   any shape fails the parse, since a Tallo cannot be built from nothing.
 // The cells themselves are not judged here: whatever text a cell holds is stored.
 
-constinit TalloAllData TalloDataParser::tldata;
+// Constant-initialized where the standard library's strings allow it, so that no other
+// static initializer can see it before its own.
+#if __cpp_lib_constexpr_string >= 201907L
+constinit
+#endif
+    TalloAllData TalloDataParser::tldata;
 std::string TalloDataParser::failedPath;
 
 namespace {

@@ -152,10 +152,11 @@ std::span<const std::string_view> EnumNames(Ease) {
 
 std::optional<Ease> ParseEase(std::string_view name) {
   const auto same = [name](std::string_view candidate) {
-    return std::ranges::equal(name, candidate, [](char a, char b) {
-      return std::tolower(static_cast<unsigned char>(a)) ==
-             std::tolower(static_cast<unsigned char>(b));
-    });
+    return std::equal(name.begin(), name.end(), candidate.begin(), candidate.end(),
+                      [](char a, char b) {
+                        return std::tolower(static_cast<unsigned char>(a)) ==
+                               std::tolower(static_cast<unsigned char>(b));
+                      });
   };
   for (Ease ease : ALL_EASES) {
     if (same(EaseName(ease))) return ease;

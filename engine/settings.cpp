@@ -155,6 +155,15 @@ Settings::~Settings() {
   if (CurrentStorage() == this) CurrentStorage() = nullptr;
 }
 
+std::function<void(const fs::path&)>& Settings::WrittenListener() {
+  static std::function<void(const fs::path&)> listener;
+  return listener;
+}
+
+void Settings::SetWrittenListener(std::function<void(const fs::path&)> listener) {
+  WrittenListener() = std::move(listener);
+}
+
 fs::path Settings::DefaultDataDir() {
   // Relative values of XDG_DATA_HOME are invalid by the XDG rules and ignored.
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute()) {
@@ -302,7 +311,8 @@ bool Settings::Write() {
   if (keepFile) return false;  // reported once, when it could not be read
   nlohmann::json root = nlohmann::json::object();
   for (const auto& [key, value] : values) {
-    std::visit([&](const auto& v) { root[key] = v; }, value);
+    nlohmann::json& slot = root[key];
+    std::visit([&slot](const auto& v) { slot = v; }, value);
   }
   std::string failure = WriteFileAtomically(filePath, root.dump(2) + "\n", beforeReplace);
   if (!failure.empty()) {
@@ -317,6 +327,7 @@ bool Settings::Write() {
   if (writeFailing) Log::Info("[Settings] Writing " + filePath.string() + " works again");
   writeFailing = false;
   dirty = false;
+  if (WrittenListener()) WrittenListener()(filePath);
   return true;
 }
 

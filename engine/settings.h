@@ -72,11 +72,15 @@ class Settings {
   // Tests: runs after the temp file is written and synced, just before it replaces the
   // settings file, so a test can end the process there to act out a crash.
   void SetBeforeReplaceHook(std::function<void()> hook) { beforeReplace = std::move(hook); }
+  // Runs after every successful write of any settings file, with its path: a browser
+  // build copies the data folder into the page's lasting storage then. Empty clears.
+  static void SetWrittenListener(std::function<void(const std::filesystem::path&)> listener);
 
  private:
   using Value = std::variant<int, std::string>;
   static constexpr size_t MAX_SETTINGS_BYTES = size_t{1} << 20;
 
+  static std::function<void(const std::filesystem::path&)>& WrittenListener();
   void Load();
   void Change();
   bool Write();

@@ -277,6 +277,33 @@ TEST_F(SceneManagerLoads, AManagerGoneBeforeTheEndOfTheFrameLeavesNoHookBehind) 
   EXPECT_TRUE(world.RootObjects().empty());
 }
 
+TEST_F(SceneManagerLoads, ABackgroundLoadWaitsForItsSceneToBeReady) {
+  WriteBuildList(Entry("Good", "good") + "," + Entry("Other", "other"));
+  World world;
+  engine::SceneManager scenes(world);
+  ASSERT_TRUE(scenes.LoadBuildList());
+  ASSERT_TRUE(scenes.LoadSceneNow("Good"));
+  bool otherHere = false;
+  std::vector<std::string> asked;
+  engine::SceneManager::SetReadyCheck([&](const std::string& scene) {
+    asked.push_back(scene);
+    return scene != "Other" || otherHere;
+  });
+  auto load = scenes.LoadSceneAsync("Other");
+  for (int i = 0; i < 5; ++i) world.Step(1.0f / 60);
+  EXPECT_FALSE(load->IsDone());
+  EXPECT_EQ(load->Progress(), 0.0f);
+  EXPECT_EQ(scenes.ActiveSceneName(), "Good");
+  otherHere = true;
+  for (int i = 0; i < 3; ++i) world.Step(1.0f / 60);
+  engine::SceneManager::SetReadyCheck({});
+  EXPECT_TRUE(load->IsDone());
+  EXPECT_FALSE(load->Failed());
+  EXPECT_EQ(scenes.ActiveSceneName(), "Other");
+  EXPECT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back(), "Other");
+}
+
 TEST_F(SceneManagerLoads, AHeadlessRunWithABrokenSceneExitsWithAnError) {
   WriteBuildList(Entry("Good", "good") + "," + Entry("Broken", "broken"));
   const fs::path out = root / "out.txt";

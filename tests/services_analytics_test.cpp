@@ -191,6 +191,24 @@ TEST(ServicesAnalyticsTest, TheDependencyCheckAnswersOnTheMainThread) {
   for (const auto& a : answers) EXPECT_EQ(a.second, std::this_thread::get_id());
 }
 
+// Builds without threads: the check runs during the call, and its answer still waits for
+// the next Deliver.
+TEST(ServicesAnalyticsTest, InlineChecksAnswerFromTheNextDeliverOnTheMainThread) {
+  Analytics analytics;
+  analytics.SetRunChecksInline(true);
+  std::vector<std::pair<DependencyStatus, std::thread::id>> answers;
+  auto record = [&](DependencyStatus s) { answers.emplace_back(s, std::this_thread::get_id()); };
+  analytics.SimulateDependencyFailure(DependencyStatus::UnavailablePermission);
+  analytics.CheckAndFixDependenciesAsync(record);
+  EXPECT_TRUE(answers.empty());
+  analytics.Deliver();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].first, DependencyStatus::UnavailablePermission);
+  EXPECT_EQ(answers[0].second, std::this_thread::get_id());
+  analytics.Deliver();
+  EXPECT_EQ(answers.size(), 1u);
+}
+
 // ---- AnalyticsHelper ----------------------------------------------------------------
 
 class ServicesAnalyticsHelperTest : public ::testing::Test {

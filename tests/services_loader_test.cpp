@@ -81,6 +81,43 @@ TEST(ServicesLoaderTest, LoadsOnAWorkerAndCallsBackOnTheMainThread) {
   EXPECT_EQ(engine::EventRecorder::Section("loads").back()["result"], "loaded");
 }
 
+// Builds without threads: Deliver decodes what was asked for since the last frame, on the
+// main thread, and calls back at once; released and failed loads behave as with workers.
+TEST(ServicesLoaderTest, WithoutWorkersDeliverDecodesTheLoadsAskedForAndCallsBack) {
+  engine::EventRecorder::Clear();
+  AssetLoader loader(0);
+  std::vector<std::thread::id> decodedOn;
+  auto decode = [&decodedOn](std::string bytes, AssetLoadContext&) {
+    decodedOn.push_back(std::this_thread::get_id());
+    return std::make_shared<Blob>(bytes.size());
+  };
+  auto kept = loader.Load<Blob>(ASSET, decode);
+  auto dropped = loader.Load<Blob>(ASSET, decode);
+  auto missing = loader.Load<Blob>("data/no_such_file.json", decode);
+  int calls = 0;
+  kept.OnCompleted(this, [&](AssetHandle<Blob> done) { calls += done.IsValid() ? 1 : 100; });
+  dropped.OnCompleted(this, [&](AssetHandle<Blob>) { calls += 1000; });
+  missing.OnCompleted(this, [&](AssetHandle<Blob> done) { calls += done.IsValid() ? 100 : 10; });
+  dropped.Release();
+  EXPECT_TRUE(decodedOn.empty());
+  EXPECT_EQ(loader.Pending(), 3u);
+  {
+    engine::ScopedLogCapture log;
+    loader.Deliver();
+    EXPECT_EQ(log->CountLevel(engine::LogLevel::Error), 1u);
+  }
+  EXPECT_EQ(calls, 11);
+  EXPECT_EQ(decodedOn, std::vector<std::thread::id>{std::this_thread::get_id()});
+  EXPECT_TRUE(kept.IsValid());
+  EXPECT_GT(kept.Result()->size, 100u);
+  EXPECT_EQ(loader.Pending(), 0u);
+  const auto loads = engine::EventRecorder::All()["loads"];
+  ASSERT_EQ(loads.size(), 3u);
+  EXPECT_EQ(loads[0]["result"], "loaded");
+  EXPECT_EQ(loads[1]["result"], "cancelled");
+  EXPECT_EQ(loads[2]["result"], "failed");
+}
+
 TEST(ServicesLoaderTest, AFileDecoderGetsTheFullPathOfAnAssetThatExists) {
   AssetLoader loader;
   loader.SetWaitForLoads(true);

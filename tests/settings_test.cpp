@@ -280,6 +280,31 @@ TEST_F(SettingsTest, UnwritableFolderLogsOnceAndKeepsValuesInMemory) {
   EXPECT_EQ(log->CountLevel(LogLevel::Error), 1u);
 }
 
+TEST_F(SettingsTest, WrittenListenerHearsEveryWriteThatReachedTheDiskAndNoOther) {
+  std::vector<std::string> heard;
+  Settings::SetWrittenListener([&](const fs::path& file) {
+    // The file is complete when the listener runs.
+    heard.push_back(file.string() + "=" + std::to_string(Settings(dir).GetInt("A")));
+  });
+  {
+    Settings settings(dir);
+    settings.SetInt("A", 1);
+    settings.SetInt("A", 2);
+    Settings memoryOnly;
+    memoryOnly.SetInt("A", 3);
+  }
+  // A folder that cannot be written: nothing reached the disk, so nothing is heard.
+  const fs::path blocker = root / "blocker";
+  WriteFile(blocker, "");
+  {
+    ScopedLogCapture log;
+    Settings(blocker / "data").SetInt("A", 4);
+  }
+  Settings::SetWrittenListener({});
+  Settings(dir).SetInt("A", 5);
+  EXPECT_EQ(heard, (std::vector<std::string>{File().string() + "=1", File().string() + "=2"}));
+}
+
 TEST(Settings, DefaultDataDirFollowsXdgDataHome) {
   const char* savedXdg = std::getenv("XDG_DATA_HOME");
   const std::string saved = savedXdg ? savedXdg : "";

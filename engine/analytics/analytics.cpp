@@ -141,6 +141,12 @@ DependencyStatus Analytics::RunCheck() const {
 void Analytics::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
   const uint64_t id = nextCheck++;
   callbacks[id] = std::move(done);
+  if (runChecksInline) {
+    const DependencyStatus status = RunCheck();
+    std::lock_guard lock(mutex);
+    answers.push_back({id, status});
+    return;
+  }
   {
     std::lock_guard lock(mutex);
     ++checksRunning;

@@ -44,6 +44,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/build_features.h"
+
 namespace engine {
 
 enum class DependencyStatus {
@@ -102,6 +104,9 @@ class Analytics {
   // Headless runs: Deliver first waits (up to 5 s) for running checks, so an answer
   // always arrives on the frame after the check was asked for.
   void SetWaitForChecks(bool wait) { waitForChecks = wait; }
+  // Checks run at once on the calling thread instead of on a worker (the default in builds
+  // without threads); the answer still comes from the next Deliver.
+  void SetRunChecksInline(bool value) { runChecksInline = value; }
   // Later checks answer `status` (Available: check for real again).
   void SimulateDependencyFailure(DependencyStatus status) { simulated = status; }
 
@@ -142,6 +147,7 @@ class Analytics {
   std::function<double()> wallClock;
   DependencyStatus simulated = DependencyStatus::Available;
   bool waitForChecks = false;
+  bool runChecksInline = !THREADS_AVAILABLE;
   bool waitSuspended = false;  // a check outran the wait; until all are done
 
   // Dependency checks.

@@ -487,20 +487,61 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
   return o;
 }
 
-int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
+// Everything one run holds, in the order it is set up (and torn down in reverse).
+struct AppRun::State {
+  State(const AppOptions& options, Host& host) : options(options), host(host) {}
+
+  AppOptions options;
+  Host& host;
+  bool scriptFromStdin = false;
+  std::shared_ptr<TerminalLogSink> terminal;
+  std::shared_ptr<CaptureLogSink> capture;
+  std::shared_ptr<FileLogSink> file;
+  std::unique_ptr<Settings> settings;
+  std::unique_ptr<Localization> localization;
+  std::unique_ptr<AssetLoader> loader;
+  std::unique_ptr<Analytics> analytics;
+
+  // The audio manager outlives the world, so that sources stopping on the way out
+  // still reach it.
+  struct Game {
+    explicit Game(std::unique_ptr<AudioBackend> backend) : audio(std::move(backend)) {}
+    AudioManager audio;
+    World world;
+    EventHandle followLocale;
+    World::HookHandle stepTweens;
+    std::unique_ptr<TweenEngine> tweens;
+    std::unique_ptr<InputSystem> input;
+    std::unique_ptr<SceneManager> scenes;
+    std::unique_ptr<ScriptRunner> script;
+  };
+  std::unique_ptr<Game> game;
+
+  bool scriptMissing = false;
+  bool startFailed = false;
+  std::optional<double> quitAfter;
+  RenderFrame frame;
+  std::vector<InputEvent> events;
+  double last = 0.0;
+  double start = 0.0;
+  bool running = false;
+};
+
+AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
+    : state(std::make_unique<State>(options, host)) {
+  State& s = *state;
   if (!host.IsHeadless()) PresentStartFrame(host, options.scene);
   // Commands read from standard input are answered on standard output, so the log
   // keeps to standard error then.
-  const bool scriptFromStdin = options.script == "-";
-  auto terminal = std::make_shared<TerminalLogSink>(scriptFromStdin);
-  auto capture = std::make_shared<CaptureLogSink>();
-  Log::AddSink(terminal);
-  Log::AddSink(capture);
-  std::shared_ptr<FileLogSink> file;
+  s.scriptFromStdin = options.script == "-";
+  s.terminal = std::make_shared<TerminalLogSink>(s.scriptFromStdin);
+  s.capture = std::make_shared<CaptureLogSink>();
+  Log::AddSink(s.terminal);
+  Log::AddSink(s.capture);
   if (!options.logFile.empty()) {
-    file = std::make_shared<FileLogSink>(options.logFile);
-    if (file->IsOpen()) {
-      Log::AddSink(file);
+    s.file = std::make_shared<FileLogSink>(options.logFile);
+    if (s.file->IsOpen()) {
+      Log::AddSink(s.file);
     } else {
       Log::Error("[App] Cannot open the log file " + options.logFile);
     }
@@ -515,11 +556,12 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
 
   const std::filesystem::path dataDir =
       options.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(options.dataDir);
-  Settings settings(dataDir);
-  Settings::SetCurrent(&settings);
+  s.settings = std::make_unique<Settings>(dataDir);
+  Settings::SetCurrent(s.settings.get());
   EventRecorder::Clear();
   // Ready on the first frame, so the boot scene finds the locale chosen.
-  Localization localization;
+  s.localization = std::make_unique<Localization>();
+  Localization& localization = *s.localization;
   Localization::SetCurrent(&localization);
   localization.Initialize({options.locale, options.systemLanguages});
   CrashReporter::Install(dataDir, TALLOS_VERSION);
@@ -527,117 +569,137 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
 
   // Background work answers on the main thread, at the start of each frame; headless
   // runs wait for it so that they repeat exactly.
-  AssetLoader loader;
+  s.loader = std::make_unique<AssetLoader>();
+  AssetLoader& loader = *s.loader;
   AssetLoader::SetCurrent(&loader);
   loader.SetWaitForLoads(host.IsHeadless());
-  Analytics analytics(dataDir);
+  s.analytics = std::make_unique<Analytics>(dataDir);
+  Analytics& analytics = *s.analytics;
   Analytics::SetCurrent(&analytics);
   analytics.SetWaitForChecks(host.IsHeadless());
   if (options.analyticsFail)
     analytics.SimulateDependencyFailure(DependencyStatus::UnavailableOther);
 
+  s.game = std::make_unique<State::Game>(host.OpenAudio());
+  AudioManager& audio = s.game->audio;
+  AudioManager::SetCurrent(&audio);
+  World& world = s.game->world;
+  audio.Attach(world);
+  audio.LoadMixers();
+  audio.LoadGroups();
+  // Localized sounds follow the selected locale from its start-up choice on, so any
+  // scene opened directly speaks the language the game would have chosen.
+  audio.SetLanguage(Localization::Current().SelectedLocale().code);
+  s.game->followLocale = localization.Event_SelectedLocaleChanged.Add(
+      [&audio](const Locale& locale) { audio.SetLanguage(locale.code); });
+  Log::SetClock([&world] { return world.GetClock().unscaledTime; });
+  s.game->tweens = std::make_unique<TweenEngine>();
+  TweenEngine& tweens = *s.game->tweens;
+  TweenEngine::SetCurrent(&tweens);
+  s.game->stepTweens = world.AddHook(World::HookStage::AfterUpdate, [&] {
+    tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime);
+  });
+  tweens.SetCapacity(2000);
+  world.AddFrameStartHook([&] {
+    loader.Deliver();
+    analytics.Deliver();
+  });
+  s.game->input = std::make_unique<InputSystem>(world);
+  s.game->scenes = std::make_unique<SceneManager>(world);
+  SceneManager& scenes = *s.game->scenes;
+  world.AddFrameStartHook([&localization] { localization.Update(); });
+  if (setup) setup(world);
+
+  if (host.IsHeadless()) Log::Info("[App] Running headless (no window, no audio device)");
+  // Headless runs show every clip's pictures at exact game times.
+  VideoPlayer::SetLockstep(host.IsHeadless());
+  s.game->script = std::make_unique<ScriptRunner>(world, host, *s.game->input, s.capture);
+  ScriptRunner& script = *s.game->script;
+  // A script that cannot be read ends the run at once, before any scene loads.
+  if (s.scriptFromStdin) script.LoadStdin(host.IsHeadless());
+  s.scriptMissing = !options.script.empty() && !s.scriptFromStdin && !script.Load(options.script);
+
+  s.startFailed = !s.scriptMissing && !LoadFirstScene(scenes, options.scene);
+
+  s.quitAfter = options.quitAfter;
+  if (host.IsHeadless() && !s.quitAfter && options.script.empty()) {
+    s.quitAfter = 5.0;
+    Log::Info("[App] Headless run without a script: quitting after 5 simulated seconds");
+  }
+
+  // Commands before the first wait run before the first frame.
+  script.Advance();
+
+  s.last = host.Now();
+  s.start = s.last;
+  s.running = !script.QuitRequested() && !s.scriptMissing;
+}
+
+AppRun::~AppRun() {
+  if (state) Finish();
+}
+
+bool AppRun::Frame() {
+  if (!state || !state->running) return false;
+  State& s = *state;
+  Host& host = s.host;
+  const AppOptions& options = s.options;
+  World& world = s.game->world;
+  ScriptRunner& script = *s.game->script;
+  bool& running = s.running;
+
+  s.events.clear();
+  host.PollEvents(s.events);
+  host.WaitWhileHidden(s.events);
+  for (const auto& e : s.events) {
+    if (e.type == InputEventType::Quit) running = false;
+  }
+  if (!running) return false;
+  s.game->input->Feed(s.events);
+
+  float dt = options.fixedStep;
+  if (!host.IsHeadless()) {
+    const double now = host.Now();
+    dt = static_cast<float>(std::clamp(now - s.last, 0.0, 0.1));
+    s.last = now;
+  }
+  world.Step(dt);
+  BuildRenderFrame(world, host.Renderer().DrawableSize(), s.frame);
+  AddParticleDraws(world, s.frame);
+  BuildUiOverlay(world, s.frame);
+  host.Renderer().Render(s.frame);
+
+  script.Advance();
+  if (script.QuitRequested()) running = false;
+  const double elapsed = host.IsHeadless() ? world.GetClock().unscaledTime : host.Now() - s.start;
+  if (s.quitAfter && elapsed + 1e-9 >= *s.quitAfter) running = false;
+  if (options.crashAfter && elapsed + 1e-9 >= *options.crashAfter) {
+    Log::Error("[App] Crashing on purpose (--crash-after)");
+    std::raise(SIGSEGV);
+  }
+  if (host.IsHeadless() && script.Active() && script.Finished() && !s.quitAfter) {
+    running = false;
+  }
+  return running;
+}
+
+bool AppRun::WriteDump(const std::string& path) {
+  return state && state->game->script->WriteDump(path);
+}
+
+int AppRun::Finish() {
+  if (!state) return 0;
+  State& s = *state;
+  const AppOptions& options = s.options;
   int exitCode = 0;
   {
-    // The audio manager outlives the world, so that sources stopping on the way out
-    // still reach it.
-    AudioManager audio(host.OpenAudio());
-    AudioManager::SetCurrent(&audio);
-    World world;
-    audio.Attach(world);
-    audio.LoadMixers();
-    audio.LoadGroups();
-    // Localized sounds follow the selected locale from its start-up choice on, so any
-    // scene opened directly speaks the language the game would have chosen.
-    audio.SetLanguage(Localization::Current().SelectedLocale().code);
-    const EventHandle followLocale = localization.Event_SelectedLocaleChanged.Add(
-        [&audio](const Locale& locale) { audio.SetLanguage(locale.code); });
-    struct Unfollow {
-      Event<const Locale&>& event;
-      EventHandle handle;
-      ~Unfollow() { event.Remove(handle); }
-    } unfollow{localization.Event_SelectedLocaleChanged, followLocale};
-    Log::SetClock([&world] { return world.GetClock().unscaledTime; });
-    TweenEngine tweens;
-    TweenEngine::SetCurrent(&tweens);
-    const World::HookHandle stepTweens = world.AddHook(World::HookStage::AfterUpdate, [&] {
-      tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime);
-    });
-    tweens.SetCapacity(2000);
-    world.AddFrameStartHook([&] {
-      loader.Deliver();
-      analytics.Deliver();
-    });
-    InputSystem input(world);
-    SceneManager scenes(world);
-    world.AddFrameStartHook([&localization] { localization.Update(); });
-    if (setup) setup(world);
-
-    if (host.IsHeadless()) Log::Info("[App] Running headless (no window, no audio device)");
-    // Headless runs show every clip's pictures at exact game times.
-    VideoPlayer::SetLockstep(host.IsHeadless());
-    ScriptRunner script(world, host, input, capture);
-    // A script that cannot be read ends the run at once, before any scene loads.
-    if (scriptFromStdin) script.LoadStdin(host.IsHeadless());
-    const bool scriptMissing =
-        !options.script.empty() && !scriptFromStdin && !script.Load(options.script);
-
-    const bool startFailed = !scriptMissing && !LoadFirstScene(scenes, options.scene);
-
-    std::optional<double> quitAfter = options.quitAfter;
-    if (host.IsHeadless() && !quitAfter && options.script.empty()) {
-      quitAfter = 5.0;
-      Log::Info("[App] Headless run without a script: quitting after 5 simulated seconds");
-    }
-
-    // Commands before the first wait run before the first frame.
-    script.Advance();
-
-    RenderFrame frame;
-    std::vector<InputEvent> events;
-    double last = host.Now();
-    const double start = last;
-    bool running = !script.QuitRequested() && !scriptMissing;
-    while (running) {
-      events.clear();
-      host.PollEvents(events);
-      host.WaitWhileHidden(events);
-      for (const auto& e : events) {
-        if (e.type == InputEventType::Quit) running = false;
-      }
-      if (!running) break;
-      input.Feed(events);
-
-      float dt = options.fixedStep;
-      if (!host.IsHeadless()) {
-        const double now = host.Now();
-        dt = static_cast<float>(std::clamp(now - last, 0.0, 0.1));
-        last = now;
-      }
-      world.Step(dt);
-      BuildRenderFrame(world, host.Renderer().DrawableSize(), frame);
-      AddParticleDraws(world, frame);
-      BuildUiOverlay(world, frame);
-      host.Renderer().Render(frame);
-
-      script.Advance();
-      if (script.QuitRequested()) running = false;
-      const double elapsed = host.IsHeadless() ? world.GetClock().unscaledTime : host.Now() - start;
-      if (quitAfter && elapsed + 1e-9 >= *quitAfter) running = false;
-      if (options.crashAfter && elapsed + 1e-9 >= *options.crashAfter) {
-        Log::Error("[App] Crashing on purpose (--crash-after)");
-        std::raise(SIGSEGV);
-      }
-      if (host.IsHeadless() && script.Active() && script.Finished() && !quitAfter) {
-        running = false;
-      }
-      host.PaceFrame();
-    }
-
+    SceneManager& scenes = *s.game->scenes;
+    ScriptRunner& script = *s.game->script;
     if (!options.dump.empty() && !script.WriteDump(options.dump)) {
       Log::Error("[App] Cannot write the dump " + options.dump);
       exitCode = 1;
     }
-    if (startFailed) exitCode = 1;
+    if (s.startFailed) exitCode = 1;
     if (scenes.FailedLoads() > 0) {
       Log::Error("[App] Scene loads failed: " + std::to_string(scenes.FailedLoads()) +
                  ". Detail=" + scenes.LastError());
@@ -649,14 +711,23 @@ int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
     }
     TweenEngine::SetCurrent(nullptr);
     Log::SetClock({});
+    s.localization->Event_SelectedLocaleChanged.Remove(s.game->followLocale);
+    s.game.reset();
   }
   PlayMode::SetPlaying(false);
   CrashReporter::Uninstall();
   Settings::SetCurrent(nullptr);
-  Log::RemoveSink(capture);
-  Log::RemoveSink(terminal);
-  if (file) Log::RemoveSink(file);
+  Log::RemoveSink(s.capture);
+  Log::RemoveSink(s.terminal);
+  if (s.file) Log::RemoveSink(s.file);
+  state.reset();
   return exitCode;
+}
+
+int RunApp(const AppOptions& options, Host& host, const AppSetup& setup) {
+  AppRun run(options, host, setup);
+  while (run.Frame()) host.PaceFrame();
+  return run.Finish();
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <glm/vec2.hpp>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,27 @@ std::string AppUsage();
 
 // Game-specific set-up run once the world exists (and before the first scene loads).
 using AppSetup = std::function<void(World&)>;
+
+// One run of the game, a frame at a time, for hosts that own the loop (a browser calls
+// back once per frame). The constructor sets up the services and loads the first scene;
+// Frame runs one frame and says whether the run goes on; Finish writes the dump, tears
+// the run down and returns the process exit code (the destructor finishes a run that
+// was not finished).
+class AppRun {
+ public:
+  AppRun(const AppOptions& options, Host& host, const AppSetup& setup = {});
+  ~AppRun();
+  AppRun(const AppRun&) = delete;
+  AppRun& operator=(const AppRun&) = delete;
+  bool Frame();
+  // The inspector dump now; false when it cannot be written.
+  bool WriteDump(const std::string& path);
+  int Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state;
+};
 
 // Runs the game until it quits; returns the process exit code (non-zero when the
 // script had errors).

@@ -9,6 +9,10 @@
 namespace engine {
 
 namespace {
+std::function<bool(const std::string&)>& ReadyCheck() {
+  static std::function<bool(const std::string&)> check;
+  return check;
+}
 SceneManager*& CurrentManager() {
   static SceneManager* current = nullptr;
   return current;
@@ -146,6 +150,10 @@ bool SceneManager::ActivateOrFallBack(BuildScene scene, int buildIndex) {
   return false;
 }
 
+void SceneManager::SetReadyCheck(std::function<bool(const std::string& scene)> check) {
+  ReadyCheck() = std::move(check);
+}
+
 std::shared_ptr<AsyncSceneLoad> SceneManager::LoadSceneAsync(const std::string& name) {
   auto load = std::make_shared<AsyncSceneLoad>();
   load->buildIndex = BuildIndexOf(name);
@@ -167,6 +175,7 @@ void SceneManager::StepAsync() {
   std::vector<std::shared_ptr<AsyncSceneLoad>> active = asyncLoads;
   for (auto& load : active) {
     if (load->stage == 0) {
+      if (ReadyCheck() && !ReadyCheck()(load->scene.name)) continue;
       Resources::TryLoadText(load->scene.path);  // warms the file cache
       load->progress = 0.9f;
       load->stage = 1;

@@ -13,6 +13,7 @@
 // A request copies the scene's name and path when it is made, so changing the build
 // list while a load is pending or in the background cannot redirect or break it.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +75,11 @@ class SceneManager {
   // the name is unknown or the scene failed to load (its fallback is then loaded).
   bool LoadSceneNow(const std::string& name);
   std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(const std::string& name);
+  // Whether a scene's files have arrived, for builds that fetch some of them after the
+  // start (a browser): a background load holds at its reading stage, its progress at 0,
+  // until the check says yes for its scene. Empty (the default): every scene is here.
+  // Shared by every manager.
+  static void SetReadyCheck(std::function<bool(const std::string& scene)> check);
 
   // The scene that was loaded last ("" before any, and after a failed load).
   const std::string& ActiveSceneName() const { return activeName; }

@@ -1,6 +1,8 @@
 #include "engine/crash/crash_reporter.h"
 
+#if __has_include(<execinfo.h>)
 #include <execinfo.h>
+#endif
 #include <fcntl.h>
 #include <link.h>
 #include <signal.h>
@@ -12,11 +14,24 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/build_features.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The return addresses of the calling frames; none where the system cannot walk its stack.
+int Backtrace(void** frames, int size) {
+#if __has_include(<execinfo.h>)
+  return backtrace(frames, size);
+#else
+  (void)frames;
+  (void)size;
+  return 0;
+#endif
+}
 
 constexpr int SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr size_t SIGNAL_COUNT = sizeof(SIGNALS) / sizeof(SIGNALS[0]);
@@ -173,7 +188,7 @@ void WriteReport(int signal) {
   // Frames as module+offset (resolve with addr2line -e <module>); raw addresses where
   // no known module holds them.
   void* frames[64];
-  const int count = backtrace(frames, 64);
+  const int count = Backtrace(frames, 64);
   for (int i = 0; i < count; ++i) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(frames[i]);
     char line[128];
@@ -222,7 +237,7 @@ void OnFatalSignal(int signal, siginfo_t*, void*) {
   raise(signal);
 }
 
-int AddModule(dl_phdr_info* info, size_t, void*) {
+[[maybe_unused]] int AddModule(dl_phdr_info* info, size_t, void*) {
   if (STATE.moduleCount >= sizeof STATE.modules / sizeof STATE.modules[0]) return 1;
   uintptr_t low = UINTPTR_MAX, high = 0;
   for (int i = 0; i < info->dlpi_phnum; ++i) {
@@ -248,7 +263,7 @@ int AddModule(dl_phdr_info* info, size_t, void*) {
 // Outside the handler: the table the handler reads.
 void ListModules() {
   STATE.moduleCount = 0;
-  dl_iterate_phdr(AddModule, nullptr);
+  if constexpr (FATAL_SIGNALS_CATCHABLE) dl_iterate_phdr(AddModule, nullptr);
 }
 
 void CopyText(char* out, size_t size, std::string_view text) {
@@ -274,6 +289,28 @@ void RecentLogSink::Write(const LogLine& line) {
   STATE.lineCount.store(index + 1, std::memory_order_release);
 }
 
+namespace {
+
+// Catches the fatal signals on a stack of their own, once.
+[[maybe_unused]] void InstallHandlers() {
+  if (STATE.installed) return;
+  // The first backtrace loads the unwinder, which allocates: do it now, not in the handler.
+  void* warm[4];
+  Backtrace(warm, 4);
+  stack_t stack{};
+  stack.ss_sp = STATE.altStack;
+  stack.ss_size = sizeof STATE.altStack;
+  sigaltstack(&stack, nullptr);
+  struct sigaction action {};
+  action.sa_sigaction = OnFatalSignal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < SIGNAL_COUNT; ++i) sigaction(SIGNALS[i], &action, &STATE.previous[i]);
+  STATE.installed = true;
+}
+
+}  // namespace
+
 void CrashReporter::Install(const fs::path& dataDir, std::string_view version) {
   CopyText(STATE.folder, sizeof STATE.folder, (dataDir / "crash_reports").string());
   CopyText(STATE.version, sizeof STATE.version, version);
@@ -281,21 +318,7 @@ void CrashReporter::Install(const fs::path& dataDir, std::string_view version) {
     SINK = std::make_shared<RecentLogSink>();
     Log::AddSink(SINK);
   }
-  if (!STATE.installed) {
-    // The first backtrace loads the unwinder, which allocates: do it now, not in the handler.
-    void* warm[4];
-    backtrace(warm, 4);
-    stack_t stack{};
-    stack.ss_sp = STATE.altStack;
-    stack.ss_size = sizeof STATE.altStack;
-    sigaltstack(&stack, nullptr);
-    struct sigaction action {};
-    action.sa_sigaction = OnFatalSignal;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < SIGNAL_COUNT; ++i) sigaction(SIGNALS[i], &action, &STATE.previous[i]);
-    STATE.installed = true;
-  }
+  if constexpr (FATAL_SIGNALS_CATCHABLE) InstallHandlers();
   ListModules();
 
   auto reports = WaitingReports();

@@ -61,7 +61,7 @@ std::string_view AssetLoadStatusName(AssetLoadStatus status) {
 AssetLoader::AssetLoader(int workers) : mainThread(std::this_thread::get_id()) {
   previous = CurrentStorage();
   CurrentStorage() = this;
-  for (int i = 0; i < std::max(1, workers); ++i) threads.emplace_back([this] { WorkerLoop(); });
+  for (int i = 0; i < workers; ++i) threads.emplace_back([this] { WorkerLoop(); });
 }
 
 AssetLoader::~AssetLoader() {
@@ -121,6 +121,19 @@ void AssetLoader::WorkerLoop() {
   }
 }
 
+void AssetLoader::RunQueued() {
+  std::deque<Job> jobs;
+  {
+    std::lock_guard lock(mutex);
+    jobs.swap(queue);
+  }
+  for (Job& job : jobs) {
+    Run(job);
+    std::lock_guard lock(mutex);
+    done.push_back(std::move(job.state));
+  }
+}
+
 void AssetLoader::Run(Job& job) {
   loader_detail::LoadState& state = *job.state;
   if (state.cancelled) return;
@@ -157,6 +170,7 @@ void AssetLoader::Deliver() {
     Log::Error("[AssetLoader] Deliver: called off the main thread; nothing delivered");
     return;
   }
+  if (threads.empty()) RunQueued();
   std::vector<std::shared_ptr<loader_detail::LoadState>> ready;
   {
     std::unique_lock lock(mutex);

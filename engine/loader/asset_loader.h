@@ -40,6 +40,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/build_features.h"
 #include "engine/event.h"
 
 namespace engine {
@@ -151,7 +152,10 @@ class AssetHandle {
 
 class AssetLoader {
  public:
-  explicit AssetLoader(int workers = 1);
+  // With no workers (the default in builds without threads), Deliver itself decodes the
+  // loads asked for since the last frame, before it delivers them: a load still completes
+  // on a later frame than the one that asked for it.
+  explicit AssetLoader(int workers = THREADS_AVAILABLE ? 1 : 0);
   ~AssetLoader();
   AssetLoader(const AssetLoader&) = delete;
   AssetLoader& operator=(const AssetLoader&) = delete;
@@ -206,6 +210,8 @@ class AssetLoader {
 
   void Submit(std::shared_ptr<loader_detail::LoadState> state, Work work);
   void WorkerLoop();
+  // Without workers: runs every queued job on this thread.
+  void RunQueued();
   static void Run(Job& job);
 
   mutable std::mutex mutex;

@@ -3,12 +3,14 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include "engine/event_recorder.h"
 #include "engine/links/url_opener.h"
 #include "engine/log.h"
 #include "engine/rate/network_status.h"
 #include "engine/settings.h"
+#include "engine/text/parse_number.h"
 #include "engine/ui/alert_dialog.h"
 
 namespace engine {
@@ -137,10 +139,9 @@ void RatePrompt::StartSession() {
 
 double RatePrompt::ReadTime(const char* key) const {
   const std::string text = Settings::Current().GetString(key);
-  double value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return 0;
-  return value;
+  return ParseDecimalNumber(text, -std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::max())
+      .value_or(0.0);
 }
 
 void RatePrompt::WriteTime(const char* key, double seconds) {

@@ -33,6 +33,11 @@ bool VideoStream::PushFrame(VideoFrame&& frame) {
   return true;
 }
 
+bool VideoStream::HasRoom() const {
+  std::lock_guard lock(mutex);
+  return frames.size() < capacity || cancelled || pendingSeek;
+}
+
 void VideoStream::PushAudio(VideoAudioChunk&& chunk) {
   std::lock_guard lock(mutex);
   if (cancelled || pendingSeek) return;

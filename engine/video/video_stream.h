@@ -54,6 +54,9 @@ class VideoStream {
   // Waits while the queue is full. False when the picture is thrown away (a seek is
   // waiting or the stream is cancelled).
   bool PushFrame(VideoFrame&& frame);
+  // True when PushFrame would not wait: decoders that must never block (a browser's
+  // main thread) push only then.
+  bool HasRoom() const;
   void PushAudio(VideoAudioChunk&& chunk);
   // No more pictures until the next seek.
   void SetEnded();

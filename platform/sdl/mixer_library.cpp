@@ -30,6 +30,23 @@ bool MixerLibrary::Find(const char* name, Function& function, std::string& error
 }
 
 bool MixerLibrary::Load(std::string& error) {
+#ifdef __EMSCRIPTEN__
+  // The browser build links SDL_mixer into the program: there is nothing to open.
+  (void)error;
+  Mix_Init = &::Mix_Init;
+  Mix_Quit = &::Mix_Quit;
+  Mix_OpenAudioDevice = &::Mix_OpenAudioDevice;
+  Mix_CloseAudio = &::Mix_CloseAudio;
+  Mix_AllocateChannels = &::Mix_AllocateChannels;
+  Mix_HookMusic = &::Mix_HookMusic;
+  Mix_HaltChannel = &::Mix_HaltChannel;
+  Mix_FreeChunk = &::Mix_FreeChunk;
+  Mix_LoadWAV_RW = &::Mix_LoadWAV_RW;
+  Mix_Playing = &::Mix_Playing;
+  Mix_Volume = &::Mix_Volume;
+  Mix_PlayChannelTimed = &::Mix_PlayChannelTimed;
+  return true;
+#else
   handle = SDL_LoadObject(LIBRARY);
   if (!handle) {
     error = std::string("cannot open ") + LIBRARY + ": " + SDL_GetError();
@@ -49,6 +66,7 @@ bool MixerLibrary::Load(std::string& error) {
   ok &= Find("Mix_Volume", Mix_Volume, error);
   ok &= Find("Mix_PlayChannelTimed", Mix_PlayChannelTimed, error);
   return ok;
+#endif
 }
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,8 +10,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/build_features.h"
 #include "engine/resources.h"
 #include "platform/sdl/mixer_library.h"
+#include "platform/sdl/ogg_decoder.h"
 
 namespace platform {
 
@@ -66,8 +67,7 @@ Mix_Chunk* Resample(const Mix_Chunk& source, int step) {
 // One streamed track: the Ogg file, the conversion to the mix's format, its level.
 struct SdlAudio::MusicStream {
   engine::VoiceId id = 0;
-  OggVorbis_File file{};
-  bool fileOpen = false;
+  OggDecoder file;
   SDL_AudioStream* convert = nullptr;
   std::atomic<float> gain{1.0f};
   std::atomic<bool> finished{false};
@@ -76,22 +76,14 @@ struct SdlAudio::MusicStream {
 
   ~MusicStream() {
     if (convert) SDL_FreeAudioStream(convert);
-    if (fileOpen) ov_clear(&file);
   }
 
   // Opens the file; false with `error` when it is not Ogg Vorbis.
   bool Open(const std::string& path, std::string& error) {
-    if (ov_fopen(path.c_str(), &file) != 0) {
-      error = "not an Ogg Vorbis file";
-      return false;
-    }
-    fileOpen = true;
-    const vorbis_info* info = ov_info(&file, -1);
-    convert = info ? SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(info->channels),
-                                        static_cast<int>(info->rate), AUDIO_S16SYS, 2,
-                                        SdlAudio::FREQUENCY)
-                   : nullptr;
-    if (!convert) error = info ? SDL_GetError() : "no stream information";
+    if (!file.Open(path, error)) return false;
+    convert = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(file.Channels()), file.Rate(),
+                                 AUDIO_S16SYS, 2, SdlAudio::FREQUENCY);
+    if (!convert) error = SDL_GetError();
     return convert != nullptr;
   }
 
@@ -99,10 +91,7 @@ struct SdlAudio::MusicStream {
   void MixInto(int16_t* out, int length) {
     while (SDL_AudioStreamAvailable(convert) < length && !endOfFile) {
       char decoded[4096];
-      int section = 0;
-      const long read = ov_read(&file, decoded, sizeof(decoded),
-                                SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0, 2, 1, &section);
-      if (read == OV_HOLE) continue;  // a gap in the data: carry on after it
+      const long read = file.Read(decoded, sizeof(decoded));
       if (read <= 0) {
         endOfFile = true;
         SDL_AudioStreamFlush(convert);
@@ -232,12 +221,16 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string& error) {
 }
 
 SdlAudio::SdlAudio() : channelChunk(CHANNELS, nullptr), channelOwner(CHANNELS, 0) {
-  loader = std::jthread([this](std::stop_token stop) { LoaderLoop(stop); });
+  // Without threads the clips are decoded on the main thread, at the next Update.
+  if (engine::THREADS_AVAILABLE) loader = std::thread([this] { LoaderLoop(); });
 }
 
 SdlAudio::~SdlAudio() {
   MIX->Mix_HookMusic(nullptr, nullptr);
-  loader.request_stop();
+  {
+    std::lock_guard lock(mutex);
+    stopping = true;
+  }
   wake.notify_all();
   if (loader.joinable()) loader.join();
   MIX->Mix_HaltChannel(-1);
@@ -250,46 +243,18 @@ SdlAudio::~SdlAudio() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlAudio::LoaderLoop(std::stop_token stop) {
+void SdlAudio::LoaderLoop() {
   while (true) {
     Job job;
     {
       std::unique_lock lock(mutex);
-      if (!wake.wait(lock, stop, [this] { return !queue.empty(); })) return;
+      wake.wait(lock, [this] { return stopping || !queue.empty(); });
+      if (stopping) return;
       job = std::move(queue.front());
       queue.pop_front();
       ++busy;
     }
-    Loaded loaded;
-    if (job.stream != 0) {
-      loaded.streamVoice = job.stream;
-      loaded.stream = std::make_unique<MusicStream>();
-      loaded.stream->id = job.stream;
-      if (!loaded.stream->Open(engine::Resources::FullPath(job.key.first).string(), loaded.error)) {
-        loaded.stream.reset();
-      }
-    } else if (job.fetch) {
-      // A file that cannot be read is reported when it is played.
-      loaded.fetch = true;
-      std::ifstream in(engine::Resources::FullPath(job.key.first), std::ios::binary);
-      if (in) {
-        loaded.compressed = std::make_shared<const std::vector<uint8_t>>(
-            std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      }
-    } else if (job.source) {
-      loaded.source = job.source;
-      loaded.chunk = Resample(*job.source, job.key.second);
-      if (!loaded.chunk) loaded.error = "out of memory";
-    } else if (job.compressed) {
-      SDL_RWops* bytes =
-          SDL_RWFromConstMem(job.compressed->data(), static_cast<int>(job.compressed->size()));
-      loaded.chunk = bytes ? MIX->Mix_LoadWAV_RW(bytes, 1) : nullptr;
-      if (!loaded.chunk) loaded.error = Mix_GetError();
-    } else {
-      const std::string path = engine::Resources::FullPath(job.key.first).string();
-      loaded.chunk = MIX->Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
-      if (!loaded.chunk) loaded.error = Mix_GetError();
-    }
+    Loaded loaded = Load(job);
     {
       std::lock_guard lock(mutex);
       done.emplace_back(std::move(job.key), std::move(loaded));
@@ -297,6 +262,53 @@ void SdlAudio::LoaderLoop(std::stop_token stop) {
     }
     idle.notify_all();
   }
+}
+
+void SdlAudio::LoadQueued() {
+  std::deque<Job> jobs;
+  {
+    std::lock_guard lock(mutex);
+    jobs.swap(queue);
+  }
+  for (Job& job : jobs) {
+    Loaded loaded = Load(job);
+    std::lock_guard lock(mutex);
+    done.emplace_back(std::move(job.key), std::move(loaded));
+  }
+}
+
+SdlAudio::Loaded SdlAudio::Load(const Job& job) {
+  Loaded loaded;
+  if (job.stream != 0) {
+    loaded.streamVoice = job.stream;
+    loaded.stream = std::make_unique<MusicStream>();
+    loaded.stream->id = job.stream;
+    if (!loaded.stream->Open(engine::Resources::FullPath(job.key.first).string(), loaded.error)) {
+      loaded.stream.reset();
+    }
+  } else if (job.fetch) {
+    // A file that cannot be read is reported when it is played.
+    loaded.fetch = true;
+    std::ifstream in(engine::Resources::FullPath(job.key.first), std::ios::binary);
+    if (in) {
+      loaded.compressed = std::make_shared<const std::vector<uint8_t>>(
+          std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  } else if (job.source) {
+    loaded.source = job.source;
+    loaded.chunk = Resample(*job.source, job.key.second);
+    if (!loaded.chunk) loaded.error = "out of memory";
+  } else if (job.compressed) {
+    SDL_RWops* bytes =
+        SDL_RWFromConstMem(job.compressed->data(), static_cast<int>(job.compressed->size()));
+    loaded.chunk = bytes ? MIX->Mix_LoadWAV_RW(bytes, 1) : nullptr;
+    if (!loaded.chunk) loaded.error = Mix_GetError();
+  } else {
+    const std::string path = engine::Resources::FullPath(job.key.first).string();
+    loaded.chunk = MIX->Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+    if (!loaded.chunk) loaded.error = Mix_GetError();
+  }
+  return loaded;
 }
 
 void SdlAudio::Request(const Key& key, const Mix_Chunk* source) {
@@ -358,11 +370,13 @@ void SdlAudio::Evict() {
 }
 
 void SdlAudio::WaitForLoads() {
+  if (!loader.joinable()) LoadQueued();
   std::unique_lock lock(mutex);
   idle.wait(lock, [this] { return queue.empty() && busy == 0; });
 }
 
 void SdlAudio::TakeLoaded(std::vector<std::string>& problems) {
+  if (!loader.joinable()) LoadQueued();
   std::vector<std::pair<Key, Loaded>> results;
   {
     std::lock_guard lock(mutex);

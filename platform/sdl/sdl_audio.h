@@ -89,7 +89,10 @@ class SdlAudio : public engine::AudioBackend {
   };
   enum class State { Missing, Loading, Ready, Failed };
 
-  void LoaderLoop(std::stop_token stop);
+  void LoaderLoop();
+  // Without a loader thread: decodes every queued clip now.
+  void LoadQueued();
+  static Loaded Load(const Job& job);
   void TakeLoaded(std::vector<std::string>& problems);
   void Request(const Key& key, const Mix_Chunk* source);
   // Frees decoded clips over the budget, those played longest ago first.
@@ -120,11 +123,12 @@ class SdlAudio : public engine::AudioBackend {
 
   // Shared with the loader thread.
   std::mutex mutex;
-  std::condition_variable_any wake;
-  std::condition_variable_any idle;
+  std::condition_variable wake;
+  std::condition_variable idle;
   std::deque<Job> queue;
   std::vector<std::pair<Key, Loaded>> done;
   int busy = 0;
+  bool stopping = false;
 
   // Streams being played, shared with the audio thread.
   mutable std::mutex musicMutex;
@@ -133,7 +137,7 @@ class SdlAudio : public engine::AudioBackend {
   // Main thread: the sample streams by voice (owned by `pcm`, which only the main thread
   // changes).
   std::map<engine::VoiceId, PcmStream*> pcmVoices;
-  std::jthread loader;
+  std::thread loader;  // not started in builds without threads
 };
 
 }  // namespace platform

@@ -45,7 +45,9 @@ class TextRasterizer {
   TextRasterizer(const TextRasterizer&) = delete;
   TextRasterizer& operator=(const TextRasterizer&) = delete;
 
-  bool IsReady() const { return started; }
+  bool IsReady() const {
+    return started;
+  }
 
   struct Layout {
     std::vector<std::string> lines;
