@@ -135,11 +135,17 @@ struct GlRenderer::State {
 
   SdlWindow& window;
   bool openGlEs = false;
-  std::optional<GlProgram> meshProgram;
+  // A mesh program and where its uniforms are.
+  struct MeshShading {
+    GlProgram program;
+    GLint viewProjection = -1, texture = -1, lightDirection = -1, lightColor = -1, ambient = -1,
+          lit = -1;
+  };
+  // Meshes with a texture, and plain coloured ones (no texture read per pixel).
+  std::optional<MeshShading> texturedMesh;
+  std::optional<MeshShading> plainMesh;
+  const MeshShading* currentMesh = nullptr;
   std::optional<GlProgram> quadProgram;
-  struct {
-    GLint viewProjection, texture, lightDirection, lightColor, ambient, lit;
-  } mesh{};
   struct {
     GLint matrix, texture;
   } quad{};
@@ -169,7 +175,7 @@ struct GlRenderer::State {
   struct MeshRun {
     const GlMeshCache::GpuMesh* gpu = nullptr;
     int subMesh = 0;
-    GLuint texture = 0;
+    GLuint texture = 0;  // 0: plain colour
     bool lit = true;
     bool mirrored = false;
     size_t first = 0;
@@ -191,10 +197,10 @@ struct GlRenderer::State {
   void DrawOpaque(const engine::RenderFrame& frame);
   void DrawTransparent(const engine::RenderFrame& frame);
   void DrawOverlay(const engine::RenderFrame& frame);
-  void UseMeshProgram(const engine::RenderFrame& frame);
+  void UseMeshProgram(const engine::RenderFrame& frame, const MeshShading& shading);
   void PrepareMeshes(const engine::RenderFrame& frame);
   bool MakeRun(const engine::MeshDraw& draw, MeshRun& run);
-  void DrawRun(const MeshRun& run);
+  void DrawRun(const engine::RenderFrame& frame, const MeshRun& run);
   void BindTexture(GLuint id);
   void DrawBatches(const std::vector<QuadBatch>& batches);
   float SpritePixels(const engine::SpriteDraw& sprite) const;
@@ -223,12 +229,24 @@ bool GlRenderer::State::Start() {
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   engine::Log::Info(std::string("[Render] OpenGL ") + (version ? version : "?") + " on " +
                     (renderer ? renderer : "?"));
-  meshProgram.emplace("mesh", MESH_VERTEX_SHADER, MESH_FRAGMENT_SHADER, openGlEs);
+  auto makeMesh = [&](std::optional<MeshShading>& out, const char* name,
+                      std::string_view fragment) {
+    GlProgram program(name, MESH_VERTEX_SHADER, fragment, openGlEs);
+    if (!program.IsValid()) return false;
+    out.emplace();
+    out->viewProjection = program.Uniform("uViewProjection");
+    out->texture = program.Uniform("uTexture");
+    out->lightDirection = program.Uniform("uLightDirection");
+    out->lightColor = program.Uniform("uLightColor");
+    out->ambient = program.Uniform("uAmbient");
+    out->lit = program.Uniform("uLit");
+    out->program = std::move(program);
+    return true;
+  };
+  bool meshesReady = makeMesh(texturedMesh, "mesh", MESH_FRAGMENT_SHADER) &&
+                     makeMesh(plainMesh, "plain mesh", PLAIN_MESH_FRAGMENT_SHADER);
   quadProgram.emplace("quad", QUAD_VERTEX_SHADER, QUAD_FRAGMENT_SHADER, openGlEs);
-  if (!meshProgram->IsValid() || !quadProgram->IsValid()) return false;
-  mesh = {meshProgram->Uniform("uViewProjection"), meshProgram->Uniform("uTexture"),
-          meshProgram->Uniform("uLightDirection"), meshProgram->Uniform("uLightColor"),
-          meshProgram->Uniform("uAmbient"),        meshProgram->Uniform("uLit")};
+  if (!meshesReady || !quadProgram->IsValid()) return false;
   quad = {quadProgram->Uniform("uMatrix"), quadProgram->Uniform("uTexture")};
   meshes.emplace();
   textures.emplace();
@@ -248,6 +266,7 @@ void GlRenderer::State::Draw(const engine::RenderFrame& frame) {
   size = window.DrawableSize();
   boundArray = 0;
   boundTexture = 0;
+  currentMesh = nullptr;
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -270,15 +289,18 @@ void GlRenderer::State::Draw(const engine::RenderFrame& frame) {
   glBindVertexArray(0);
 }
 
-void GlRenderer::State::UseMeshProgram(const engine::RenderFrame& frame) {
-  meshProgram->Use();
-  glUniformMatrix4fv(mesh.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniform1i(mesh.texture, 0);
+void GlRenderer::State::UseMeshProgram(const engine::RenderFrame& frame,
+                                       const MeshShading& shading) {
+  if (currentMesh == &shading) return;
+  currentMesh = &shading;
+  shading.program.Use();
+  glUniformMatrix4fv(shading.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform1i(shading.texture, 0);
   const engine::LightSetup& l = frame.light;
-  glUniform3f(mesh.lightDirection, l.direction.x, l.direction.y, l.direction.z);
-  glUniform3f(mesh.lightColor, l.color.r * l.intensity, l.color.g * l.intensity,
+  glUniform3f(shading.lightDirection, l.direction.x, l.direction.y, l.direction.z);
+  glUniform3f(shading.lightColor, l.color.r * l.intensity, l.color.g * l.intensity,
               l.color.b * l.intensity);
-  glUniform3f(mesh.ambient, l.ambient.r, l.ambient.g, l.ambient.b);
+  glUniform3f(shading.ambient, l.ambient.r, l.ambient.g, l.ambient.b);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
 }
@@ -292,8 +314,10 @@ bool GlRenderer::State::MakeRun(const engine::MeshDraw& draw, MeshRun& run) {
   run.subMesh = draw.subMesh;
   const std::string& texture = draw.material->MainTexture();
   run.texture = texture.empty()
-                    ? textures->White().Id()
+                    ? 0
                     : textures->Get(engine::TextureRef::Asset(texture), MESH_TEXTURE_PIXELS).Id();
+  // A picture that could not be read draws white, as no picture does.
+  if (run.texture == textures->White().Id()) run.texture = 0;
   run.lit = !draw.material->Unlit();
   run.mirrored = glm::determinant(glm::mat3(draw.world)) < 0.0f;
   return true;
@@ -348,16 +372,17 @@ void GlRenderer::State::PrepareMeshes(const engine::RenderFrame& frame) {
                instances.data(), GL_STREAM_DRAW);
 }
 
-void GlRenderer::State::DrawRun(const MeshRun& run) {
+void GlRenderer::State::DrawRun(const engine::RenderFrame& frame, const MeshRun& run) {
   if (!run.gpu || run.count == 0) return;
+  UseMeshProgram(frame, run.texture ? *texturedMesh : *plainMesh);
   const GlMeshCache::SubMesh& sub = run.gpu->subMeshes[static_cast<size_t>(run.subMesh)];
   if (run.gpu->vertexArray != boundArray) {
     glBindVertexArray(run.gpu->vertexArray);
     boundArray = run.gpu->vertexArray;
   }
   PointInstances(instanceBuffer, run.first);
-  glUniform1f(mesh.lit, run.lit ? 1.0f : 0.0f);
-  BindTexture(run.texture);
+  glUniform1f(currentMesh->lit, run.lit ? 1.0f : 0.0f);
+  if (run.texture) BindTexture(run.texture);
   // A mirroring scale turns the winding round.
   glFrontFace(run.mirrored ? GL_CW : GL_CCW);
   glDrawElementsInstanced(GL_TRIANGLES, sub.count, GL_UNSIGNED_INT,
@@ -369,9 +394,8 @@ void GlRenderer::State::DrawOpaque(const engine::RenderFrame& frame) {
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  UseMeshProgram(frame);
   boundTexture = 0;  // preparing the runs may have uploaded textures
-  for (const auto& run : opaqueRuns) DrawRun(run);
+  for (const auto& run : opaqueRuns) DrawRun(frame, run);
 }
 
 float GlRenderer::State::SpritePixels(const engine::SpriteDraw& sprite) const {
@@ -437,18 +461,19 @@ void GlRenderer::State::DrawTransparent(const engine::RenderFrame& frame) {
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  enum class Program { None, Mesh, Quad } current = Program::None;
+  bool quadProgramInUse = false;
   std::vector<QuadBatch> batches;
   size_t spriteIndex = 0;
   size_t meshIndex = 0;
   auto flushSprites = [&] {
     if (batches.empty()) return;
-    if (current != Program::Quad) {
+    if (!quadProgramInUse) {
       quadProgram->Use();
       glUniformMatrix4fv(quad.matrix, 1, GL_FALSE, glm::value_ptr(viewProjection));
       glUniform1i(quad.texture, 0);
       glDisable(GL_CULL_FACE);
-      current = Program::Quad;
+      quadProgramInUse = true;
+      currentMesh = nullptr;
     }
     DrawBatches(batches);
     batches.clear();
@@ -460,11 +485,8 @@ void GlRenderer::State::DrawTransparent(const engine::RenderFrame& frame) {
       continue;
     }
     flushSprites();
-    if (current != Program::Mesh) {
-      UseMeshProgram(frame);
-      current = Program::Mesh;
-    }
-    DrawRun(blendedRuns[meshIndex++]);
+    quadProgramInUse = false;
+    DrawRun(frame, blendedRuns[meshIndex++]);
   }
   flushSprites();
   glDepthMask(GL_TRUE);
@@ -561,6 +583,7 @@ void GlRenderer::State::DrawOverlay(const engine::RenderFrame& frame) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   quadProgram->Use();
+  currentMesh = nullptr;
   glm::mat4 pixels = glm::ortho(0.0f, static_cast<float>(size.x), 0.0f, static_cast<float>(size.y));
   glUniformMatrix4fv(quad.matrix, 1, GL_FALSE, glm::value_ptr(pixels));
   glUniform1i(quad.texture, 0);
@@ -589,7 +612,7 @@ GlRenderer::GlRenderer(SdlWindow& window) : state(std::make_unique<State>(window
 
 GlRenderer::~GlRenderer() {
   if (state->instanceBuffer) glDeleteBuffers(1, &state->instanceBuffer);
-  if (state->meshProgram) IMG_Quit();
+  if (state->quads) IMG_Quit();
 }
 
 bool GlRenderer::IsReady() const {
