@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "engine/log.h"
+#include "engine/render/frame_damage.h"
 #include "platform/sdl/gl_mesh_cache.h"
 #include "platform/sdl/gl_program.h"
 #include "platform/sdl/gl_shaders.h"
@@ -167,6 +168,16 @@ struct GlRenderer::State {
 
   engine::RenderFrame last;
   bool hasLast = false;
+  // The picture is kept in an offscreen canvas, so a frame redraws only the box of pixels
+  // that changed and copies the canvas to the window.
+  GLuint canvas = 0;
+  GLuint canvasColor = 0;
+  GLuint canvasDepth = 0;
+  glm::ivec2 canvasSize{0};
+  engine::FrameBoxes lastBoxes;
+  engine::FrameBoxes boxes;
+  // The box this frame redraws; none: the whole screen.
+  std::optional<engine::PixelBox> redraw;
   uint64_t drawn = 0;
   uint64_t frameCounter = 0;
 
@@ -193,6 +204,12 @@ struct GlRenderer::State {
   glm::ivec2 size{0};
 
   bool Start();
+  bool PrepareCanvas();
+  void ReleaseCanvas();
+  void ShowCanvas();
+  bool InRedraw(const engine::PixelBox& box) const { return !redraw || box.Overlaps(*redraw); }
+  void ApplyScissor(const std::optional<engine::Rect>& clip);
+  engine::PixelBox TextBox(const engine::OverlayText& item);
   void Draw(const engine::RenderFrame& frame);
   void DrawOpaque(const engine::RenderFrame& frame);
   void DrawTransparent(const engine::RenderFrame& frame);
@@ -206,6 +223,9 @@ struct GlRenderer::State {
   float SpritePixels(const engine::SpriteDraw& sprite) const;
   const TextRasterizer::Layout& LayOut(const engine::OverlayText& item);
   const GlTexture* LineTexture(const engine::OverlayText& item, const std::string& line);
+  // Calls place(texture, corners) for each line of the text where it is drawn.
+  template <class Place>
+  void PlaceText(const engine::OverlayText& item, Place&& place);
   void AddText(const engine::OverlayText& item, const std::optional<engine::Rect>& clip,
                std::vector<QuadVertex>& vertices, std::vector<QuadBatch>& batches);
   void EndFrame();
@@ -262,13 +282,85 @@ void GlRenderer::State::BindTexture(GLuint id) {
   boundTexture = id;
 }
 
+void GlRenderer::State::ReleaseCanvas() {
+  if (canvas) glDeleteFramebuffers(1, &canvas);
+  if (canvasColor) glDeleteRenderbuffers(1, &canvasColor);
+  if (canvasDepth) glDeleteRenderbuffers(1, &canvasDepth);
+  canvas = canvasColor = canvasDepth = 0;
+  canvasSize = glm::ivec2(0);
+}
+
+// Binds the canvas for drawing, (re)made at the window's size; false when the driver
+// cannot make one (then frames are drawn whole, straight into the window).
+bool GlRenderer::State::PrepareCanvas() {
+  glm::ivec2 want = window.DrawableSize();
+  if (want.x <= 0 || want.y <= 0) return false;
+  if (canvas && canvasSize == want) {
+    glBindFramebuffer(GL_FRAMEBUFFER, canvas);
+    return true;
+  }
+  ReleaseCanvas();
+  glGenFramebuffers(1, &canvas);
+  glGenRenderbuffers(1, &canvasColor);
+  glGenRenderbuffers(1, &canvasDepth);
+  glBindRenderbuffer(GL_RENDERBUFFER, canvasColor);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, want.x, want.y);
+  glBindRenderbuffer(GL_RENDERBUFFER, canvasDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, want.x, want.y);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, canvas);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, canvasColor);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, canvasDepth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ReleaseCanvas();
+    engine::Log::Warning("[Render] no offscreen canvas: every frame is drawn whole");
+    return false;
+  }
+  canvasSize = want;
+  return true;
+}
+
+// Copies the canvas into the window's back buffer (whose old contents are undefined).
+void GlRenderer::State::ShowCanvas() {
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, canvas);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, canvasSize.x, canvasSize.y, 0, 0, canvasSize.x, canvasSize.y,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// Scissors to the overlay item's clip (if any) within the box this frame redraws.
+void GlRenderer::State::ApplyScissor(const std::optional<engine::Rect>& clip) {
+  if (!clip && !redraw) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  GLint x0 = 0, y0 = 0, x1 = size.x, y1 = size.y;
+  if (clip) {
+    x0 = static_cast<GLint>(std::floor(clip->x));
+    y0 = static_cast<GLint>(std::floor(clip->y));
+    x1 = x0 + static_cast<GLint>(std::ceil(clip->width));
+    y1 = y0 + static_cast<GLint>(std::ceil(clip->height));
+  }
+  if (redraw) {
+    x0 = std::max(x0, static_cast<GLint>(redraw->x0));
+    y0 = std::max(y0, static_cast<GLint>(redraw->y0));
+    x1 = std::min(x1, static_cast<GLint>(redraw->x1));
+    y1 = std::min(y1, static_cast<GLint>(redraw->y1));
+  }
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+
 void GlRenderer::State::Draw(const engine::RenderFrame& frame) {
   size = window.DrawableSize();
   boundArray = 0;
   boundTexture = 0;
   currentMesh = nullptr;
   glViewport(0, 0, size.x, size.y);
-  glDisable(GL_SCISSOR_TEST);
+  ApplyScissor(std::nullopt);
   glDepthMask(GL_TRUE);
   glActiveTexture(GL_TEXTURE0);
   engine::Color clear = engine::Color::Black();
@@ -336,9 +428,10 @@ void GlRenderer::State::PrepareMeshes(const engine::RenderFrame& frame) {
   // gathered into instanced runs.
   std::vector<std::pair<MeshRun, const engine::MeshDraw*>> opaque;
   opaque.reserve(frame.opaque.size());
-  for (const auto& draw : frame.opaque) {
+  for (size_t i = 0; i < frame.opaque.size(); ++i) {
+    if (i < boxes.opaque.size() && !InRedraw(boxes.opaque[i])) continue;
     MeshRun run;
-    if (MakeRun(draw, run)) opaque.emplace_back(run, &draw);
+    if (MakeRun(frame.opaque[i], run)) opaque.emplace_back(run, &frame.opaque[i]);
   }
   auto key = [](const MeshRun& r) {
     return std::make_tuple(r.gpu->vertexArray, r.subMesh, r.texture, r.lit, r.mirrored);
@@ -355,11 +448,12 @@ void GlRenderer::State::PrepareMeshes(const engine::RenderFrame& frame) {
     }
     instances.push_back(instanceOf(*draw));
   }
-  for (const auto& item : frame.transparent) {
-    const engine::MeshDraw* draw = item.Mesh();
+  for (size_t i = 0; i < frame.transparent.size(); ++i) {
+    const engine::MeshDraw* draw = frame.transparent[i].Mesh();
     if (!draw) continue;
     MeshRun run;
-    if (MakeRun(*draw, run)) {
+    const bool seen = i >= boxes.transparent.size() || InRedraw(boxes.transparent[i]);
+    if (seen && MakeRun(*draw, run)) {
       run.first = instances.size();
       run.count = 1;
       instances.push_back(instanceOf(*draw));
@@ -416,20 +510,12 @@ float GlRenderer::State::SpritePixels(const engine::SpriteDraw& sprite) const {
 
 void GlRenderer::State::DrawBatches(const std::vector<QuadBatch>& batches) {
   for (const auto& batch : batches) {
-    if (batch.clip) {
-      const engine::Rect& r = *batch.clip;
-      if (r.width <= 0.0f || r.height <= 0.0f) continue;
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(static_cast<GLint>(std::floor(r.x)), static_cast<GLint>(std::floor(r.y)),
-                static_cast<GLsizei>(std::ceil(r.width)),
-                static_cast<GLsizei>(std::ceil(r.height)));
-    } else {
-      glDisable(GL_SCISSOR_TEST);
-    }
+    if (batch.clip && (batch.clip->width <= 0.0f || batch.clip->height <= 0.0f)) continue;
+    ApplyScissor(batch.clip);
     BindTexture(batch.texture);
     quads->Draw(batch.first, batch.count);
   }
-  glDisable(GL_SCISSOR_TEST);
+  ApplyScissor(std::nullopt);
   boundArray = 0;
 }
 
@@ -439,9 +525,12 @@ void GlRenderer::State::DrawTransparent(const engine::RenderFrame& frame) {
   // neighbouring sprites of one texture drawn together.
   std::vector<QuadVertex> vertices;
   std::vector<GLuint> spriteTextures;
-  for (const auto& item : frame.transparent) {
-    const engine::SpriteDraw* s = item.Sprite();
-    if (!s) continue;
+  auto seen = [&](size_t i) {
+    return i >= boxes.transparent.size() || InRedraw(boxes.transparent[i]);
+  };
+  for (size_t i = 0; i < frame.transparent.size(); ++i) {
+    const engine::SpriteDraw* s = frame.transparent[i].Sprite();
+    if (!s || !seen(i)) continue;
     glm::vec2 lo = -s->pivot * s->size;
     glm::vec2 hi = lo + s->size;
     glm::vec3 corners[4];
@@ -478,8 +567,9 @@ void GlRenderer::State::DrawTransparent(const engine::RenderFrame& frame) {
     DrawBatches(batches);
     batches.clear();
   };
-  for (const auto& item : frame.transparent) {
-    if (item.Sprite()) {
+  for (size_t i = 0; i < frame.transparent.size(); ++i) {
+    if (frame.transparent[i].Sprite()) {
+      if (!seen(i)) continue;
       AddToBatches(batches, spriteTextures[spriteIndex], spriteIndex, std::nullopt);
       ++spriteIndex;
       continue;
@@ -518,10 +608,8 @@ const GlTexture* GlRenderer::State::LineTexture(const engine::OverlayText& item,
   return it->second.texture.IsValid() ? &it->second.texture : nullptr;
 }
 
-void GlRenderer::State::AddText(const engine::OverlayText& item,
-                                const std::optional<engine::Rect>& clip,
-                                std::vector<QuadVertex>& vertices,
-                                std::vector<QuadBatch>& batches) {
+template <class Place>
+void GlRenderer::State::PlaceText(const engine::OverlayText& item, Place&& place) {
   if (item.text.empty() || item.size <= 0.0f || !text.IsReady()) return;
   const TextRasterizer::Layout& layout = LayOut(item);
   const engine::Rect& r = item.rect;
@@ -532,7 +620,6 @@ void GlRenderer::State::AddText(const engine::OverlayText& item,
   } else if (item.verticalAlign == engine::TextVerticalAlign::Bottom) {
     top = r.y + blockHeight;
   }
-  glm::vec4 color = Premultiplied(item.color);
   for (size_t i = 0; i < layout.lines.size(); ++i) {
     const GlTexture* texture = LineTexture(item, layout.lines[i]);
     if (!texture) continue;
@@ -545,16 +632,36 @@ void GlRenderer::State::AddText(const engine::OverlayText& item,
     float lineTop = std::round(top - static_cast<float>(i) * layout.lineHeight);
     const glm::vec3 corners[4] = {
         {x, lineTop - s.y, 0}, {x + s.x, lineTop - s.y, 0}, {x + s.x, lineTop, 0}, {x, lineTop, 0}};
-    AddToBatches(batches, texture->Id(), vertices.size() / 4, clip);
-    AddQuad(vertices, corners, {0, 0, 1, 1}, color);
+    place(*texture, corners);
   }
+}
+
+engine::PixelBox GlRenderer::State::TextBox(const engine::OverlayText& item) {
+  engine::PixelBox box;
+  PlaceText(item, [&](const GlTexture&, const glm::vec3(&c)[4]) {
+    box = box.Union({c[0].x, c[0].y, c[2].x, c[2].y});
+  });
+  return box;
+}
+
+void GlRenderer::State::AddText(const engine::OverlayText& item,
+                                const std::optional<engine::Rect>& clip,
+                                std::vector<QuadVertex>& vertices,
+                                std::vector<QuadBatch>& batches) {
+  glm::vec4 color = Premultiplied(item.color);
+  PlaceText(item, [&](const GlTexture& texture, const glm::vec3(&corners)[4]) {
+    AddToBatches(batches, texture.Id(), vertices.size() / 4, clip);
+    AddQuad(vertices, corners, {0, 0, 1, 1}, color);
+  });
 }
 
 void GlRenderer::State::DrawOverlay(const engine::RenderFrame& frame) {
   if (frame.overlay.empty()) return;
   std::vector<QuadVertex> vertices;
   std::vector<QuadBatch> batches;
-  for (const auto& item : frame.overlay) {
+  for (size_t i = 0; i < frame.overlay.size(); ++i) {
+    const engine::OverlayItem& item = frame.overlay[i];
+    if (i < boxes.overlay.size() && !InRedraw(boxes.overlay[i])) continue;
     if (const auto* q = item.Quad()) {
       const engine::Rect& r = q->rect;
       glm::vec2 uvSpan =
@@ -612,6 +719,7 @@ GlRenderer::GlRenderer(SdlWindow& window) : state(std::make_unique<State>(window
 
 GlRenderer::~GlRenderer() {
   if (state->instanceBuffer) glDeleteBuffers(1, &state->instanceBuffer);
+  state->ReleaseCanvas();
   if (state->quads) IMG_Quit();
 }
 
@@ -621,26 +729,51 @@ bool GlRenderer::IsReady() const {
 
 void GlRenderer::Render(const engine::RenderFrame& frame) {
   if (!IsReady()) return;
-  bool exposed = state->window.TakeExposed();
-  if (state->hasLast && !exposed && frame == state->last) return;
-  state->Draw(frame);
-  state->CheckErrors();
-  state->window.Present();
-  state->last = frame;
-  state->hasLast = true;
-  ++state->drawn;
-  state->EndFrame();
+  State& s = *state;
+  const bool exposed = s.window.TakeExposed();
+  if (s.hasLast && !exposed && frame == s.last) return;
+  engine::ComputeFrameBoxes(
+      frame, [&](const engine::OverlayText& t) { return s.TextBox(t); }, s.boxes);
+  const bool kept = s.canvas && s.hasLast && s.canvasSize == s.window.DrawableSize() &&
+                    frame.size == s.canvasSize;
+  const bool canvasReady = s.PrepareCanvas();
+  s.redraw.reset();
+  bool draw = true;
+  if (canvasReady && kept) {
+    engine::PixelBox damage = engine::FrameDamage(s.last, s.lastBoxes, frame, s.boxes);
+    const engine::PixelBox screen{0, 0, static_cast<float>(s.canvasSize.x),
+                                  static_cast<float>(s.canvasSize.y)};
+    draw = !damage.Empty();
+    if (draw && !(damage == screen)) s.redraw = damage;
+  }
+  if (draw) s.Draw(frame);
+  s.redraw.reset();
+  s.last = frame;
+  s.hasLast = true;
+  std::swap(s.lastBoxes, s.boxes);
+  // A change no pixel shows needs nothing on screen, unless the window lost its picture.
+  if (!draw && !exposed) return;
+  if (canvasReady) s.ShowCanvas();
+  s.CheckErrors();
+  s.window.Present();
+  ++s.drawn;
+  s.EndFrame();
 }
 
 std::vector<uint8_t> GlRenderer::ReadPixels() {
   std::vector<uint8_t> pixels;
   if (!IsReady() || !state->hasLast) return pixels;
-  state->Draw(state->last);
-  glm::ivec2 size = state->size;
+  // The canvas holds the last frame; without one, the frame is drawn again.
+  const bool canvasReady =
+      state->canvas && state->canvasSize == state->window.DrawableSize() && state->PrepareCanvas();
+  if (!canvasReady) state->Draw(state->last);
+  glm::ivec2 size = canvasReady ? state->canvasSize : state->size;
   pixels.resize(static_cast<size_t>(size.x) * size.y * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
+  glReadBuffer(canvasReady ? GL_COLOR_ATTACHMENT0 : GL_BACK);
   glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  if (canvasReady) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  state->size = size;
   for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
   return pixels;
 }
