@@ -1,9 +1,10 @@
 // Drawing the game's own screens through OpenGL at 1280x720: a second of the title
 // screen's animation and of the Game scene at rest, built as the game builds them, then
 // drawn and presented in turn (each frame differs from the one before, so each is drawn).
-// "cpu_ms" is the processor time of the whole process per frame (the software renderer's
-// threads included), the figure that decides how much of a machine the window costs.
-// Needs a display (run under xvfb-run); skipped without one.
+// "damaged" is the share of the screen a frame changes (texts left out), which is all
+// the renderer draws again; "cpu_ms" is the processor time of the whole process per frame (the
+// software renderer's threads included), the figure that decides how much of a machine the window
+// costs. Needs a display (run under xvfb-run); skipped without one.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/particles/particle_system.h"
+#include "engine/render/frame_damage.h"
 #include "engine/render/render_system.h"
 #include "engine/settings.h"
 #include "engine/tween.h"
@@ -80,6 +82,18 @@ struct RecordedScreen {
   std::vector<engine::RenderFrame> frames;
 };
 
+double DamagedShare(const std::vector<engine::RenderFrame>& frames) {
+  std::vector<engine::FrameBoxes> boxes(frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) engine::ComputeFrameBoxes(frames[i], {}, boxes[i]);
+  std::vector<engine::PixelBox> damage;
+  double share = 0.0;
+  for (size_t i = 1; i < frames.size(); ++i) {
+    engine::FrameDamage(frames[i - 1], boxes[i - 1], frames[i], boxes[i], damage);
+    for (const auto& box : damage) share += box.Area() / static_cast<double>(SIZE.x * SIZE.y);
+  }
+  return share / static_cast<double>(frames.size() - 1);
+}
+
 void DrawScreen(benchmark::State& state, const std::string& scene) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no display: run under xvfb-run");
@@ -107,6 +121,7 @@ void DrawScreen(benchmark::State& state, const std::string& scene) {
   const double frames = static_cast<double>(state.iterations());
   state.counters["cpu_ms"] = (ProcessSeconds() - cpuBefore) * 1000.0 / frames;
   state.counters["drawn"] = static_cast<double>(renderer.FramesDrawn() - drawnBefore) / frames;
+  state.counters["damaged"] = DamagedShare(screen.frames);
   state.counters["meshes"] = static_cast<double>(screen.frames[0].opaque.size());
   state.counters["blended"] = static_cast<double>(screen.frames[0].transparent.size());
   state.counters["overlay"] = static_cast<double>(screen.frames[0].overlay.size());

@@ -67,17 +67,60 @@ PixelBox QuadBox(const OverlayQuad& q) {
   return box;
 }
 
+// Adds a changed box, grown and kept on the screen.
+void AddBox(PixelBox box, const PixelBox& screen, std::vector<PixelBox>& out) {
+  if (box.Empty()) return;
+  box = {std::floor(box.x0) - GROW, std::floor(box.y0) - GROW, std::ceil(box.x1) + GROW,
+         std::ceil(box.y1) + GROW};
+  box = box.Intersect(screen);
+  if (!box.Empty()) out.push_back(box);
+}
+
 template <class T>
 void AddChanges(const std::vector<T>& before, const std::vector<PixelBox>& beforeBoxes,
                 const std::vector<T>& after, const std::vector<PixelBox>& afterBoxes,
-                PixelBox& damage) {
+                const PixelBox& screen, std::vector<PixelBox>& out) {
   const size_t n = std::max(before.size(), after.size());
   for (size_t i = 0; i < n; ++i) {
     const bool inBefore = i < before.size() && i < beforeBoxes.size();
     const bool inAfter = i < after.size() && i < afterBoxes.size();
     if (inBefore && inAfter && before[i] == after[i]) continue;
-    if (inBefore) damage = damage.Union(beforeBoxes[i]);
-    if (inAfter) damage = damage.Union(afterBoxes[i]);
+    if (inBefore) AddBox(beforeBoxes[i], screen, out);
+    if (inAfter) AddBox(afterBoxes[i], screen, out);
+  }
+}
+
+// Joins overlapping boxes, then the pair whose union adds the least area, until at most
+// MAX_DAMAGE_BOXES remain.
+void JoinBoxes(std::vector<PixelBox>& boxes) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < boxes.size() && !joined; ++i) {
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        if (!boxes[i].Overlaps(boxes[j])) continue;
+        boxes[i] = boxes[i].Union(boxes[j]);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+        joined = true;
+        break;
+      }
+    }
+  }
+  while (boxes.size() > MAX_DAMAGE_BOXES) {
+    size_t bestI = 0, bestJ = 1;
+    float bestGrowth = INFINITY;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        float growth = boxes[i].Union(boxes[j]).Area() - boxes[i].Area() - boxes[j].Area();
+        if (growth < bestGrowth) {
+          bestGrowth = growth;
+          bestI = i;
+          bestJ = j;
+        }
+      }
+    }
+    boxes[bestI] = boxes[bestI].Union(boxes[bestJ]);
+    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(bestJ));
+    JoinBoxes(boxes);  // the joined box may now overlap others
   }
 }
 
@@ -124,22 +167,20 @@ void ComputeFrameBoxes(const RenderFrame& frame, const TextBoxFunction& textBox,
   }
 }
 
-PixelBox FrameDamage(const RenderFrame& before, const FrameBoxes& beforeBoxes,
-                     const RenderFrame& after, const FrameBoxes& afterBoxes) {
+void FrameDamage(const RenderFrame& before, const FrameBoxes& beforeBoxes, const RenderFrame& after,
+                 const FrameBoxes& afterBoxes, std::vector<PixelBox>& out) {
+  out.clear();
   const PixelBox screen = Screen(after.size);
   if (before.size != after.size || before.hasCamera != after.hasCamera ||
       !(before.camera == after.camera) || !(before.light == after.light)) {
-    return screen;
+    if (!screen.Empty()) out.push_back(screen);
+    return;
   }
-  PixelBox damage;
-  AddChanges(before.opaque, beforeBoxes.opaque, after.opaque, afterBoxes.opaque, damage);
+  AddChanges(before.opaque, beforeBoxes.opaque, after.opaque, afterBoxes.opaque, screen, out);
   AddChanges(before.transparent, beforeBoxes.transparent, after.transparent, afterBoxes.transparent,
-             damage);
-  AddChanges(before.overlay, beforeBoxes.overlay, after.overlay, afterBoxes.overlay, damage);
-  if (damage.Empty()) return {};
-  damage = {std::floor(damage.x0) - GROW, std::floor(damage.y0) - GROW, std::ceil(damage.x1) + GROW,
-            std::ceil(damage.y1) + GROW};
-  return damage.Intersect(screen);
+             screen, out);
+  AddChanges(before.overlay, beforeBoxes.overlay, after.overlay, afterBoxes.overlay, screen, out);
+  JoinBoxes(out);
 }
 
 }  // namespace engine

@@ -42,10 +42,14 @@ using TextBoxFunction = std::function<PixelBox(const OverlayText&)>;
 
 void ComputeFrameBoxes(const RenderFrame& frame, const TextBoxFunction& textBox, FrameBoxes& out);
 
-// The box to redraw to turn `before` (with its boxes) into `after`: empty when nothing
-// changed, the whole screen when the picture as a whole changed. Grown by a pixel on each
-// side (filtering reaches a little past a draw's edge) and kept on the screen.
-PixelBox FrameDamage(const RenderFrame& before, const FrameBoxes& beforeBoxes,
-                     const RenderFrame& after, const FrameBoxes& afterBoxes);
+// The boxes to redraw to turn `before` (with its boxes) into `after`: none when nothing
+// changed, the whole screen when the picture as a whole changed. Each changed draw's box
+// is grown by a pixel on each side (filtering reaches a little past a draw's edge) and
+// kept on the screen; boxes that overlap are joined, and the closest ones are joined
+// until at most MAX_DAMAGE_BOXES remain, so things changing far apart (two characters at
+// either side of the screen) do not redraw everything between them.
+inline constexpr size_t MAX_DAMAGE_BOXES = 4;
+void FrameDamage(const RenderFrame& before, const FrameBoxes& beforeBoxes, const RenderFrame& after,
+                 const FrameBoxes& afterBoxes, std::vector<PixelBox>& out);
 
 }  // namespace engine

@@ -168,15 +168,21 @@ struct GlRenderer::State {
 
   engine::RenderFrame last;
   bool hasLast = false;
-  // The picture is kept in an offscreen canvas, so a frame redraws only the box of pixels
-  // that changed and copies the canvas to the window.
+  // The last picture is kept, so a frame redraws only the boxes of pixels that changed:
+  // in the window's back buffer where presenting copies it out and leaves it as it was
+  // (software renderers, where copying a whole picture costs as much as drawing one),
+  // else in an offscreen canvas copied into the window for each frame.
+  bool backBufferKept = false;
+  glm::ivec2 backBufferSize{0};
   GLuint canvas = 0;
   GLuint canvasColor = 0;
   GLuint canvasDepth = 0;
   glm::ivec2 canvasSize{0};
   engine::FrameBoxes lastBoxes;
   engine::FrameBoxes boxes;
-  // The box this frame redraws; none: the whole screen.
+  // The parts of the screen this frame changes, and the one being redrawn (none: the
+  // whole screen).
+  std::vector<engine::PixelBox> damage;
   std::optional<engine::PixelBox> redraw;
   uint64_t drawn = 0;
   uint64_t frameCounter = 0;
@@ -204,6 +210,7 @@ struct GlRenderer::State {
   glm::ivec2 size{0};
 
   bool Start();
+  bool BackBufferSurvivesPresent();
   bool PrepareCanvas();
   void ReleaseCanvas();
   void ShowCanvas();
@@ -272,6 +279,10 @@ bool GlRenderer::State::Start() {
   textures.emplace();
   quads.emplace();
   glGenBuffers(1, &instanceBuffer);
+  const std::string name = renderer ? renderer : "";
+  if (name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos) {
+    backBufferKept = BackBufferSurvivesPresent();
+  }
   IMG_Init(IMG_INIT_PNG);
   return true;
 }
@@ -280,6 +291,25 @@ void GlRenderer::State::BindTexture(GLuint id) {
   if (id == boundTexture) return;
   glBindTexture(GL_TEXTURE_2D, id);
   boundTexture = id;
+}
+
+// Presents two near-black pictures (nothing shows) and checks that the back buffer still
+// holds each one afterwards.
+bool GlRenderer::State::BackBufferSurvivesPresent() {
+  const glm::ivec2 at = window.DrawableSize() / 2;
+  for (int shade : {1, 2}) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, static_cast<float>(shade) / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    window.Present();
+    uint8_t pixel[4] = {0, 0, 0, 0};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(at.x, at.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    if (pixel[0] != 0 || pixel[1] != 0 || pixel[2] != shade) return false;
+  }
+  return true;
 }
 
 void GlRenderer::State::ReleaseCanvas() {
@@ -734,25 +764,36 @@ void GlRenderer::Render(const engine::RenderFrame& frame) {
   if (s.hasLast && !exposed && frame == s.last) return;
   engine::ComputeFrameBoxes(
       frame, [&](const engine::OverlayText& t) { return s.TextBox(t); }, s.boxes);
-  const bool kept = s.canvas && s.hasLast && s.canvasSize == s.window.DrawableSize() &&
-                    frame.size == s.canvasSize;
-  const bool canvasReady = s.PrepareCanvas();
-  s.redraw.reset();
-  bool draw = true;
-  if (canvasReady && kept) {
-    engine::PixelBox damage = engine::FrameDamage(s.last, s.lastBoxes, frame, s.boxes);
-    const engine::PixelBox screen{0, 0, static_cast<float>(s.canvasSize.x),
-                                  static_cast<float>(s.canvasSize.y)};
-    draw = !damage.Empty();
-    if (draw && !(damage == screen)) s.redraw = damage;
+  const glm::ivec2 drawable = s.window.DrawableSize();
+  const bool canvasReady = !s.backBufferKept && s.PrepareCanvas();
+  const glm::ivec2 keptSize = s.backBufferKept ? s.backBufferSize : s.canvasSize;
+  const bool kept = (s.backBufferKept || canvasReady) && s.hasLast && keptSize == drawable &&
+                    frame.size == drawable;
+  // Drawn whole, or only in the boxes it changes (none when the change shows nowhere).
+  bool whole = true;
+  s.damage.clear();
+  if (kept) {
+    engine::FrameDamage(s.last, s.lastBoxes, frame, s.boxes, s.damage);
+    const engine::PixelBox screen{0, 0, static_cast<float>(drawable.x),
+                                  static_cast<float>(drawable.y)};
+    whole = s.damage.size() == 1 && s.damage[0] == screen;
   }
-  if (draw) s.Draw(frame);
-  s.redraw.reset();
+  const bool changed = whole || !s.damage.empty();
+  if (whole) s.backBufferSize = drawable;
+  if (whole) {
+    s.Draw(frame);
+  } else {
+    for (const engine::PixelBox& box : s.damage) {
+      s.redraw = box;
+      s.Draw(frame);
+    }
+    s.redraw.reset();
+  }
   s.last = frame;
   s.hasLast = true;
   std::swap(s.lastBoxes, s.boxes);
   // A change no pixel shows needs nothing on screen, unless the window lost its picture.
-  if (!draw && !exposed) return;
+  if (!changed && !exposed) return;
   if (canvasReady) s.ShowCanvas();
   s.CheckErrors();
   s.window.Present();
@@ -764,9 +805,17 @@ std::vector<uint8_t> GlRenderer::ReadPixels() {
   std::vector<uint8_t> pixels;
   if (!IsReady() || !state->hasLast) return pixels;
   // The canvas holds the last frame; without one, the frame is drawn again.
-  const bool canvasReady =
-      state->canvas && state->canvasSize == state->window.DrawableSize() && state->PrepareCanvas();
-  if (!canvasReady) state->Draw(state->last);
+  const bool canvasReady = !state->backBufferKept && state->canvas &&
+                           state->canvasSize == state->window.DrawableSize() &&
+                           state->PrepareCanvas();
+  // A kept back buffer holds it too.
+  const bool backBufferReady =
+      state->backBufferKept && state->backBufferSize == state->window.DrawableSize();
+  if (!canvasReady && !backBufferReady) state->Draw(state->last);
+  if (backBufferReady) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    state->size = state->backBufferSize;
+  }
   glm::ivec2 size = canvasReady ? state->canvasSize : state->size;
   pixels.resize(static_cast<size_t>(size.x) * size.y * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
