@@ -26,6 +26,10 @@ namespace {
 
 constexpr float MESH_TEXTURE_PIXELS = 512.0f;  // SVG size step for textures on meshes
 constexpr uint64_t KEEP_TEXT_FRAMES = 600;
+// Round meshes smaller than this on screen (longer side, pixels) are drawn from their
+// coarser cut: the difference stays under a pixel, and limbs cost a quarter of the
+// triangles.
+constexpr float COARSE_BELOW_PIXELS = 40.0f;
 constexpr uint64_t SWEEP_EVERY = 120;
 
 glm::vec4 Premultiplied(const engine::Color& c) {
@@ -223,7 +227,7 @@ struct GlRenderer::State {
   void DrawOverlay(const engine::RenderFrame& frame);
   void UseMeshProgram(const engine::RenderFrame& frame, const MeshShading& shading);
   void PrepareMeshes(const engine::RenderFrame& frame);
-  bool MakeRun(const engine::MeshDraw& draw, MeshRun& run);
+  bool MakeRun(const engine::MeshDraw& draw, const engine::PixelBox* box, MeshRun& run);
   void DrawRun(const engine::RenderFrame& frame, const MeshRun& run);
   void BindTexture(GLuint id);
   void DrawBatches(const std::vector<QuadBatch>& batches);
@@ -427,9 +431,14 @@ void GlRenderer::State::UseMeshProgram(const engine::RenderFrame& frame,
   glCullFace(GL_BACK);
 }
 
-bool GlRenderer::State::MakeRun(const engine::MeshDraw& draw, MeshRun& run) {
+bool GlRenderer::State::MakeRun(const engine::MeshDraw& draw, const engine::PixelBox* box,
+                                MeshRun& run) {
   if (!draw.mesh || !draw.material) return false;
-  const GlMeshCache::GpuMesh& gpu = meshes->Get(draw.mesh);
+  std::shared_ptr<const engine::Mesh> mesh = draw.mesh;
+  if (box && std::max(box->x1 - box->x0, box->y1 - box->y0) < COARSE_BELOW_PIXELS) {
+    if (auto coarse = engine::Mesh::CoarseOf(*mesh)) mesh = std::move(coarse);
+  }
+  const GlMeshCache::GpuMesh& gpu = meshes->Get(mesh);
   if (draw.subMesh < 0 || static_cast<size_t>(draw.subMesh) >= gpu.subMeshes.size()) return false;
   if (gpu.subMeshes[static_cast<size_t>(draw.subMesh)].count == 0) return false;
   run.gpu = &gpu;
@@ -461,7 +470,8 @@ void GlRenderer::State::PrepareMeshes(const engine::RenderFrame& frame) {
   for (size_t i = 0; i < frame.opaque.size(); ++i) {
     if (i < boxes.opaque.size() && !InRedraw(boxes.opaque[i])) continue;
     MeshRun run;
-    if (MakeRun(frame.opaque[i], run)) opaque.emplace_back(run, &frame.opaque[i]);
+    const engine::PixelBox* box = i < boxes.opaque.size() ? &boxes.opaque[i] : nullptr;
+    if (MakeRun(frame.opaque[i], box, run)) opaque.emplace_back(run, &frame.opaque[i]);
   }
   auto key = [](const MeshRun& r) {
     return std::make_tuple(r.gpu->vertexArray, r.subMesh, r.texture, r.lit, r.mirrored);
@@ -482,8 +492,8 @@ void GlRenderer::State::PrepareMeshes(const engine::RenderFrame& frame) {
     const engine::MeshDraw* draw = frame.transparent[i].Mesh();
     if (!draw) continue;
     MeshRun run;
-    const bool seen = i >= boxes.transparent.size() || InRedraw(boxes.transparent[i]);
-    if (seen && MakeRun(*draw, run)) {
+    const engine::PixelBox* box = i < boxes.transparent.size() ? &boxes.transparent[i] : nullptr;
+    if ((!box || InRedraw(*box)) && MakeRun(*draw, box, run)) {
       run.first = instances.size();
       run.count = 1;
       instances.push_back(instanceOf(*draw));
@@ -811,7 +821,11 @@ std::vector<uint8_t> GlRenderer::ReadPixels() {
   // A kept back buffer holds it too.
   const bool backBufferReady =
       state->backBufferKept && state->backBufferSize == state->window.DrawableSize();
-  if (!canvasReady && !backBufferReady) state->Draw(state->last);
+  if (!canvasReady && !backBufferReady) {
+    std::swap(state->boxes, state->lastBoxes);  // the boxes the last frame was drawn with
+    state->Draw(state->last);
+    std::swap(state->boxes, state->lastBoxes);
+  }
   if (backBufferReady) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     state->size = state->backBufferSize;
