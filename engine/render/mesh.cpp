@@ -19,8 +19,14 @@ uint64_t NextMeshId() {
   return next++;
 }
 
-constexpr int SEGMENTS = 24;  // around the y axis of round meshes
-constexpr int RINGS = 16;     // from pole to pole of a sphere
+// How finely round meshes are cut: segments around the y axis, rings from pole to pole.
+struct Roundness {
+  int segments;
+  int rings;
+};
+constexpr Roundness FINE{24, 16};
+// For round meshes drawn small, where the finer cut cannot be told apart.
+constexpr Roundness COARSE{12, 8};
 
 void AddVertex(Mesh& mesh, const glm::vec3& p, const glm::vec3& n, const glm::vec2& uv) {
   mesh.positions.push_back(p);
@@ -133,11 +139,12 @@ struct ProfilePoint {
 };
 
 // Turns the profile about y; consecutive profile points are joined by a band of quads.
-void AddLathe(Mesh& mesh, const std::vector<ProfilePoint>& profile) {
+void AddLathe(Mesh& mesh, const std::vector<ProfilePoint>& profile, Roundness cut) {
+  const int segments = cut.segments;
   auto base = static_cast<uint32_t>(mesh.positions.size());
   for (const auto& p : profile) {
-    for (int s = 0; s <= SEGMENTS; ++s) {
-      float u = static_cast<float>(s) / SEGMENTS;
+    for (int s = 0; s <= segments; ++s) {
+      float u = static_cast<float>(s) / segments;
       float a = u * glm::two_pi<float>();
       glm::vec3 radial(std::cos(a), 0.0f, std::sin(a));
       glm::vec3 normal = radial * p.normalRadial + glm::vec3(0, p.normalY, 0);
@@ -145,9 +152,9 @@ void AddLathe(Mesh& mesh, const std::vector<ProfilePoint>& profile) {
     }
   }
   auto& tris = mesh.subMeshes[0];
-  const uint32_t row = SEGMENTS + 1;
+  const auto row = static_cast<uint32_t>(segments + 1);
   for (uint32_t r = 0; r + 1 < profile.size(); ++r) {
-    for (uint32_t s = 0; s < SEGMENTS; ++s) {
+    for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
       uint32_t a = base + r * row + s;
       uint32_t b = a + 1;
       uint32_t c = a + row + 1;
@@ -158,25 +165,26 @@ void AddLathe(Mesh& mesh, const std::vector<ProfilePoint>& profile) {
 }
 
 // A flat disc at height y facing up (+1) or down (-1).
-void AddDisc(Mesh& mesh, float y, float radius, float facing) {
+void AddDisc(Mesh& mesh, float y, float radius, float facing, Roundness cut) {
+  const int segments = cut.segments;
   auto center = static_cast<uint32_t>(mesh.positions.size());
   glm::vec3 n(0, facing, 0);
   AddVertex(mesh, {0, y, 0}, n, {0.5f, 0.5f});
-  for (int s = 0; s <= SEGMENTS; ++s) {
-    float a = static_cast<float>(s) / SEGMENTS * glm::two_pi<float>();
+  for (int s = 0; s <= segments; ++s) {
+    float a = static_cast<float>(s) / segments * glm::two_pi<float>();
     glm::vec2 c(std::cos(a), std::sin(a));
     AddVertex(mesh, {c.x * radius, y, c.y * radius}, n, c * 0.5f + 0.5f);
   }
   auto& tris = mesh.subMeshes[0];
-  for (uint32_t s = 0; s < SEGMENTS; ++s) {
+  for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
     tris.insert(tris.end(), {center, center + 1 + s, center + 2 + s});
   }
 }
 
 // Half of a sphere's profile: from the pole (-1 bottom, +1 top) to the equator.
 void AddHemisphereProfile(std::vector<ProfilePoint>& out, float radius, float centerY, float pole,
-                          float v0, float v1) {
-  const int steps = RINGS / 2;
+                          float v0, float v1, Roundness cut) {
+  const int steps = cut.rings / 2;
   for (int i = 0; i <= steps; ++i) {
     // Bottom: from the pole upwards; top: from the equator upwards.
     float t = static_cast<float>(i) / steps;
@@ -187,34 +195,34 @@ void AddHemisphereProfile(std::vector<ProfilePoint>& out, float radius, float ce
   }
 }
 
-std::shared_ptr<Mesh> MakeSphere() {
+std::shared_ptr<Mesh> MakeSphere(Roundness cut) {
   auto mesh = std::make_shared<Mesh>("Sphere");
   mesh->subMeshes.resize(1);
   std::vector<ProfilePoint> profile;
-  AddHemisphereProfile(profile, 0.5f, 0.0f, -1, 0.0f, 0.5f);
+  AddHemisphereProfile(profile, 0.5f, 0.0f, -1, 0.0f, 0.5f, cut);
   profile.pop_back();  // the equator is shared by both halves
-  AddHemisphereProfile(profile, 0.5f, 0.0f, 1, 0.5f, 1.0f);
-  AddLathe(*mesh, profile);
+  AddHemisphereProfile(profile, 0.5f, 0.0f, 1, 0.5f, 1.0f, cut);
+  AddLathe(*mesh, profile, cut);
   return mesh;
 }
 
-std::shared_ptr<Mesh> MakeCapsule() {
+std::shared_ptr<Mesh> MakeCapsule(Roundness cut) {
   auto mesh = std::make_shared<Mesh>("Capsule");
   mesh->subMeshes.resize(1);
   const float radius = 0.25f;
   std::vector<ProfilePoint> profile;
-  AddHemisphereProfile(profile, radius, -0.25f, -1, 0.0f, 0.25f);
-  AddHemisphereProfile(profile, radius, 0.25f, 1, 0.75f, 1.0f);
-  AddLathe(*mesh, profile);
+  AddHemisphereProfile(profile, radius, -0.25f, -1, 0.0f, 0.25f, cut);
+  AddHemisphereProfile(profile, radius, 0.25f, 1, 0.75f, 1.0f, cut);
+  AddLathe(*mesh, profile, cut);
   return mesh;
 }
 
-std::shared_ptr<Mesh> MakeCylinder() {
+std::shared_ptr<Mesh> MakeCylinder(Roundness cut) {
   auto mesh = std::make_shared<Mesh>("Cylinder");
   mesh->subMeshes.resize(1);
-  AddLathe(*mesh, {{0.5f, -0.5f, 1, 0, 0}, {0.5f, 0.5f, 1, 0, 1}});
-  AddDisc(*mesh, 0.5f, 0.5f, 1);
-  AddDisc(*mesh, -0.5f, 0.5f, -1);
+  AddLathe(*mesh, {{0.5f, -0.5f, 1, 0, 0}, {0.5f, 0.5f, 1, 0, 1}}, cut);
+  AddDisc(*mesh, 0.5f, 0.5f, 1, cut);
+  AddDisc(*mesh, -0.5f, 0.5f, -1, cut);
   return mesh;
 }
 
@@ -391,13 +399,23 @@ std::shared_ptr<const Mesh> Mesh::BuiltIn(std::string_view meshName) {
       {"Cube", FinishShared(MakeCube())},
       {"Quad", FinishShared(MakeQuad())},
       {"Plane", FinishShared(MakePlane())},
-      {"Sphere", FinishShared(MakeSphere())},
-      {"Cylinder", FinishShared(MakeCylinder())},
-      {"Capsule", FinishShared(MakeCapsule())},
+      {"Sphere", FinishShared(MakeSphere(FINE))},
+      {"Cylinder", FinishShared(MakeCylinder(FINE))},
+      {"Capsule", FinishShared(MakeCapsule(FINE))},
       {"RoundedCube", FinishShared(MakeRoundedCube())},
   };
   auto it = builtIns.find(meshName);
   return it == builtIns.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<const Mesh> Mesh::CoarseOf(const Mesh& mesh) {
+  static const std::map<const Mesh*, std::shared_ptr<const Mesh>> coarse = {
+      {BuiltIn("Sphere").get(), FinishShared(MakeSphere(COARSE))},
+      {BuiltIn("Cylinder").get(), FinishShared(MakeCylinder(COARSE))},
+      {BuiltIn("Capsule").get(), FinishShared(MakeCapsule(COARSE))},
+  };
+  auto it = coarse.find(&mesh);
+  return it == coarse.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<Mesh> Mesh::Parse(std::string_view json, const std::string& where) {

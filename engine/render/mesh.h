@@ -41,6 +41,10 @@ class Mesh {
 
   // Built-in mesh by name ("Cube", ...), else nullptr.
   static std::shared_ptr<const Mesh> BuiltIn(std::string_view name);
+  // The built-in round meshes (Sphere, Cylinder, Capsule) cut half as finely, for drawing
+  // them small (about 0.035 x their radius off round, under a pixel below 40 pixels
+  // across); nullptr for any other mesh.
+  static std::shared_ptr<const Mesh> CoarseOf(const Mesh& mesh);
   // A mesh data file, read once and shared. Missing or broken: an empty mesh, one line.
   static std::shared_ptr<const Mesh> Load(const std::string& assetPath);
   // Built-in name or asset path.

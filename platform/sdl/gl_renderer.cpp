@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "engine/log.h"
+#include "engine/render/frame_damage.h"
 #include "platform/sdl/gl_mesh_cache.h"
 #include "platform/sdl/gl_program.h"
 #include "platform/sdl/gl_shaders.h"
@@ -25,6 +26,10 @@ namespace {
 
 constexpr float MESH_TEXTURE_PIXELS = 512.0f;  // SVG size step for textures on meshes
 constexpr uint64_t KEEP_TEXT_FRAMES = 600;
+// Round meshes smaller than this on screen (longer side, pixels) are drawn from their
+// coarser cut: the difference stays under a pixel, and limbs cost a quarter of the
+// triangles.
+constexpr float COARSE_BELOW_PIXELS = 40.0f;
 constexpr uint64_t SWEEP_EVERY = 120;
 
 glm::vec4 Premultiplied(const engine::Color& c) {
@@ -135,11 +140,17 @@ struct GlRenderer::State {
 
   SdlWindow& window;
   bool openGlEs = false;
-  std::optional<GlProgram> meshProgram;
+  // A mesh program and where its uniforms are.
+  struct MeshShading {
+    GlProgram program;
+    GLint viewProjection = -1, texture = -1, lightDirection = -1, lightColor = -1, ambient = -1,
+          lit = -1;
+  };
+  // Meshes with a texture, and plain coloured ones (no texture read per pixel).
+  std::optional<MeshShading> texturedMesh;
+  std::optional<MeshShading> plainMesh;
+  const MeshShading* currentMesh = nullptr;
   std::optional<GlProgram> quadProgram;
-  struct {
-    GLint viewProjection, texture, lightDirection, lightColor, ambient, lit;
-  } mesh{};
   struct {
     GLint matrix, texture;
   } quad{};
@@ -161,6 +172,22 @@ struct GlRenderer::State {
 
   engine::RenderFrame last;
   bool hasLast = false;
+  // The last picture is kept, so a frame redraws only the boxes of pixels that changed:
+  // in the window's back buffer where presenting copies it out and leaves it as it was
+  // (software renderers, where copying a whole picture costs as much as drawing one),
+  // else in an offscreen canvas copied into the window for each frame.
+  bool backBufferKept = false;
+  glm::ivec2 backBufferSize{0};
+  GLuint canvas = 0;
+  GLuint canvasColor = 0;
+  GLuint canvasDepth = 0;
+  glm::ivec2 canvasSize{0};
+  engine::FrameBoxes lastBoxes;
+  engine::FrameBoxes boxes;
+  // The parts of the screen this frame changes, and the one being redrawn (none: the
+  // whole screen).
+  std::vector<engine::PixelBox> damage;
+  std::optional<engine::PixelBox> redraw;
   uint64_t drawn = 0;
   uint64_t frameCounter = 0;
 
@@ -169,7 +196,7 @@ struct GlRenderer::State {
   struct MeshRun {
     const GlMeshCache::GpuMesh* gpu = nullptr;
     int subMesh = 0;
-    GLuint texture = 0;
+    GLuint texture = 0;  // 0: plain colour
     bool lit = true;
     bool mirrored = false;
     size_t first = 0;
@@ -187,19 +214,29 @@ struct GlRenderer::State {
   glm::ivec2 size{0};
 
   bool Start();
+  bool BackBufferSurvivesPresent();
+  bool PrepareCanvas();
+  void ReleaseCanvas();
+  void ShowCanvas();
+  bool InRedraw(const engine::PixelBox& box) const { return !redraw || box.Overlaps(*redraw); }
+  void ApplyScissor(const std::optional<engine::Rect>& clip);
+  engine::PixelBox TextBox(const engine::OverlayText& item);
   void Draw(const engine::RenderFrame& frame);
   void DrawOpaque(const engine::RenderFrame& frame);
   void DrawTransparent(const engine::RenderFrame& frame);
   void DrawOverlay(const engine::RenderFrame& frame);
-  void UseMeshProgram(const engine::RenderFrame& frame);
+  void UseMeshProgram(const engine::RenderFrame& frame, const MeshShading& shading);
   void PrepareMeshes(const engine::RenderFrame& frame);
-  bool MakeRun(const engine::MeshDraw& draw, MeshRun& run);
-  void DrawRun(const MeshRun& run);
+  bool MakeRun(const engine::MeshDraw& draw, const engine::PixelBox* box, MeshRun& run);
+  void DrawRun(const engine::RenderFrame& frame, const MeshRun& run);
   void BindTexture(GLuint id);
   void DrawBatches(const std::vector<QuadBatch>& batches);
   float SpritePixels(const engine::SpriteDraw& sprite) const;
   const TextRasterizer::Layout& LayOut(const engine::OverlayText& item);
   const GlTexture* LineTexture(const engine::OverlayText& item, const std::string& line);
+  // Calls place(texture, corners) for each line of the text where it is drawn.
+  template <class Place>
+  void PlaceText(const engine::OverlayText& item, Place&& place);
   void AddText(const engine::OverlayText& item, const std::optional<engine::Rect>& clip,
                std::vector<QuadVertex>& vertices, std::vector<QuadBatch>& batches);
   void EndFrame();
@@ -223,17 +260,33 @@ bool GlRenderer::State::Start() {
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   engine::Log::Info(std::string("[Render] OpenGL ") + (version ? version : "?") + " on " +
                     (renderer ? renderer : "?"));
-  meshProgram.emplace("mesh", MESH_VERTEX_SHADER, MESH_FRAGMENT_SHADER, openGlEs);
+  auto makeMesh = [&](std::optional<MeshShading>& out, const char* name,
+                      std::string_view fragment) {
+    GlProgram program(name, MESH_VERTEX_SHADER, fragment, openGlEs);
+    if (!program.IsValid()) return false;
+    out.emplace();
+    out->viewProjection = program.Uniform("uViewProjection");
+    out->texture = program.Uniform("uTexture");
+    out->lightDirection = program.Uniform("uLightDirection");
+    out->lightColor = program.Uniform("uLightColor");
+    out->ambient = program.Uniform("uAmbient");
+    out->lit = program.Uniform("uLit");
+    out->program = std::move(program);
+    return true;
+  };
+  bool meshesReady = makeMesh(texturedMesh, "mesh", MESH_FRAGMENT_SHADER) &&
+                     makeMesh(plainMesh, "plain mesh", PLAIN_MESH_FRAGMENT_SHADER);
   quadProgram.emplace("quad", QUAD_VERTEX_SHADER, QUAD_FRAGMENT_SHADER, openGlEs);
-  if (!meshProgram->IsValid() || !quadProgram->IsValid()) return false;
-  mesh = {meshProgram->Uniform("uViewProjection"), meshProgram->Uniform("uTexture"),
-          meshProgram->Uniform("uLightDirection"), meshProgram->Uniform("uLightColor"),
-          meshProgram->Uniform("uAmbient"),        meshProgram->Uniform("uLit")};
+  if (!meshesReady || !quadProgram->IsValid()) return false;
   quad = {quadProgram->Uniform("uMatrix"), quadProgram->Uniform("uTexture")};
   meshes.emplace();
   textures.emplace();
   quads.emplace();
   glGenBuffers(1, &instanceBuffer);
+  const std::string name = renderer ? renderer : "";
+  if (name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos) {
+    backBufferKept = BackBufferSurvivesPresent();
+  }
   IMG_Init(IMG_INIT_PNG);
   return true;
 }
@@ -244,12 +297,104 @@ void GlRenderer::State::BindTexture(GLuint id) {
   boundTexture = id;
 }
 
+// Presents two near-black pictures (nothing shows) and checks that the back buffer still
+// holds each one afterwards.
+bool GlRenderer::State::BackBufferSurvivesPresent() {
+  const glm::ivec2 at = window.DrawableSize() / 2;
+  for (int shade : {1, 2}) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, static_cast<float>(shade) / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    window.Present();
+    uint8_t pixel[4] = {0, 0, 0, 0};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(at.x, at.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    if (pixel[0] != 0 || pixel[1] != 0 || pixel[2] != shade) return false;
+  }
+  return true;
+}
+
+void GlRenderer::State::ReleaseCanvas() {
+  if (canvas) glDeleteFramebuffers(1, &canvas);
+  if (canvasColor) glDeleteRenderbuffers(1, &canvasColor);
+  if (canvasDepth) glDeleteRenderbuffers(1, &canvasDepth);
+  canvas = canvasColor = canvasDepth = 0;
+  canvasSize = glm::ivec2(0);
+}
+
+// Binds the canvas for drawing, (re)made at the window's size; false when the driver
+// cannot make one (then frames are drawn whole, straight into the window).
+bool GlRenderer::State::PrepareCanvas() {
+  glm::ivec2 want = window.DrawableSize();
+  if (want.x <= 0 || want.y <= 0) return false;
+  if (canvas && canvasSize == want) {
+    glBindFramebuffer(GL_FRAMEBUFFER, canvas);
+    return true;
+  }
+  ReleaseCanvas();
+  glGenFramebuffers(1, &canvas);
+  glGenRenderbuffers(1, &canvasColor);
+  glGenRenderbuffers(1, &canvasDepth);
+  glBindRenderbuffer(GL_RENDERBUFFER, canvasColor);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, want.x, want.y);
+  glBindRenderbuffer(GL_RENDERBUFFER, canvasDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, want.x, want.y);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, canvas);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, canvasColor);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, canvasDepth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ReleaseCanvas();
+    engine::Log::Warning("[Render] no offscreen canvas: every frame is drawn whole");
+    return false;
+  }
+  canvasSize = want;
+  return true;
+}
+
+// Copies the canvas into the window's back buffer (whose old contents are undefined).
+void GlRenderer::State::ShowCanvas() {
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, canvas);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, canvasSize.x, canvasSize.y, 0, 0, canvasSize.x, canvasSize.y,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// Scissors to the overlay item's clip (if any) within the box this frame redraws.
+void GlRenderer::State::ApplyScissor(const std::optional<engine::Rect>& clip) {
+  if (!clip && !redraw) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  GLint x0 = 0, y0 = 0, x1 = size.x, y1 = size.y;
+  if (clip) {
+    x0 = static_cast<GLint>(std::floor(clip->x));
+    y0 = static_cast<GLint>(std::floor(clip->y));
+    x1 = x0 + static_cast<GLint>(std::ceil(clip->width));
+    y1 = y0 + static_cast<GLint>(std::ceil(clip->height));
+  }
+  if (redraw) {
+    x0 = std::max(x0, static_cast<GLint>(redraw->x0));
+    y0 = std::max(y0, static_cast<GLint>(redraw->y0));
+    x1 = std::min(x1, static_cast<GLint>(redraw->x1));
+    y1 = std::min(y1, static_cast<GLint>(redraw->y1));
+  }
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+
 void GlRenderer::State::Draw(const engine::RenderFrame& frame) {
   size = window.DrawableSize();
   boundArray = 0;
   boundTexture = 0;
+  currentMesh = nullptr;
   glViewport(0, 0, size.x, size.y);
-  glDisable(GL_SCISSOR_TEST);
+  ApplyScissor(std::nullopt);
   glDepthMask(GL_TRUE);
   glActiveTexture(GL_TEXTURE0);
   engine::Color clear = engine::Color::Black();
@@ -270,30 +415,40 @@ void GlRenderer::State::Draw(const engine::RenderFrame& frame) {
   glBindVertexArray(0);
 }
 
-void GlRenderer::State::UseMeshProgram(const engine::RenderFrame& frame) {
-  meshProgram->Use();
-  glUniformMatrix4fv(mesh.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glUniform1i(mesh.texture, 0);
+void GlRenderer::State::UseMeshProgram(const engine::RenderFrame& frame,
+                                       const MeshShading& shading) {
+  if (currentMesh == &shading) return;
+  currentMesh = &shading;
+  shading.program.Use();
+  glUniformMatrix4fv(shading.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform1i(shading.texture, 0);
   const engine::LightSetup& l = frame.light;
-  glUniform3f(mesh.lightDirection, l.direction.x, l.direction.y, l.direction.z);
-  glUniform3f(mesh.lightColor, l.color.r * l.intensity, l.color.g * l.intensity,
+  glUniform3f(shading.lightDirection, l.direction.x, l.direction.y, l.direction.z);
+  glUniform3f(shading.lightColor, l.color.r * l.intensity, l.color.g * l.intensity,
               l.color.b * l.intensity);
-  glUniform3f(mesh.ambient, l.ambient.r, l.ambient.g, l.ambient.b);
+  glUniform3f(shading.ambient, l.ambient.r, l.ambient.g, l.ambient.b);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
 }
 
-bool GlRenderer::State::MakeRun(const engine::MeshDraw& draw, MeshRun& run) {
+bool GlRenderer::State::MakeRun(const engine::MeshDraw& draw, const engine::PixelBox* box,
+                                MeshRun& run) {
   if (!draw.mesh || !draw.material) return false;
-  const GlMeshCache::GpuMesh& gpu = meshes->Get(draw.mesh);
+  std::shared_ptr<const engine::Mesh> mesh = draw.mesh;
+  if (box && std::max(box->x1 - box->x0, box->y1 - box->y0) < COARSE_BELOW_PIXELS) {
+    if (auto coarse = engine::Mesh::CoarseOf(*mesh)) mesh = std::move(coarse);
+  }
+  const GlMeshCache::GpuMesh& gpu = meshes->Get(mesh);
   if (draw.subMesh < 0 || static_cast<size_t>(draw.subMesh) >= gpu.subMeshes.size()) return false;
   if (gpu.subMeshes[static_cast<size_t>(draw.subMesh)].count == 0) return false;
   run.gpu = &gpu;
   run.subMesh = draw.subMesh;
   const std::string& texture = draw.material->MainTexture();
   run.texture = texture.empty()
-                    ? textures->White().Id()
+                    ? 0
                     : textures->Get(engine::TextureRef::Asset(texture), MESH_TEXTURE_PIXELS).Id();
+  // A picture that could not be read draws white, as no picture does.
+  if (run.texture == textures->White().Id()) run.texture = 0;
   run.lit = !draw.material->Unlit();
   run.mirrored = glm::determinant(glm::mat3(draw.world)) < 0.0f;
   return true;
@@ -312,9 +467,11 @@ void GlRenderer::State::PrepareMeshes(const engine::RenderFrame& frame) {
   // gathered into instanced runs.
   std::vector<std::pair<MeshRun, const engine::MeshDraw*>> opaque;
   opaque.reserve(frame.opaque.size());
-  for (const auto& draw : frame.opaque) {
+  for (size_t i = 0; i < frame.opaque.size(); ++i) {
+    if (i < boxes.opaque.size() && !InRedraw(boxes.opaque[i])) continue;
     MeshRun run;
-    if (MakeRun(draw, run)) opaque.emplace_back(run, &draw);
+    const engine::PixelBox* box = i < boxes.opaque.size() ? &boxes.opaque[i] : nullptr;
+    if (MakeRun(frame.opaque[i], box, run)) opaque.emplace_back(run, &frame.opaque[i]);
   }
   auto key = [](const MeshRun& r) {
     return std::make_tuple(r.gpu->vertexArray, r.subMesh, r.texture, r.lit, r.mirrored);
@@ -331,11 +488,12 @@ void GlRenderer::State::PrepareMeshes(const engine::RenderFrame& frame) {
     }
     instances.push_back(instanceOf(*draw));
   }
-  for (const auto& item : frame.transparent) {
-    const engine::MeshDraw* draw = item.Mesh();
+  for (size_t i = 0; i < frame.transparent.size(); ++i) {
+    const engine::MeshDraw* draw = frame.transparent[i].Mesh();
     if (!draw) continue;
     MeshRun run;
-    if (MakeRun(*draw, run)) {
+    const engine::PixelBox* box = i < boxes.transparent.size() ? &boxes.transparent[i] : nullptr;
+    if ((!box || InRedraw(*box)) && MakeRun(*draw, box, run)) {
       run.first = instances.size();
       run.count = 1;
       instances.push_back(instanceOf(*draw));
@@ -348,16 +506,17 @@ void GlRenderer::State::PrepareMeshes(const engine::RenderFrame& frame) {
                instances.data(), GL_STREAM_DRAW);
 }
 
-void GlRenderer::State::DrawRun(const MeshRun& run) {
+void GlRenderer::State::DrawRun(const engine::RenderFrame& frame, const MeshRun& run) {
   if (!run.gpu || run.count == 0) return;
+  UseMeshProgram(frame, run.texture ? *texturedMesh : *plainMesh);
   const GlMeshCache::SubMesh& sub = run.gpu->subMeshes[static_cast<size_t>(run.subMesh)];
   if (run.gpu->vertexArray != boundArray) {
     glBindVertexArray(run.gpu->vertexArray);
     boundArray = run.gpu->vertexArray;
   }
   PointInstances(instanceBuffer, run.first);
-  glUniform1f(mesh.lit, run.lit ? 1.0f : 0.0f);
-  BindTexture(run.texture);
+  glUniform1f(currentMesh->lit, run.lit ? 1.0f : 0.0f);
+  if (run.texture) BindTexture(run.texture);
   // A mirroring scale turns the winding round.
   glFrontFace(run.mirrored ? GL_CW : GL_CCW);
   glDrawElementsInstanced(GL_TRIANGLES, sub.count, GL_UNSIGNED_INT,
@@ -369,9 +528,8 @@ void GlRenderer::State::DrawOpaque(const engine::RenderFrame& frame) {
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  UseMeshProgram(frame);
   boundTexture = 0;  // preparing the runs may have uploaded textures
-  for (const auto& run : opaqueRuns) DrawRun(run);
+  for (const auto& run : opaqueRuns) DrawRun(frame, run);
 }
 
 float GlRenderer::State::SpritePixels(const engine::SpriteDraw& sprite) const {
@@ -392,20 +550,12 @@ float GlRenderer::State::SpritePixels(const engine::SpriteDraw& sprite) const {
 
 void GlRenderer::State::DrawBatches(const std::vector<QuadBatch>& batches) {
   for (const auto& batch : batches) {
-    if (batch.clip) {
-      const engine::Rect& r = *batch.clip;
-      if (r.width <= 0.0f || r.height <= 0.0f) continue;
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(static_cast<GLint>(std::floor(r.x)), static_cast<GLint>(std::floor(r.y)),
-                static_cast<GLsizei>(std::ceil(r.width)),
-                static_cast<GLsizei>(std::ceil(r.height)));
-    } else {
-      glDisable(GL_SCISSOR_TEST);
-    }
+    if (batch.clip && (batch.clip->width <= 0.0f || batch.clip->height <= 0.0f)) continue;
+    ApplyScissor(batch.clip);
     BindTexture(batch.texture);
     quads->Draw(batch.first, batch.count);
   }
-  glDisable(GL_SCISSOR_TEST);
+  ApplyScissor(std::nullopt);
   boundArray = 0;
 }
 
@@ -415,9 +565,12 @@ void GlRenderer::State::DrawTransparent(const engine::RenderFrame& frame) {
   // neighbouring sprites of one texture drawn together.
   std::vector<QuadVertex> vertices;
   std::vector<GLuint> spriteTextures;
-  for (const auto& item : frame.transparent) {
-    const engine::SpriteDraw* s = item.Sprite();
-    if (!s) continue;
+  auto seen = [&](size_t i) {
+    return i >= boxes.transparent.size() || InRedraw(boxes.transparent[i]);
+  };
+  for (size_t i = 0; i < frame.transparent.size(); ++i) {
+    const engine::SpriteDraw* s = frame.transparent[i].Sprite();
+    if (!s || !seen(i)) continue;
     glm::vec2 lo = -s->pivot * s->size;
     glm::vec2 hi = lo + s->size;
     glm::vec3 corners[4];
@@ -437,34 +590,33 @@ void GlRenderer::State::DrawTransparent(const engine::RenderFrame& frame) {
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  enum class Program { None, Mesh, Quad } current = Program::None;
+  bool quadProgramInUse = false;
   std::vector<QuadBatch> batches;
   size_t spriteIndex = 0;
   size_t meshIndex = 0;
   auto flushSprites = [&] {
     if (batches.empty()) return;
-    if (current != Program::Quad) {
+    if (!quadProgramInUse) {
       quadProgram->Use();
       glUniformMatrix4fv(quad.matrix, 1, GL_FALSE, glm::value_ptr(viewProjection));
       glUniform1i(quad.texture, 0);
       glDisable(GL_CULL_FACE);
-      current = Program::Quad;
+      quadProgramInUse = true;
+      currentMesh = nullptr;
     }
     DrawBatches(batches);
     batches.clear();
   };
-  for (const auto& item : frame.transparent) {
-    if (item.Sprite()) {
+  for (size_t i = 0; i < frame.transparent.size(); ++i) {
+    if (frame.transparent[i].Sprite()) {
+      if (!seen(i)) continue;
       AddToBatches(batches, spriteTextures[spriteIndex], spriteIndex, std::nullopt);
       ++spriteIndex;
       continue;
     }
     flushSprites();
-    if (current != Program::Mesh) {
-      UseMeshProgram(frame);
-      current = Program::Mesh;
-    }
-    DrawRun(blendedRuns[meshIndex++]);
+    quadProgramInUse = false;
+    DrawRun(frame, blendedRuns[meshIndex++]);
   }
   flushSprites();
   glDepthMask(GL_TRUE);
@@ -496,10 +648,8 @@ const GlTexture* GlRenderer::State::LineTexture(const engine::OverlayText& item,
   return it->second.texture.IsValid() ? &it->second.texture : nullptr;
 }
 
-void GlRenderer::State::AddText(const engine::OverlayText& item,
-                                const std::optional<engine::Rect>& clip,
-                                std::vector<QuadVertex>& vertices,
-                                std::vector<QuadBatch>& batches) {
+template <class Place>
+void GlRenderer::State::PlaceText(const engine::OverlayText& item, Place&& place) {
   if (item.text.empty() || item.size <= 0.0f || !text.IsReady()) return;
   const TextRasterizer::Layout& layout = LayOut(item);
   const engine::Rect& r = item.rect;
@@ -510,7 +660,6 @@ void GlRenderer::State::AddText(const engine::OverlayText& item,
   } else if (item.verticalAlign == engine::TextVerticalAlign::Bottom) {
     top = r.y + blockHeight;
   }
-  glm::vec4 color = Premultiplied(item.color);
   for (size_t i = 0; i < layout.lines.size(); ++i) {
     const GlTexture* texture = LineTexture(item, layout.lines[i]);
     if (!texture) continue;
@@ -523,16 +672,36 @@ void GlRenderer::State::AddText(const engine::OverlayText& item,
     float lineTop = std::round(top - static_cast<float>(i) * layout.lineHeight);
     const glm::vec3 corners[4] = {
         {x, lineTop - s.y, 0}, {x + s.x, lineTop - s.y, 0}, {x + s.x, lineTop, 0}, {x, lineTop, 0}};
-    AddToBatches(batches, texture->Id(), vertices.size() / 4, clip);
-    AddQuad(vertices, corners, {0, 0, 1, 1}, color);
+    place(*texture, corners);
   }
+}
+
+engine::PixelBox GlRenderer::State::TextBox(const engine::OverlayText& item) {
+  engine::PixelBox box;
+  PlaceText(item, [&](const GlTexture&, const glm::vec3(&c)[4]) {
+    box = box.Union({c[0].x, c[0].y, c[2].x, c[2].y});
+  });
+  return box;
+}
+
+void GlRenderer::State::AddText(const engine::OverlayText& item,
+                                const std::optional<engine::Rect>& clip,
+                                std::vector<QuadVertex>& vertices,
+                                std::vector<QuadBatch>& batches) {
+  glm::vec4 color = Premultiplied(item.color);
+  PlaceText(item, [&](const GlTexture& texture, const glm::vec3(&corners)[4]) {
+    AddToBatches(batches, texture.Id(), vertices.size() / 4, clip);
+    AddQuad(vertices, corners, {0, 0, 1, 1}, color);
+  });
 }
 
 void GlRenderer::State::DrawOverlay(const engine::RenderFrame& frame) {
   if (frame.overlay.empty()) return;
   std::vector<QuadVertex> vertices;
   std::vector<QuadBatch> batches;
-  for (const auto& item : frame.overlay) {
+  for (size_t i = 0; i < frame.overlay.size(); ++i) {
+    const engine::OverlayItem& item = frame.overlay[i];
+    if (i < boxes.overlay.size() && !InRedraw(boxes.overlay[i])) continue;
     if (const auto* q = item.Quad()) {
       const engine::Rect& r = q->rect;
       glm::vec2 uvSpan =
@@ -561,6 +730,7 @@ void GlRenderer::State::DrawOverlay(const engine::RenderFrame& frame) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   quadProgram->Use();
+  currentMesh = nullptr;
   glm::mat4 pixels = glm::ortho(0.0f, static_cast<float>(size.x), 0.0f, static_cast<float>(size.y));
   glUniformMatrix4fv(quad.matrix, 1, GL_FALSE, glm::value_ptr(pixels));
   glUniform1i(quad.texture, 0);
@@ -589,7 +759,8 @@ GlRenderer::GlRenderer(SdlWindow& window) : state(std::make_unique<State>(window
 
 GlRenderer::~GlRenderer() {
   if (state->instanceBuffer) glDeleteBuffers(1, &state->instanceBuffer);
-  if (state->meshProgram) IMG_Quit();
+  state->ReleaseCanvas();
+  if (state->quads) IMG_Quit();
 }
 
 bool GlRenderer::IsReady() const {
@@ -598,26 +769,74 @@ bool GlRenderer::IsReady() const {
 
 void GlRenderer::Render(const engine::RenderFrame& frame) {
   if (!IsReady()) return;
-  bool exposed = state->window.TakeExposed();
-  if (state->hasLast && !exposed && frame == state->last) return;
-  state->Draw(frame);
-  state->CheckErrors();
-  state->window.Present();
-  state->last = frame;
-  state->hasLast = true;
-  ++state->drawn;
-  state->EndFrame();
+  State& s = *state;
+  const bool exposed = s.window.TakeExposed();
+  if (s.hasLast && !exposed && frame == s.last) return;
+  engine::ComputeFrameBoxes(
+      frame, [&](const engine::OverlayText& t) { return s.TextBox(t); }, s.boxes);
+  const glm::ivec2 drawable = s.window.DrawableSize();
+  const bool canvasReady = !s.backBufferKept && s.PrepareCanvas();
+  const glm::ivec2 keptSize = s.backBufferKept ? s.backBufferSize : s.canvasSize;
+  const bool kept = (s.backBufferKept || canvasReady) && s.hasLast && keptSize == drawable &&
+                    frame.size == drawable;
+  // Drawn whole, or only in the boxes it changes (none when the change shows nowhere).
+  bool whole = true;
+  s.damage.clear();
+  if (kept) {
+    engine::FrameDamage(s.last, s.lastBoxes, frame, s.boxes, s.damage);
+    const engine::PixelBox screen{0, 0, static_cast<float>(drawable.x),
+                                  static_cast<float>(drawable.y)};
+    whole = s.damage.size() == 1 && s.damage[0] == screen;
+  }
+  const bool changed = whole || !s.damage.empty();
+  if (whole) s.backBufferSize = drawable;
+  if (whole) {
+    s.Draw(frame);
+  } else {
+    for (const engine::PixelBox& box : s.damage) {
+      s.redraw = box;
+      s.Draw(frame);
+    }
+    s.redraw.reset();
+  }
+  s.last = frame;
+  s.hasLast = true;
+  std::swap(s.lastBoxes, s.boxes);
+  // A change no pixel shows needs nothing on screen, unless the window lost its picture.
+  if (!changed && !exposed) return;
+  if (canvasReady) s.ShowCanvas();
+  s.CheckErrors();
+  s.window.Present();
+  ++s.drawn;
+  s.EndFrame();
 }
 
 std::vector<uint8_t> GlRenderer::ReadPixels() {
   std::vector<uint8_t> pixels;
   if (!IsReady() || !state->hasLast) return pixels;
-  state->Draw(state->last);
-  glm::ivec2 size = state->size;
+  // The canvas holds the last frame; without one, the frame is drawn again.
+  const bool canvasReady = !state->backBufferKept && state->canvas &&
+                           state->canvasSize == state->window.DrawableSize() &&
+                           state->PrepareCanvas();
+  // A kept back buffer holds it too.
+  const bool backBufferReady =
+      state->backBufferKept && state->backBufferSize == state->window.DrawableSize();
+  if (!canvasReady && !backBufferReady) {
+    std::swap(state->boxes, state->lastBoxes);  // the boxes the last frame was drawn with
+    state->Draw(state->last);
+    std::swap(state->boxes, state->lastBoxes);
+  }
+  if (backBufferReady) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    state->size = state->backBufferSize;
+  }
+  glm::ivec2 size = canvasReady ? state->canvasSize : state->size;
   pixels.resize(static_cast<size_t>(size.x) * size.y * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
+  glReadBuffer(canvasReady ? GL_COLOR_ATTACHMENT0 : GL_BACK);
   glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  if (canvasReady) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  state->size = size;
   for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
   return pixels;
 }

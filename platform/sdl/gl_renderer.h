@@ -3,7 +3,9 @@
 // meshes (depth tested and written), then the blended meshes and sprites in their sorted
 // order (depth tested, not written), then the overlay in pixels without depth. A frame
 // equal to the last one drawn is not drawn again (and not presented), unless the window
-// lost its contents.
+// lost its contents. The last picture is kept (in the back buffer where presenting
+// leaves it alone, else in an offscreen canvas), and a changed frame redraws only the
+// boxes of pixels its changed draws cover (engine/render/frame_damage.h).
 
 #include <cstdint>
 #include <memory>
@@ -32,8 +34,9 @@ class GlRenderer : public engine::RenderBackend {
                         float wrapWidth = 0.0f) override;
   uint64_t FramesDrawn() const override;
 
-  // The last frame's pixels (drawn again into the back buffer, not presented): RGBA rows
-  // from the bottom, DrawableSize() wide. Empty before the first frame.
+  // The last frame's pixels, as kept (or drawn again into the back buffer, not
+  // presented): RGBA rows from the bottom, DrawableSize() wide. Empty before the first
+  // frame.
   std::vector<uint8_t> ReadPixels();
 
  private:

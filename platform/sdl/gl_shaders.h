@@ -8,7 +8,9 @@
 namespace platform {
 
 // Lit or unlit meshes: colour x texture x (ambient + light x n.l). Drawn instanced: each
-// instance brings its model matrix, normal matrix and colour.
+// instance brings its model matrix, normal matrix and colour. The light is worked out per
+// vertex (the Tallos' faces are flat, so that is exact for them), which leaves the
+// fragment shader a texture read and a multiply; untextured meshes skip the read.
 inline constexpr std::string_view MESH_VERTEX_SHADER = R"(
 precision highp float;
 layout(location = 0) in vec3 aPosition;
@@ -18,33 +20,40 @@ layout(location = 3) in mat4 aModel;
 layout(location = 7) in mat3 aNormalMatrix;
 layout(location = 10) in vec4 aColor;
 uniform mat4 uViewProjection;
-out vec3 vNormal;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uLit;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-  vNormal = aNormalMatrix * aNormal;
-  vUv = aUv;
-  vColor = aColor;
+  vec3 normal = aNormalMatrix * aNormal;
+  float diffuse = max(dot(normal, -uLightDirection), 0.0) * inversesqrt(max(dot(normal, normal), 1e-12));
+  vec3 light = mix(vec3(1.0), uAmbient + uLightColor * diffuse, uLit);
+  vUv = vec2(aUv.x, 1.0 - aUv.y);
+  vColor = vec4(aColor.rgb * light, aColor.a);
   gl_Position = uViewProjection * (aModel * vec4(aPosition, 1.0));
 }
 )";
 
 inline constexpr std::string_view MESH_FRAGMENT_SHADER = R"(
 precision highp float;
-in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform float uLit;
 layout(location = 0) out vec4 fragColor;
 void main() {
-  vec4 base = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y)) * vColor;
-  float diffuse = max(dot(normalize(vNormal), -uLightDirection), 0.0);
-  vec3 light = mix(vec3(1.0), uAmbient + uLightColor * diffuse, uLit);
-  fragColor = vec4(base.rgb * light, base.a);
+  fragColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+inline constexpr std::string_view PLAIN_MESH_FRAGMENT_SHADER = R"(
+precision highp float;
+in vec2 vUv;
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  fragColor = vColor;
 }
 )";
 
@@ -58,7 +67,7 @@ uniform mat4 uMatrix;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-  vUv = aUv;
+  vUv = vec2(aUv.x, 1.0 - aUv.y);
   vColor = aColor;
   gl_Position = uMatrix * vec4(aPosition, 1.0);
 }
@@ -71,7 +80,7 @@ in vec4 vColor;
 uniform sampler2D uTexture;
 layout(location = 0) out vec4 fragColor;
 void main() {
-  fragColor = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y)) * vColor;
+  fragColor = texture(uTexture, vUv) * vColor;
 }
 )";
 

@@ -51,7 +51,13 @@ void SdlHost::PollEvents(std::vector<engine::InputEvent>& out) {
 }
 
 void SdlHost::PaceFrame() {
-  if (window) window->PaceFrame();
+  if (!window) return;
+  // While the picture stands still the world steps less often; an event wakes it at once,
+  // and the first changed frame brings back the full rate.
+  const uint64_t drawn = renderer ? renderer->FramesDrawn() : 0;
+  unchangedFrames = drawn == lastFramesDrawn ? unchangedFrames + 1 : 0;
+  lastFramesDrawn = drawn;
+  window->PaceFrame(unchangedFrames >= STILL_AFTER_FRAMES ? STILL_STEP_SECONDS : 0.0);
 }
 
 void SdlHost::WaitWhileHidden(std::vector<engine::InputEvent>& out) {

@@ -31,7 +31,12 @@ class SdlHost : public engine::Host {
   // Blocks in the event queue, using no processor time, until the window is visible again
   // or the game is asked to quit.
   void WaitWhileHidden(std::vector<engine::InputEvent>& out) override;
+  // One frame per display refresh; once the picture has not changed for half a second,
+  // each step waits STILL_STEP_SECONDS longer, until an event arrives or a frame changes
+  // (timers and tweens still run on time: the clock measures the real gap).
   void PaceFrame() override;
+  static constexpr int STILL_AFTER_FRAMES = 30;
+  static constexpr double STILL_STEP_SECONDS = 0.05;
   double Now() const override { return SdlWindow::Now(); }
   // SDL_mixer on the default device; without one, the recording backend (one info line).
   std::unique_ptr<engine::AudioBackend> OpenAudio() override;
@@ -43,6 +48,8 @@ class SdlHost : public engine::Host {
   std::string problem;
   std::unique_ptr<SdlWindow> window;
   std::unique_ptr<GlRenderer> renderer;
+  uint64_t lastFramesDrawn = 0;
+  int unchangedFrames = 0;
 };
 
 }  // namespace platform

@@ -197,13 +197,17 @@ void SdlWindow::Present() {
   if (window) SDL_GL_SwapWindow(window);
 }
 
-void SdlWindow::PaceFrame() {
+void SdlWindow::PaceFrame(double extraSeconds) {
   double now = Now();
-  if (now < nextFrame) {
-    SDL_Delay(static_cast<Uint32>((nextFrame - now) * 1000.0 + 0.5));
-    now = nextFrame;
+  const double wake = nextFrame + std::max(0.0, extraSeconds);
+  if (now < wake) {
+    // Waits in the event queue rather than sleeping, so a tap or a key wakes the game at
+    // once; the event stays queued for the next poll.
+    SDL_WaitEventTimeout(nullptr, static_cast<int>((wake - now) * 1000.0 + 0.5));
+    now = Now();
   }
-  nextFrame += frameInterval;
+  // Due one interval after this frame began (an event may have ended the wait early).
+  nextFrame = std::min(wake, now) + frameInterval;
   // After a long frame start counting again rather than rushing to catch up.
   if (nextFrame < now) nextFrame = now + frameInterval;
 }

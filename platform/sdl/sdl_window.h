@@ -39,9 +39,10 @@ class SdlWindow {
 
   // Shows the frame drawn into the back buffer.
   void Present();
-  // Sleeps until the next frame is due: one display refresh (60 per second when the
-  // refresh rate is unknown or vsync is not available) after the previous one.
-  void PaceFrame();
+  // Waits until the next frame is due: one display refresh (60 per second when the
+  // refresh rate is unknown or vsync is not available) after the previous one, plus
+  // `extraSeconds`. An arriving event ends the wait early (it stays queued).
+  void PaceFrame(double extraSeconds = 0.0);
 
   bool IsVisible() const { return visible; }
   // True once after the window's contents were lost (uncovered, restored): redraw.

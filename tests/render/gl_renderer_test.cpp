@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <memory>
 
 #include "engine/log.h"
@@ -171,6 +173,59 @@ TEST_F(GlRendererTest, UnchangedFramesAreNotDrawnAgain) {
   Pixel centre = At(renderer->ReadPixels(), size.x / 2, size.y / 2);
   EXPECT_LT(centre.r, 30);
   EXPECT_GT(centre.b, 230);
+}
+
+// Only the changed part of the picture is drawn again; each step of moving, recolouring,
+// adding and removing meshes, sprites, panels and texts must leave exactly the pixels of
+// the frame drawn whole by a fresh renderer.
+TEST_F(GlRendererTest, FramesDrawnInPartsMatchFramesDrawnWhole) {
+  render_test::TempAssets assets;
+  engine::World world;
+  BuildScene(world, assets);
+  engine::GameObject* cube = world.Find("Cube");
+  engine::GameObject* sprite = world.Find("Sprite");
+  auto withOverlay = [&](int step) {
+    engine::RenderFrame frame = engine::BuildRenderFrame(world, size);
+    frame.AddQuad(Quad({10.0f + 7.0f * step, 10, 40, 30}, Color(1, 1, 0, 0.6f)));
+    if (step % 2 == 0) frame.AddQuad(Quad({200, 150, 50, 50}, Color(1, 1, 1)));
+    engine::OverlayText& text = frame.AddText({});
+    text.text = step < 3 ? "Count" : "Count with me";
+    text.color = Color::White();
+    text.rect = {20, 180, 200, 40};
+    return frame;
+  };
+  const std::function<void(int)> changes[] = {
+      [&](int) {
+        cube->GetTransform().SetPosition({0.4f, 0.1f, 0});
+      },
+      [&](int) {
+        sprite->GetTransform().SetPosition({-1.5f, 0.5f, 0});
+      },
+      [&](int) {
+        cube->GetComponent<engine::MeshRenderer>()->Material()->SetColor(Color(0, 1, 1));
+      },
+      [&](int) { sprite->SetActive(false); },
+      [&](int) {
+        cube->GetTransform().SetEulerAngles({20, 30, 0});
+      },
+      [&](int) { sprite->SetActive(true); },
+  };
+  renderer->Render(withOverlay(0));
+  for (int step = 1; step <= static_cast<int>(std::size(changes)); ++step) {
+    SCOPED_TRACE(step);
+    changes[step - 1](step);
+    engine::RenderFrame frame = withOverlay(step);
+    renderer->Render(frame);
+    const std::vector<uint8_t> parts = renderer->ReadPixels();
+    platform::GlRenderer whole(*window);
+    whole.Render(frame);
+    const std::vector<uint8_t> expected = whole.ReadPixels();
+    ASSERT_EQ(parts.size(), expected.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < parts.size(); ++i) differing += parts[i] != expected[i];
+    EXPECT_EQ(differing, 0u);
+  }
+  EXPECT_EQ(renderer->FramesDrawn(), 1u + std::size(changes));
 }
 
 TEST_F(GlRendererTest, TextInEveryLanguageDrawsPixels) {
