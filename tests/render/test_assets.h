@@ -1,6 +1,7 @@
 #pragma once
 // A temporary assets folder for render tests: files written into it are found through
-// engine::Resources until the folder goes away and the previous root is back.
+// engine::Resources until the folder goes away and the previous root is back. The game's
+// fonts stay reachable (a link to the real fonts folder), so texts still draw.
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,11 @@ class TempAssets {
     root = std::filesystem::temp_directory_path() /
            ("tallos_render_" + std::to_string(::getpid()) + "_" + std::to_string(Counter()++));
     std::filesystem::create_directories(root);
+    std::error_code ec;
+    if (std::filesystem::is_directory(previous / "fonts")) {
+      std::filesystem::create_directory_symlink(std::filesystem::absolute(previous / "fonts"),
+                                                root / "fonts", ec);
+    }
     engine::Resources::SetRoot(root);
   }
   ~TempAssets() {
