@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "character/shape_json.h"
+#include "engine/resources.h"
 
 namespace Quillon::Tallo {
 
@@ -437,11 +438,15 @@ std::vector<ShapeViolation> CheckTallo(int32_t talloNum, const TalloData& entry)
 std::vector<ShapeViolation> CheckShapeFile(const std::string& jsonText) {
   using nlohmann::json;
   std::vector<ShapeViolation> out;
-  json root = json::parse(jsonText, nullptr, /*allow_exceptions=*/false);
-  if (root.is_discarded()) {
-    out.push_back({0, -1, -1, -1, "the file is not valid JSON"});
+  std::string why;
+  std::optional<json> parsed = engine::ParseJson(jsonText, &why);
+  if (!parsed) {
+    out.push_back({0, -1, -1, -1,
+                   why.starts_with("not valid JSON") ? std::string("the file is not valid JSON")
+                                                     : "the file's " + why});
     return out;
   }
+  const json& root = *parsed;
   const json* tallos = FindMember(root, "Tallos");
   if (!tallos || !tallos->is_array() || tallos->empty()) {
     out.push_back({0, -1, -1, -1, "\"Tallos\" is missing, not an array or empty"});

@@ -21,9 +21,12 @@ class TalloDataParser {
   // Empties the cache so that a test can load another file. Never called by the game.
   static void ResetCacheForTests();
 
+  // The data of a shape file's text, uncached; `path` names it in the error lines. Not
+  // valid (and without entries) when the text breaks the format.
+  static TalloAllData ParseData(const std::string& text, const std::string& path);
+
  private:
   static std::optional<std::string> LoadJson(const std::string& path);
-  static TalloAllData ParseData(const std::string& text, const std::string& path);
 
   static TalloAllData tldata;
   static std::string failedPath;

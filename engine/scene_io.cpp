@@ -25,6 +25,14 @@ const std::set<std::string> OBJECT_KEYS = {"name",       "id",       "active",  
                                            "components", "children", "prefab",   "overrides"};
 const std::set<std::string> COMPONENT_RESERVED = {"type", "enabled"};
 
+// The text member `key` of a node, or `fallback` when the node is no object or the member
+// is missing or of another kind (json::value would throw for another kind).
+std::string TextMember(const json& node, const char* key, const std::string& fallback = {}) {
+  if (!node.is_object()) return fallback;
+  auto it = node.find(key);
+  return it != node.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
 std::map<std::string, json, std::less<>>& PrefabCache() {
   static std::map<std::string, json, std::less<>> cache;
   return cache;
@@ -176,7 +184,7 @@ class Loader : public FieldContext {
   // Replaces a prefab instance node by the prefab's root with the instance's keys,
   // added components and overrides applied.
   bool ExpandPrefab(json& node, int depth) {
-    const std::string name = node.value("name", std::string());
+    const std::string name = TextMember(node, "name");
     if (!node["prefab"].is_string()) {
       Report(name, "", "prefab", "must be an asset path");
       return false;
@@ -225,7 +233,7 @@ class Loader : public FieldContext {
     for (json& child : *it) {
       if (child.is_object() && child.contains("prefab")) {
         if (!ExpandPrefab(child, depth))
-          child = json{{"name", child.value("name", "Missing Prefab")}};
+          child = json{{"name", TextMember(child, "name", "Missing Prefab")}};
       } else if (child.is_object()) {
         ExpandNestedPrefabs(child, depth);
       }
@@ -240,7 +248,7 @@ class Loader : public FieldContext {
     auto it = node.find("children");
     if (it == node.end() || !it->is_array()) return nullptr;
     for (json& child : *it) {
-      if (child.is_object() && child.value("name", std::string()) == head) {
+      if (child.is_object() && TextMember(child, "name") == head) {
         if (json* found = FindChildNode(child, rest)) return found;
       }
     }
@@ -268,7 +276,7 @@ class Loader : public FieldContext {
         bool merged = false;
         if (auto comps = target->find("components"); comps != target->end() && comps->is_array()) {
           for (json& c : *comps) {
-            if (c.is_object() && c.value("type", std::string()) == o.key() && o->is_object()) {
+            if (TextMember(c, "type") == o.key() && o->is_object()) {
               for (auto f = o->begin(); f != o->end(); ++f) c[f.key()] = std::move(*f);
               merged = true;
               break;
@@ -445,21 +453,29 @@ LoadResult SceneIO::LoadSceneJson(World& world, const json& file, const std::str
 }
 
 LoadResult SceneIO::LoadScene(World& world, const std::string& assetPath) {
-  LoadResult failed;
-  failed.errors = 1;
-  failed.failed = true;
   std::string why;
   auto text = Resources::TryLoadText(assetPath, &why);
   if (!text) {
     Log::Error("[Scene] LoadScene: cannot read the scene file " + assetPath + ". Detail=" + why);
+    LoadResult failed;
+    failed.errors = 1;
+    failed.failed = true;
     return failed;
   }
-  std::optional<json> file = ParseJson(*text, &why);
+  return LoadSceneText(world, *text, assetPath);
+}
+
+LoadResult SceneIO::LoadSceneText(World& world, const std::string& text, const std::string& label) {
+  std::string why;
+  std::optional<json> file = ParseJson(text, &why);
   if (!file) {
-    Log::Error("[Scene] LoadScene: " + assetPath + " is not a scene file. Detail=" + why);
+    Log::Error("[Scene] LoadScene: " + label + " is not a scene file. Detail=" + why);
+    LoadResult failed;
+    failed.errors = 1;
+    failed.failed = true;
     return failed;
   }
-  return LoadSceneValue(world, *file, assetPath);
+  return LoadSceneValue(world, *file, label);
 }
 
 const json* SceneIO::PrefabJson(const std::string& prefabPath) {

@@ -45,6 +45,8 @@ class SceneIO {
   static LoadResult LoadScene(World& world, const std::string& assetPath);
   static LoadResult LoadSceneJson(World& world, const nlohmann::json& file,
                                   const std::string& label);
+  // The same from a scene file's text; `label` names it in the error lines.
+  static LoadResult LoadSceneText(World& world, const std::string& text, const std::string& label);
   // A new instance of the prefab under `parent` (nullptr: a root). Null when the
   // prefab cannot be read.
   static GameObject* Instantiate(World& world, const std::string& prefabPath,

@@ -209,15 +209,8 @@ void Settings::Load() {
   }
 
   std::string problem = file.detail;
-  nlohmann::json root;
-  if (file.text) {
-    if (std::optional<nlohmann::json> parsed = ParseJson(*file.text, &problem)) {
-      root = std::move(*parsed);
-      if (!root.is_object()) {
-        problem = std::string("holds ") + root.type_name() + " instead of an object";
-      }
-    }
-  }
+  Values read;
+  if (file.text) read = ParseValues(*file.text, filePath.string(), problem);
   if (!problem.empty()) {
     std::optional<fs::path> aside = MoveAside(filePath);
     Log::Error(
@@ -226,18 +219,30 @@ void Settings::Load() {
         "; starting with empty settings");
     return;
   }
+  values = std::move(read);
+}
 
-  for (const auto& [key, value] : root.items()) {
+Settings::Values Settings::ParseValues(const std::string& text, const std::string& label,
+                                       std::string& problem) {
+  std::optional<nlohmann::json> parsed = ParseJson(text, &problem);
+  if (!parsed) return {};
+  if (!parsed->is_object()) {
+    problem = std::string("holds ") + parsed->type_name() + " instead of an object";
+    return {};
+  }
+  Values read;
+  for (const auto& [key, value] : parsed->items()) {
     if (value.is_number_integer() && value >= std::numeric_limits<int>::min() &&
         value <= std::numeric_limits<int>::max()) {
-      values.emplace(key, value.get<int>());
+      read.emplace(key, value.get<int>());
     } else if (value.is_string()) {
-      values.emplace(key, value.get<std::string>());
+      read.emplace(key, value.get<std::string>());
     } else {
-      Log::Warning("[Settings] " + filePath.string() + ": key " + nlohmann::json(key).dump() +
-                   " holds " + JsonKindName(value) + ", expected an integer or a text; skipped");
+      Log::Warning("[Settings] " + label + ": key " + nlohmann::json(key).dump() + " holds " +
+                   JsonKindName(value) + ", expected an integer or a text; skipped");
     }
   }
+  return read;
 }
 
 int Settings::GetInt(std::string_view key, int defaultValue) const {

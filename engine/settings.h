@@ -76,8 +76,15 @@ class Settings {
   // build copies the data folder into the page's lasting storage then. Empty clears.
   static void SetWrittenListener(std::function<void(const std::filesystem::path&)> listener);
 
- private:
   using Value = std::variant<int, std::string>;
+  using Values = std::map<std::string, Value, std::less<>>;
+  // The values of a settings file's text. When the text as a whole is unusable (not JSON,
+  // nested too deeply, not an object) `problem` says why and nothing is returned; keys of
+  // other kinds are skipped with one warning each naming `label`.
+  static Values ParseValues(const std::string& text, const std::string& label,
+                            std::string& problem);
+
+ private:
   static constexpr size_t MAX_SETTINGS_BYTES = size_t{1} << 20;
 
   static std::function<void(const std::filesystem::path&)>& WrittenListener();
@@ -86,7 +93,7 @@ class Settings {
   bool Write();
 
   std::filesystem::path filePath;
-  std::map<std::string, Value, std::less<>> values;
+  Values values;
   bool dirty = false;
   bool writeFailing = false;
   bool keepFile = false;  // the file could not be read: never replace it

@@ -206,3 +206,33 @@ TEST(AppSmoke, WithoutADisplayTheWindowedRunFailsAtOnce) {
 }
 
 }  // namespace
+
+// A window shows the start scene's background before the scene loads, read from the build
+// list and the scene's camera: names and types of another kind there are passed over.
+TEST(AppSmoke, AStartSceneWithOddNamesAndTypesStillOpensItsWindow) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+  const fs::path dir = TempDir("oddstart");
+  const fs::path assets = dir / "assets";
+  fs::create_directories(assets / "scenes");
+  for (const auto& entry : fs::directory_iterator(fs::path(TALLOS_SOURCE_DIR) / "assets")) {
+    if (entry.path().filename() != "scenes") {
+      fs::create_symlink(entry.path(), assets / entry.path().filename());
+    }
+  }
+  std::ofstream(assets / "scenes" / "build.json")
+      << R"({"scenes": [{"name": 5, "path": "scenes/odd.json"},
+                        {"name": "Odd", "path": "scenes/odd.json"}]})";
+  std::ofstream(assets / "scenes" / "odd.json") << R"({"objects": [{"name": "Cam", "components": [
+             {"type": 3}, {"type": "Camera", "backgroundColor": "#102030"}]}]})";
+  const fs::path out = dir / "out.txt";
+  const std::string command = "TALLOS_ASSETS=" + assets.string() + " " + TALLOS_EXE +
+                              " --scene Odd --quit-after 0.5 --data-dir " +
+                              (dir / "data").string() + " > " + out.string() + " 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream in(out);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(WIFEXITED(status)) << text;
+  EXPECT_EQ(text.find("terminate called"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Scene]"), std::string::npos) << "the scene was loaded: " << text;
+  fs::remove_all(dir);
+}

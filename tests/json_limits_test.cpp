@@ -1,7 +1,7 @@
-// Meshes, materials, animation clips and controllers, sound groups, mixers and lip-sync
-// timelines read from data refuse text
-// that is not JSON or nests too deeply: one error line naming the file, and the empty or
-// default result, without a stack overflow.
+// Meshes, materials, animation clips and controllers, sound groups, mixers, lip-sync
+// timelines, locale lists and string tables read from data refuse text that is not JSON
+// or nests too deeply: one error line naming the file, and the empty or default result,
+// without a stack overflow.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include "engine/anim/animator_controller.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/audio/lipsync_clip.h"
+#include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -88,6 +89,16 @@ const Kind KINDS[] = {
        return FromAsset("audio/" + where + ".lipsync.json", text, [](const std::string& path) {
          return engine::LipsyncClip::Load(path) == nullptr;
        });
+     }},
+    {"locales", "[Localization]",
+     [](const std::string& text, const std::string& where) {
+       engine::Localization localization;
+       return !localization.LoadLocalesText(text, "File=" + where) &&
+              localization.AvailableLocales().size() == 1;
+     }},
+    {"table", "[Localization]",
+     [](const std::string& text, const std::string& where) {
+       return !engine::Localization::ParseTableText(text, "es", "File=" + where);
      }},
 };
 

@@ -114,6 +114,44 @@ TEST_F(SceneFiles, FilesThatAreNotScenesFailWithOneErrorLine) {
   }
 }
 
+TEST_F(SceneFiles, PrefabMembersOfAnotherKindNeitherThrowNorStopTheLoad) {
+  // Names and types that are numbers, beside the ones an instance, an override or a
+  // missing nested prefab looks up by name.
+  Write("prefabs/box.json", R"({"root": {"name": "Box", "children": [
+      {"name": 7},
+      {"name": "Lid", "components": [{"type": 3}, {"type": "Spin"}]}]}})");
+  Write("prefabs/nest.json", R"({"root": {"name": "Nest", "children": [
+      {"prefab": "prefabs/none.json", "name": 5}]}})");
+  struct Case {
+    const char* name;
+    std::string object;
+    const char* found;  // an object the load must have made
+  };
+  const std::vector<Case> cases = {
+      {"an instance named by a number", R"({"prefab": "prefabs/box.json", "name": 5})",
+       "GameObject/Lid"},
+      {"an override past a child named by a number",
+       R"({"prefab": "prefabs/box.json", "overrides": {"Lid": {"tag": "Top"}}})", "Box/Lid"},
+      {"a component override past a component typed by a number",
+       R"({"prefab": "prefabs/box.json",
+           "overrides": {"Lid": {"Spin": {"degreesPerSecond": 90}}}})",
+       "Box/Lid"},
+      {"a missing nested prefab named by a number", R"({"prefab": "prefabs/nest.json"})",
+       "Nest/Missing Prefab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::SceneIO::ClearPrefabCache();
+    World world;
+    ScopedLogCapture log;
+    engine::LoadResult result = engine::SceneIO::LoadSceneText(
+        world, R"({"objects": [)" + c.object + "]}", "scenes/odd.json");
+    EXPECT_FALSE(result.failed);
+    ASSERT_EQ(result.roots.size(), 1u);
+    EXPECT_NE(world.Find(c.found), nullptr);
+  }
+}
+
 TEST_F(SceneFiles, ObjectsDeeperThanTheLimitAreLeftOutWithOneLine) {
   // A prefab adds its own depth below the instance; the limit counts both.
   Write("prefabs/chain.json", R"({"root": )" + Chain(20) + "}");

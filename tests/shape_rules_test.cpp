@@ -262,6 +262,9 @@ TEST(ShapeRules, FileRulesNameTheEntryAndShape) {
   };
   const Case cases[] = {
       {"not JSON", "{\"Tallos\": [", {{0, -1, -1, -1, "not valid JSON"}}},
+      {"nested past the limit",
+       "{\"Tallos\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+       {{0, -1, -1, -1, "nest deeper than"}}},
       {"no entries", R"({"Tallos": []})", {{0, -1, -1, -1, "\"Tallos\" is missing, not an array"}}},
       {"good",
        nlohmann::json{

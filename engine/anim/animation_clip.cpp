@@ -222,16 +222,20 @@ std::shared_ptr<const AnimationClip> AnimationClip::Load(const std::string& asse
   static std::map<std::string, std::shared_ptr<const AnimationClip>> cache;
   if (auto it = cache.find(assetPath); it != cache.end()) return it->second;
   std::shared_ptr<const AnimationClip> clip;
-  if (auto text = Resources::LoadText(assetPath)) {
-    std::string why;
-    if (std::optional<nlohmann::json> json = ParseJson(*text, &why)) {
-      clip = Parse(*json, assetPath);
-    } else {
-      Report(assetPath, "the clip cannot be read. Detail=" + why);
-    }
-  }
+  if (auto text = Resources::LoadText(assetPath)) clip = ParseText(*text, assetPath);
   cache[assetPath] = clip;
   return clip;
+}
+
+std::shared_ptr<const AnimationClip> AnimationClip::ParseText(const std::string& text,
+                                                              const std::string& where) {
+  std::string why;
+  std::optional<nlohmann::json> json = ParseJson(text, &why);
+  if (!json) {
+    Report(where, "the clip cannot be read. Detail=" + why);
+    return nullptr;
+  }
+  return Parse(*json, where);
 }
 
 }  // namespace engine

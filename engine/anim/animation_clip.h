@@ -76,6 +76,9 @@ class AnimationClip {
   // A clip from its JSON; errors name `where` and skip the broken track or key.
   static std::shared_ptr<const AnimationClip> Parse(const nlohmann::json& json,
                                                     const std::string& where);
+  // A clip from a clip file's text; null (logged, naming `where`) when it is not JSON.
+  static std::shared_ptr<const AnimationClip> ParseText(const std::string& text,
+                                                        const std::string& where);
   // The clip of an asset file, read once and shared; null (logged once) when unreadable.
   static std::shared_ptr<const AnimationClip> Load(const std::string& assetPath);
 };

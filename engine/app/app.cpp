@@ -76,7 +76,7 @@ Color StartSceneColor(const std::string& scene) {
   if (scenes == listJson->end() || !scenes->is_array()) return color;
   std::string path;
   for (const auto& entry : *scenes) {
-    if (entry.is_object() && entry.value("name", std::string()) == scene &&
+    if (entry.is_object() && entry.contains("name") && entry["name"] == scene &&
         entry.contains("path") && entry["path"].is_string()) {
       path = entry["path"].get<std::string>();
     }
@@ -89,7 +89,7 @@ Color StartSceneColor(const std::string& scene) {
     if (!object.is_object() || !object.contains("components") || !object["components"].is_array())
       continue;
     for (const auto& c : object["components"]) {
-      if (c.is_object() && c.value("type", std::string()) == "Camera" &&
+      if (c.is_object() && c.contains("type") && c["type"] == "Camera" &&
           c.contains("backgroundColor") && c["backgroundColor"].is_string()) {
         Color found;
         if (Color::FromHex(c["backgroundColor"].get<std::string>(), found)) return found;

@@ -86,14 +86,18 @@ bool AudioManager::LoadGroups(const std::string& assetPath) {
     Log::Error("[AudioManager] LoadGroups: the sound group file is missing. File=" + assetPath);
     return false;
   }
+  return LoadGroupsText(*text, assetPath);
+}
+
+bool AudioManager::LoadGroupsText(const std::string& text, const std::string& label) {
   std::string why;
-  std::optional<nlohmann::json> root = ParseJson(*text, &why);
+  std::optional<nlohmann::json> root = ParseJson(text, &why);
   if (!root) {
-    Log::Error("[AudioManager] LoadGroups: the sound group file is not valid JSON. File=" +
-               assetPath + " Detail=" + why);
+    Log::Error("[AudioManager] LoadGroups: the sound group file is not valid JSON. File=" + label +
+               " Detail=" + why);
     return false;
   }
-  SetSoundData(SoundData::FromJson(*root, assetPath));
+  SetSoundData(SoundData::FromJson(*root, label));
   return root->is_object();
 }
 
@@ -103,17 +107,21 @@ bool AudioManager::LoadMixers(const std::string& assetPath) {
     Log::Error("[AudioManager] LoadMixers: the mixer file is missing. File=" + assetPath);
     return false;
   }
+  return LoadMixersText(*text, assetPath);
+}
+
+bool AudioManager::LoadMixersText(const std::string& text, const std::string& label) {
   std::string why;
-  std::optional<nlohmann::json> parsed = ParseJson(*text, &why);
+  std::optional<nlohmann::json> parsed = ParseJson(text, &why);
   if (!parsed || !parsed->is_object() || !parsed->contains("mixers") ||
       !(*parsed)["mixers"].is_object()) {
     Log::Error("[AudioManager] LoadMixers: the file is not JSON with a \"mixers\" object. File=" +
-               assetPath + (why.empty() ? std::string() : " Detail=" + why));
+               label + (why.empty() ? std::string() : " Detail=" + why));
     return false;
   }
   nlohmann::json& root = *parsed;
   for (auto it = root["mixers"].begin(); it != root["mixers"].end(); ++it) {
-    AddMixer(AudioMixer::FromJson(it.key(), *it, assetPath));
+    AddMixer(AudioMixer::FromJson(it.key(), *it, label));
   }
   return true;
 }

@@ -76,6 +76,9 @@ class AudioManager {
   // broken, keeping whatever could be read.
   bool LoadGroups(const std::string& assetPath = "audio/groups.json");
   bool LoadMixers(const std::string& assetPath = "audio/mixers.json");
+  // The same from a file's text; `label` names it in the error lines.
+  bool LoadGroupsText(const std::string& text, const std::string& label);
+  bool LoadMixersText(const std::string& text, const std::string& label);
   void SetSoundData(SoundData data);
   void AddMixer(AudioMixer mixer);
   const SoundData& Data() const { return data; }

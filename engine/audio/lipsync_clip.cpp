@@ -40,23 +40,28 @@ std::shared_ptr<const LipsyncClip> LipsyncClip::Load(const std::string& assetPat
   if (!text) {
     Problem(assetPath, "the lip-sync file is missing");
   } else {
-    std::string why;
-    std::optional<nlohmann::json> parsed = ParseJson(*text, &why);
-    if (!parsed) {
-      Problem(assetPath, "the lip-sync file is not valid JSON (" + why + ")");
-    } else {
-      nlohmann::json& root = *parsed;
-      std::string audio;
-      if (root.is_object() && root.contains("audio") && root["audio"].is_string()) {
-        audio = (std::filesystem::path(assetPath).parent_path() / root["audio"].get<std::string>())
-                    .generic_string();
-      }
-      const double length = audio.empty() ? 0.0 : AudioManager::Current().ClipLength(audio);
-      clip = FromJson(root, assetPath, length);
-    }
+    clip = FromText(*text, assetPath);
   }
   Cache()[assetPath] = clip;
   return clip;
+}
+
+std::shared_ptr<const LipsyncClip> LipsyncClip::FromText(const std::string& text,
+                                                         const std::string& assetPath) {
+  std::string why;
+  std::optional<nlohmann::json> parsed = ParseJson(text, &why);
+  if (!parsed) {
+    Problem(assetPath, "the lip-sync file is not valid JSON (" + why + ")");
+    return nullptr;
+  }
+  nlohmann::json& root = *parsed;
+  std::string audio;
+  if (root.is_object() && root.contains("audio") && root["audio"].is_string()) {
+    audio = (std::filesystem::path(assetPath).parent_path() / root["audio"].get<std::string>())
+                .generic_string();
+  }
+  const double length = audio.empty() ? 0.0 : AudioManager::Current().ClipLength(audio);
+  return FromJson(root, assetPath, length);
 }
 
 std::shared_ptr<const LipsyncClip> LipsyncClip::FromJson(const nlohmann::json& root,

@@ -40,6 +40,10 @@ class LipsyncClip {
   static std::shared_ptr<const LipsyncClip> FromJson(const nlohmann::json& root,
                                                      const std::string& assetPath,
                                                      double audioLength);
+  // The clip of a lip-sync file's text at that asset path (uncached), its audio's length
+  // looked up through the audio manager; null with one error line.
+  static std::shared_ptr<const LipsyncClip> FromText(const std::string& text,
+                                                     const std::string& assetPath);
   static void ClearCache();
 };
 

@@ -36,6 +36,17 @@ std::string Quoted(std::string_view text) {
   return nlohmann::json(std::string(text)).dump();
 }
 
+// "<what> is not valid JSON", or what else ParseJson found wrong with it.
+std::string JsonFault(const std::string& what, const std::string& why) {
+  if (why.starts_with("not valid JSON")) return what + " is not valid JSON";
+  return what + "'s " + why;
+}
+
+// What a table that cannot be read falls back to, for its error line.
+std::string FallbackNote(std::string_view code) {
+  return code == Localization::FALLBACK_CODE ? ". " : "; using English. ";
+}
+
 // The language part of a system language: "pt" of "pt-BR", "pt_BR.UTF-8" or "PT".
 std::string LanguagePart(std::string_view language) {
   const size_t end = language.find_first_of("-_.@");
@@ -122,15 +133,25 @@ void Localization::Update() {
 
 bool Localization::LoadLocales() {
   const std::string where = "File=" + Resources::FullPath(std::string(LOCALES_FILE)).string();
+  std::optional<std::string> text = Resources::TryLoadText(std::string(LOCALES_FILE));
+  if (!text) {
+    Log::Error("[Localization] Initialize: the locale list is missing; using English only. " +
+               where);
+    return false;
+  }
+  return LoadLocalesText(*text, where);
+}
+
+bool Localization::LoadLocalesText(const std::string& text, const std::string& where) {
   // Any failure leaves English alone, so the game always has a language.
   auto fail = [&](const std::string& what) {
     Log::Error("[Localization] Initialize: " + what + "; using English only. " + where);
     return false;
   };
-  std::optional<std::string> text = Resources::TryLoadText(std::string(LOCALES_FILE));
-  if (!text) return fail("the locale list is missing");
-  nlohmann::json root = nlohmann::json::parse(*text, nullptr, false);
-  if (root.is_discarded()) return fail("the locale list is not valid JSON");
+  std::string why;
+  std::optional<nlohmann::json> parsed = ParseJson(text, &why);
+  if (!parsed) return fail(JsonFault("the locale list", why));
+  nlohmann::json& root = *parsed;
   if (!root.is_object() || !root.contains("locales") || !root["locales"].is_array()) {
     return fail("the locale list has no \"locales\" array");
   }
@@ -303,22 +324,35 @@ const Localization::Table& Localization::TableFor(std::string_view table,
   }
   const std::string path = TablePath(table, code);
   const std::string where = "File=" + Resources::FullPath(path).string();
-  const std::string fallback = code == FALLBACK_CODE ? ". " : "; using English. ";
   std::optional<std::string> text = Resources::TryLoadText(path);
   if (!text) {
-    Log::Error("[Localization] LoadTable: the table file is missing" + fallback + where);
+    Log::Error("[Localization] LoadTable: the table file is missing" + FallbackNote(code) + where);
     return result;
   }
-  nlohmann::json root = nlohmann::json::parse(*text, nullptr, false);
-  if (root.is_discarded() || !root.is_object()) {
-    Log::Error(std::string("[Localization] LoadTable: the table file is ") +
-               (root.is_discarded() ? "not valid JSON" : "not a JSON object") + fallback + where);
-    return result;
+  if (auto entries = ParseTableText(*text, code, where)) {
+    result.entries = std::move(*entries);
+    result.loaded = true;
   }
+  return result;
+}
+
+std::optional<Localization::Entries> Localization::ParseTableText(const std::string& text,
+                                                                  std::string_view code,
+                                                                  const std::string& where) {
+  std::string why;
+  std::optional<nlohmann::json> root = ParseJson(text, &why);
+  if (!root || !root->is_object()) {
+    Log::Error("[Localization] LoadTable: " +
+               (root ? std::string("the table file is not a JSON object")
+                     : JsonFault("the table file", why)) +
+               FallbackNote(code) + where);
+    return std::nullopt;
+  }
+  Entries entries;
   std::string skipped;
-  for (const auto& [key, value] : root.items()) {
+  for (const auto& [key, value] : root->items()) {
     if (value.is_string()) {
-      result.entries.emplace(key, value.get<std::string>());
+      entries.emplace(key, value.get<std::string>());
     } else {
       skipped += (skipped.empty() ? "" : ", ") + Quoted(key);
     }
@@ -327,8 +361,7 @@ const Localization::Table& Localization::TableFor(std::string_view table,
     Log::Warning("[Localization] LoadTable: entries that are not texts were skipped. " + where +
                  ", Keys=" + skipped);
   }
-  result.loaded = true;
-  return result;
+  return entries;
 }
 
 }  // namespace engine

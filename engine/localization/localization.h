@@ -21,6 +21,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -92,6 +93,18 @@ class Localization {
   // The same in a given locale code, with the same fallback.
   std::string GetString(std::string_view table, std::string_view key, std::string_view code) const;
 
+  // Reads the locale list from a locales file's text, as Initialize does with
+  // LOCALES_FILE; false (English alone kept) when the list is unusable. `where` names the
+  // source in the log lines.
+  bool LoadLocalesText(const std::string& text, const std::string& where);
+
+  // A flat key -> text table.
+  using Entries = std::map<std::string, std::string, std::less<>>;
+  // The entries of a table file's text for locale `code`; nothing (one error line naming
+  // `where`) when the text is not a JSON object. Entries that are not texts are skipped.
+  static std::optional<Entries> ParseTableText(const std::string& text, std::string_view code,
+                                               const std::string& where);
+
   // Raised with the new locale each time the selected locale changes.
   Event<const Locale&> Event_SelectedLocaleChanged;
 
@@ -100,7 +113,7 @@ class Localization {
 
  private:
   struct Table {
-    std::map<std::string, std::string, std::less<>> entries;
+    Entries entries;
     bool loaded = false;  // false: the file is missing or broken (already reported)
   };
 
