@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/data_folder.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -326,11 +328,7 @@ void CrashReporter::SetCrashlyticsCollectionEnabled(bool enabled) {
   if (enabled && STATE.folder[0]) {
     std::error_code ec;
     fs::create_directories(STATE.folder, ec);
-    if (ec) {
-      Log::Error(std::string("[CrashReporter] SetCrashlyticsCollectionEnabled: cannot make the "
-                             "report folder. Detail=") +
-                 STATE.folder + ": " + ec.message());
-    }
+    if (ec) DataFolder::ReportUnwritable(STATE.folder, ec.message());
   }
   if (enabled) ListModules();  // libraries loaded since Install
   STATE.enabled = enabled ? 1 : 0;
