@@ -32,6 +32,9 @@ constexpr float GLITCH_SECONDS = 0.05f;
 }  // namespace
 
 void Tallo::AddArms() {
+  // Without any cube (the cube prefab could not be used, and said so) there is nothing
+  // to hang limbs on, and no single missing cube to report.
+  if (CubesDict.empty()) return;
   const TalloShapeData& shape = CurrentShape();
   TalloCube* leftCube = nullptr;
   TalloCube* rightCube = nullptr;
@@ -98,6 +101,9 @@ bool FindLegCubes(const TalloShapeData& shape,
 }  // namespace
 
 void Tallo::AddLegs() {
+  // Without any cube (the cube prefab could not be used, and said so) there is nothing
+  // to hang limbs on, and no single missing cube to report.
+  if (CubesDict.empty()) return;
   const TalloShapeData& shape = CurrentShape();
   TalloCube* leftCube = nullptr;
   TalloCube* rightCube = nullptr;
@@ -153,6 +159,9 @@ void Tallo::AddArmsEight() {
 }
 
 void Tallo::AddLegsEight() {
+  // Without any cube (the cube prefab could not be used, and said so) there is nothing
+  // to hang limbs on, and no single missing cube to report.
+  if (CubesDict.empty()) return;
   const TalloShapeData& shape = CurrentShape();
   TalloCube* leftCube = nullptr;
   TalloCube* rightCube = nullptr;

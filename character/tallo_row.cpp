@@ -81,7 +81,9 @@ void TalloRow::OnKeyDown(const std::string& key) {
     if (key == "C") tallo->PlayAnimationTrigger(TRIGGER_CELEBRATION);
     if (key == "H") Say(*tallo, Line::Hello);
     if (key == "K") Say(*tallo, Line::Catchphrase);
-    if (key.size() == 1 && key[0] >= '1' && key[0] <= '9') Say(*tallo, Line::Count, key[0] - '0');
+    // A Tallo counts up to its own number; a higher digit is a child's stray key.
+    const int digit = key.size() == 1 && key[0] >= '1' && key[0] <= '9' ? key[0] - '0' : 0;
+    if (digit > 0 && digit <= tallo->TalloNum()) Say(*tallo, Line::Count, digit);
   }
 }
 

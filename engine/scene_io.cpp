@@ -1,7 +1,9 @@
 #include "engine/scene_io.h"
 
 #include <map>
+#include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/component_registry.h"
 #include "engine/fields.h"
@@ -38,6 +40,20 @@ std::map<std::string, json, std::less<>>& PrefabCache() {
   return cache;
 }
 
+// Prefab files that could not be used: reported once, never read again. A scene that
+// places a broken prefab two hundred times says so once.
+std::set<std::string, std::less<>>& FailedPrefabs() {
+  static std::set<std::string, std::less<>> failed;
+  return failed;
+}
+
+// Asset files found missing by a scene's references: the first reference says so, the
+// others (twenty Tallos sharing one clip) do not repeat it.
+std::set<std::string, std::less<>>& MissingAssets() {
+  static std::set<std::string, std::less<>> missing;
+  return missing;
+}
+
 // A component waiting for its fields: they are read once every object of the file
 // exists, so references can point forwards.
 struct PendingFields {
@@ -70,7 +86,11 @@ class Loader : public FieldContext {
     }
     GameObject* instanceScope = scope;
     if (node.contains("prefab")) {
-      if (!ExpandPrefab(node, depth)) return nullptr;
+      if (!ExpandPrefab(node, depth)) {
+        const std::string lost = node.value("name", std::string("GameObject"));
+        failedInstances.push_back(parent ? parent->Path() + "/" + lost : lost);
+        return nullptr;
+      }
       instanceScope = nullptr;  // set to the new object below
     }
     std::string name = "GameObject";
@@ -132,6 +152,12 @@ class Loader : public FieldContext {
   int Errors() const { return errors; }
 
   // FieldContext
+  bool AssetExists(const std::string& path) override {
+    if (MissingAssets().contains(path)) return true;  // reported already
+    if (Resources::Exists(path)) return true;
+    MissingAssets().emplace(path);
+    return false;
+  }
   GameObject* ResolveObject(const std::string& reference) override {
     if (reference.empty()) return nullptr;
     if (reference[0] == '#') {
@@ -145,13 +171,29 @@ class Loader : public FieldContext {
     if (currentScope) {
       if (Transform* t = currentScope->GetTransform().Find(path)) return &t->GetGameObject();
     }
-    return world.Find(path);
+    GameObject* found = world.Find(path);
+    if (!found) missInFailedPrefab = InFailedPrefab(path);
+    return found;
   }
   std::string NameObject(const GameObject* object) override {
     return object ? object->GetTransform().Path() : std::string();
   }
   void ReportError(const std::string& field, const std::string& message) override {
+    // A reference into a prefab that could not be used: the prefab's line has said it.
+    if (std::exchange(missInFailedPrefab, false)) {
+      ++errors;
+      return;
+    }
     Report(currentObject, currentType, field, message);
+  }
+
+  bool InFailedPrefab(const std::string& path) const {
+    for (const std::string& lost : failedInstances) {
+      if (path == lost || (path.size() > lost.size() && path.rfind(lost + "/", 0) == 0)) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // Clone support: remaps references of the copied subtree.
@@ -197,7 +239,7 @@ class Loader : public FieldContext {
     }
     const json* prefab = SceneIO::PrefabJson(prefabPath);
     if (!prefab) {
-      Report(name, "", "prefab", "missing or unreadable prefab '" + prefabPath + "'");
+      ++errors;  // PrefabJson named the file, once
       return false;
     }
     json root = (*prefab)["root"];
@@ -343,6 +385,10 @@ class Loader : public FieldContext {
   World& world;
   std::string label;
   int errors = 0;
+  // Paths of the objects whose prefab could not be used, and whether the last reference
+  // that was not found pointed into one of them.
+  std::vector<std::string> failedInstances;
+  bool missInFailedPrefab = false;
   bool depthReported = false;
   std::map<std::string, GameObject*> ids;
   std::vector<PendingFields> pending;
@@ -481,11 +527,17 @@ LoadResult SceneIO::LoadSceneText(World& world, const std::string& text, const s
 const json* SceneIO::PrefabJson(const std::string& prefabPath) {
   auto& cache = PrefabCache();
   if (auto it = cache.find(prefabPath); it != cache.end()) return &it->second;
+  if (FailedPrefabs().contains(prefabPath)) return nullptr;
   std::string why;
   auto text = Resources::TryLoadText(prefabPath, &why);
-  if (!text) return nullptr;
+  if (!text) {
+    FailedPrefabs().emplace(prefabPath);
+    Log::Error("[Scene] PrefabJson: cannot read the prefab " + prefabPath + ". Detail=" + why);
+    return nullptr;
+  }
   std::optional<json> file = ParseJson(*text, &why);
   if (!file || !file->is_object() || !file->contains("root") || !(*file)["root"].is_object()) {
+    FailedPrefabs().emplace(prefabPath);
     Log::Error("[Scene] PrefabJson: " + prefabPath + " needs a \"root\" object" +
                (why.empty() ? std::string() : ". Detail=" + why));
     return nullptr;
@@ -495,13 +547,12 @@ const json* SceneIO::PrefabJson(const std::string& prefabPath) {
 
 void SceneIO::ClearPrefabCache() {
   PrefabCache().clear();
+  FailedPrefabs().clear();
+  MissingAssets().clear();
 }
 
 GameObject* SceneIO::Instantiate(World& world, const std::string& prefabPath, Transform* parent) {
-  if (!PrefabJson(prefabPath)) {
-    Log::Error("[Scene] Instantiate: missing or unreadable prefab '" + prefabPath + "'");
-    return nullptr;
-  }
+  if (!PrefabJson(prefabPath)) return nullptr;  // reported there, once per file
   Loader loader(world, prefabPath);
   world.BeginLoad();
   json node = {{"prefab", prefabPath}};

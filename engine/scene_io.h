@@ -54,7 +54,8 @@ class SceneIO {
   // A deep copy of a live object under `parent`; references inside the copied
   // subtree point to the copies, references outside keep their targets.
   static GameObject* Clone(World& world, GameObject& source, Transform* parent = nullptr);
-  // The prefab file's parsed contents (cached), or null.
+  // The prefab file's parsed contents (cached), or null. A file that cannot be read or
+  // parsed is reported once and not read again (ClearPrefabCache forgets that too).
   static const nlohmann::json* PrefabJson(const std::string& prefabPath);
   static void ClearPrefabCache();
 

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "engine/data_folder.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 
@@ -52,6 +53,10 @@ std::string ErrnoText(std::string_view step) {
 }
 
 bool WriteAll(int fd, std::string_view data) {
+  if (int simulated = DataFolder::SimulatedWriteFailure()) {
+    errno = simulated;
+    return false;
+  }
   while (!data.empty()) {
     ssize_t written = ::write(fd, data.data(), data.size());
     if (written < 0) {
@@ -145,6 +150,8 @@ std::string WriteFileAtomically(const fs::path& target, std::string_view content
 }
 
 Settings::Settings(fs::path dataDir) : filePath(std::move(dataDir) / "settings.json") {
+  // A run opens its data folder here: its first failed write is reported again.
+  DataFolder::ResetReport();
   // A folder that cannot be made is reported by the first write, once.
   std::error_code ec;
   fs::create_directories(filePath.parent_path(), ec);
@@ -321,11 +328,8 @@ bool Settings::Write() {
   }
   std::string failure = WriteFileAtomically(filePath, root.dump(2) + "\n", beforeReplace);
   if (!failure.empty()) {
-    // One line per failing spell, not one per change.
-    if (!writeFailing) {
-      Log::Error("[Settings] Cannot write " + filePath.string() + " (" + failure +
-                 "); keeping settings in memory");
-    }
+    // One line for the run, shared with the other writers of the data folder.
+    DataFolder::ReportUnwritable(filePath.string(), failure);
     writeFailing = true;
     return false;
   }

@@ -15,8 +15,9 @@
 // not damaged: one error line, the file is left untouched, and the settings start empty
 // and stay in memory for the run, so that nothing overwrites it. A key
 // whose value is neither an integer nor a text is skipped with a warning. When the folder
-// cannot be written, one error line is logged and the values are kept in memory; the next
-// change tries again, and a line is logged when writing works again.
+// cannot be written, the values are kept in memory and DataFolder says once for the run
+// that progress cannot be kept; the next change tries again, and a line is logged when
+// writing works again.
 //
 // Only one process should use a data folder at a time. All calls come from the main thread.
 

@@ -30,13 +30,13 @@ void TalloBuilder::BuildTallos(const std::string& audioMixerGroup) {
                          " Tallos but " + std::to_string(talloScales.size()) +
                          " scales; the rest stand at scale 1.");
   }
+  std::string missing;  // the entries without a Tallo, reported in one line
   for (size_t i = 0; i < talloTransforms.size(); ++i) {
     engine::Transform* t = talloTransforms[i].Get();
     Quillon::Tallo::Tallo* tallo =
         t ? t->GetGameObject().GetComponent<Quillon::Tallo::Tallo>() : nullptr;
     if (!tallo) {
-      engine::Log::Error("[TalloBuilder] BuildTallos: no Tallo at entry " + std::to_string(i) +
-                         " of talloTransforms.");
+      missing += (missing.empty() ? "" : ", ") + std::to_string(i);
       continue;
     }
     tallo->Init(i < talloScales.size() ? talloScales[i] : 1.0f);
@@ -51,6 +51,10 @@ void TalloBuilder::BuildTallos(const std::string& audioMixerGroup) {
                         ", Check the blocks in the hieracy are set up correctly.");
     }
     tallos[tallo->TalloNum()] = controller;
+  }
+  if (!missing.empty()) {
+    engine::Log::Error("[TalloBuilder] BuildTallos: no Tallo at entries " + missing +
+                       " of talloTransforms.");
   }
   engine::Log::Info(std::to_string(tallos.size()));
 }

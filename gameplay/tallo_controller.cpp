@@ -37,8 +37,9 @@ void TalloController::Init(Quillon::Tallo::Tallo* value) {
   _localisedAudio = GetGameObject().GetComponent<LocalisedAudio>();
   hasAnimator = bodyAnimator.Get() != nullptr;
   hasVoice = lipsyncManager.Get() != nullptr && _localisedAudio.Get() != nullptr;
-  // A missing part is reported once, not again at each shape change.
-  const bool report = !reportedMissing;
+  // A missing part is reported once, not again at each shape change. A Tallo that could
+  // not be built at all has said why already (its shape data); its parts are not missing.
+  const bool report = !reportedMissing && value->IsCreated();
   reportedMissing = reportedMissing || !hasAnimator || !hasVoice;
   if (!hasAnimator && report) {
     engine::Log::Error("[TalloController] Init: the Tallo has no body animator. TL=" +
@@ -49,7 +50,10 @@ void TalloController::Init(Quillon::Tallo::Tallo* value) {
         "[TalloController] Init: the Tallo has no voice component. TL=" + std::to_string(talloNum) +
         (lipsyncManager ? ", Missing=LocalisedAudio" : ", Missing=TalloLipsyncAudio"));
   }
-  if (engine::Animator* animator = bodyAnimator.Get()) {
+  // An animator without a controller has reported its file; its parameters are not
+  // missing one by one.
+  engine::Animator* animator = bodyAnimator.Get();
+  if (animator && animator->Controller() && report) {
     for (const char* name :
          {ANIMATION_TRIGGER_WAVE, ANIMATION_TRIGGER_WELCOME, ANIMATION_TRIGGER_CELEBRATION}) {
       if (!Quillon::Extensions::ContainsParam(*animator, name)) {

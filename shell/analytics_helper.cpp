@@ -5,6 +5,7 @@
 #include "engine/app/play_mode.h"
 #include "engine/component_registry.h"
 #include "engine/crash/crash_reporter.h"
+#include "engine/data_folder.h"
 #include "engine/log.h"
 
 namespace QN {
@@ -67,9 +68,13 @@ void AnalyticsHelper::InitAnalytics() {
 void AnalyticsHelper::OnDependenciesChecked(engine::DependencyStatus status) {
   _dependencyStatus = status;
   if (status != engine::DependencyStatus::Available) {
-    engine::Log::Error(
+    // A data folder that cannot be written has been reported already, once for the run.
+    const bool folderReported =
+        status == engine::DependencyStatus::UnavailablePermission && engine::DataFolder::Reported();
+    engine::Log::Write(
+        folderReported ? engine::LogLevel::Info : engine::LogLevel::Error,
         "[AnalyticsHelper] InitAnalytics: Could not resolve all analytics dependencies: " +
-        std::string(engine::DependencyStatusName(status)));
+            std::string(engine::DependencyStatusName(status)));
     return;
   }
   engine::Analytics& analytics = engine::Analytics::Current();

@@ -1,11 +1,18 @@
 #include "engine/analytics/analytics.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 
+#include "engine/data_folder.h"
 #include "engine/event_recorder.h"
 #include "engine/log.h"
 #include "engine/settings.h"
@@ -15,6 +22,32 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Appends the line whole or not at all: a write cut short (a full disk) is taken back,
+// so the file never ends in half a line. Empty on success, else what failed.
+std::string AppendWhole(const fs::path& path, std::string_view line) {
+  const auto failed = [&](std::string_view step, int error) {
+    return std::string(step) + " " + path.string() + ": " + std::strerror(error);
+  };
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return failed("open", errno);
+  struct stat before {};
+  ::fstat(fd, &before);
+  std::string failure;
+  if (int simulated = DataFolder::SimulatedWriteFailure()) failure = failed("write", simulated);
+  while (failure.empty() && !line.empty()) {
+    const ssize_t written = ::write(fd, line.data(), line.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) {
+      failure = failed("write", errno);
+    } else {
+      line.remove_prefix(static_cast<size_t>(written));
+    }
+  }
+  if (!failure.empty() && ::ftruncate(fd, before.st_size) != 0) failure += " (not taken back)";
+  if (::close(fd) != 0 && failure.empty()) failure = failed("close", errno);
+  return failure;
+}
 
 Analytics*& CurrentStorage() {
   static Analytics* current = nullptr;
@@ -184,6 +217,9 @@ void Analytics::Deliver() {
     if (it == callbacks.end()) continue;
     auto done = std::move(it->second);
     callbacks.erase(it);
+    if (check.status == DependencyStatus::UnavailablePermission && !filePath.empty()) {
+      DataFolder::ReportUnwritable(filePath.parent_path().string(), "cannot be written");
+    }
     EventRecorder::Record("analytics_service",
                           {{"call", "dependency_check"},
                            {"status", std::string(DependencyStatusName(check.status))}});
@@ -290,20 +326,17 @@ void Analytics::Append(const std::string& line) {
     if (kept.size() > MAX_FILE_BYTES) kept = line.size() <= MAX_FILE_BYTES ? line : std::string();
     const std::string failed = WriteFileAtomically(filePath, kept);
     if (!failed.empty()) {
-      Log::Error("[Analytics] Append: cannot shorten the events file. Detail=" + failed);
+      DataFolder::ReportUnwritable(filePath.string(), failed);
       return;
     }
     fileSize = kept.size();
     return;
   }
-  std::FILE* file = std::fopen(filePath.c_str(), "ab");
-  if (!file) {
-    Log::Error("[Analytics] Append: cannot open the events file. Detail=" + filePath.string());
+  if (const std::string failed = AppendWhole(filePath, line); !failed.empty()) {
+    DataFolder::ReportUnwritable(filePath.string(), failed);
     return;
   }
-  const size_t written = std::fwrite(line.data(), 1, line.size(), file);
-  std::fclose(file);
-  fileSize += written;
+  fileSize += line.size();
 }
 
 }  // namespace engine

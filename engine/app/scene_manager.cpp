@@ -137,8 +137,14 @@ bool SceneManager::Activate(BuildScene scene, int buildIndex) {
 }
 
 bool SceneManager::ActivateOrFallBack(BuildScene scene, int buildIndex) {
+  // A scene that failed before is not tried again: the game stays where it is, rather
+  // than going round the fallback and back (a loading screen asking for a broken title
+  // screen forever) and reporting the same file at every turn.
+  if (failedPaths.contains(scene.path)) return false;
   const std::string failedName = scene.name;
+  const std::string failedPath = scene.path;
   if (Activate(std::move(scene), buildIndex)) return true;
+  failedPaths.insert(failedPath);
   const int index = BuildIndexOf(FallbackScene());
   if (index < 0 || buildList[static_cast<size_t>(index)].name == failedName) {
     Log::Error("[SceneManager] LoadScene: no other scene to fall back on; the world stays empty");

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,8 @@ class SceneManager {
   std::vector<std::shared_ptr<AsyncSceneLoad>> asyncLoads;
   int failedLoads = 0;
   std::string lastError;
+  // Scene files that failed in this run: reported then, and not read again.
+  std::set<std::string> failedPaths;
   AliveToken alive = std::make_shared<Alive>();
   World::HookHandle frameEndHook;
   SceneManager* previous = nullptr;

@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "engine/build_features.h"
+#include "engine/data_folder.h"
 
 namespace engine {
 
@@ -349,11 +350,7 @@ void CrashReporter::SetCrashlyticsCollectionEnabled(bool enabled) {
   if (enabled && STATE.folder[0]) {
     std::error_code ec;
     fs::create_directories(STATE.folder, ec);
-    if (ec) {
-      Log::Error(std::string("[CrashReporter] SetCrashlyticsCollectionEnabled: cannot make the "
-                             "report folder. Detail=") +
-                 STATE.folder + ": " + ec.message());
-    }
+    if (ec) DataFolder::ReportUnwritable(STATE.folder, ec.message());
   }
   if (enabled) ListModules();  // libraries loaded since Install
   STATE.enabled = enabled ? 1 : 0;
