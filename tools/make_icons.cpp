@@ -36,12 +36,12 @@
 #include "engine/world.h"
 #include "platform/sdl/gl_renderer.h"
 #include "platform/sdl/sdl_window.h"
+#include "tools/support/offscreen.h"
 
 namespace {
 
 using Quillon::Tallo::Tallo;
 
-constexpr const char* ROW_SCENE = "scenes/row.json";
 constexpr const char* TALLO_PREFAB = "prefabs/tallo/tallo.json";
 constexpr const char* ICON_NAME = "org.tallos.Tallos.png";
 constexpr int SIZES[] = {16, 24, 32, 48, 64, 128, 256, 512};
@@ -65,7 +65,7 @@ struct Image {
 nlohmann::json StageObjects(const nlohmann::json& rowScene) {
   nlohmann::json stage = nlohmann::json::array();
   for (const auto& object : rowScene["objects"]) {
-    const std::string name = object.value("name", "");
+    const std::string name = tools::ObjectName(object);
     if (name == "Main Camera" || name == "Sun") stage.push_back(object);
   }
   return stage;
@@ -221,31 +221,15 @@ int main(int argc, char** argv) {
                 : std::filesystem::path(TALLOS_SOURCE_DIR) / "packaging" / "icons";
   engine::Log::AddSink(std::make_shared<engine::TerminalLogSink>());
 
-  const auto sceneText = engine::Resources::LoadText(ROW_SCENE);
-  if (!sceneText) return 2;
-  const nlohmann::json rowScene = nlohmann::json::parse(*sceneText, nullptr, false);
-  if (!rowScene.is_object() || !rowScene.contains("objects")) {
-    std::fprintf(stderr, "make_icons: %s has no objects\n", ROW_SCENE);
-    return 2;
-  }
+  const std::optional<nlohmann::json> scene = tools::LoadRowScene("make_icons");
+  if (!scene) return 2;
+  const nlohmann::json& rowScene = *scene;
 
-  platform::WindowOptions options;
-  options.title = "make icons";
-  options.size = {DRAWN, DRAWN};
-  options.vsync = false;
-  options.resizable = false;
-  platform::SdlWindow window(options);
-  if (!window.IsOpen()) {
-    std::fprintf(stderr, "make_icons: no window (run it under xvfb-run)\n");
-    return 2;
-  }
-  platform::GlRenderer renderer(window);
-  if (!renderer.IsReady()) return 2;
+  std::unique_ptr<platform::SdlWindow> window;
+  std::unique_ptr<platform::GlRenderer> drawing;
+  if (!tools::OpenDrawingWindow("make_icons", {DRAWN, DRAWN}, window, drawing)) return 2;
+  platform::GlRenderer& renderer = *drawing;
   const int drawn = renderer.DrawableSize().x;
-  if (renderer.DrawableSize().y != drawn) {
-    std::fprintf(stderr, "make_icons: the window is not square (is the screen big enough?)\n");
-    return 2;
-  }
 
   engine::Random::Seed(SEED);
   engine::World world;

@@ -36,10 +36,10 @@
 #include "engine/world.h"
 #include "platform/sdl/gl_renderer.h"
 #include "platform/sdl/sdl_window.h"
+#include "tools/support/offscreen.h"
 
 namespace {
 
-constexpr const char* ROW_SCENE = "scenes/row.json";
 constexpr const char* SHAPES = "data/tallo_shapes.json";
 constexpr const char* TALLO_PREFAB = "prefabs/tallo/tallo.json";
 constexpr int CELL_WIDTH = 240;
@@ -59,17 +59,6 @@ struct Cell {
   int shapeIndex = 0;
   std::string name;
 };
-
-// The row scene's objects other than the row itself: camera, light, ground.
-nlohmann::json StageObjects(const nlohmann::json& rowScene) {
-  nlohmann::json stage = nlohmann::json::array();
-  for (const auto& object : rowScene["objects"]) {
-    const std::string name = object.value("name", "");
-    if (name == "Row" || name == "Tallo Row") continue;
-    stage.push_back(object);
-  }
-  return stage;
-}
 
 // Every Tallo and shape of the parsed data, with the shape names of the file.
 std::vector<Cell> Cells(const Quillon::Tallo::TalloAllData& data, const nlohmann::json& file) {
@@ -174,15 +163,6 @@ std::vector<uint8_t> DrawCell(platform::GlRenderer& renderer, const nlohmann::js
   return renderer.ReadPixels();
 }
 
-bool SavePng(std::vector<uint8_t>& rgba, int width, int height, const std::string& path) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), width, height, 32,
-                                                            width * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!surface) return false;
-  const bool saved = IMG_SavePNG(surface, path.c_str()) == 0;
-  SDL_FreeSurface(surface);
-  return saved;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,34 +173,23 @@ int main(int argc, char** argv) {
   const std::string out = argc == 2 ? argv[1] : std::string(TALLOS_SOURCE_DIR) + "/docs/tallos.png";
   engine::Log::AddSink(std::make_shared<engine::TerminalLogSink>());
 
-  const auto sceneText = engine::Resources::LoadText(ROW_SCENE);
+  const std::optional<nlohmann::json> rowScene = tools::LoadRowScene("tallo_sheet");
   const auto shapesText = engine::Resources::LoadText(SHAPES);
-  if (!sceneText || !shapesText) return 2;
-  const nlohmann::json rowScene = nlohmann::json::parse(*sceneText, nullptr, false);
-  const nlohmann::json shapesFile = nlohmann::json::parse(*shapesText, nullptr, false);
-  if (!rowScene.is_object() || !rowScene.contains("objects")) {
-    std::fprintf(stderr, "tallo_sheet: %s has no objects\n", ROW_SCENE);
-    return 2;
-  }
+  if (!rowScene || !shapesText) return 2;
+  const nlohmann::json shapesFile = engine::ParseJson(*shapesText).value_or(nlohmann::json());
   const Quillon::Tallo::TalloAllData& data =
       Quillon::Tallo::TalloDataParser::LoadAndParseData(SHAPES);
   if (!data.IsValid) return 2;
 
-  platform::WindowOptions options;
-  options.title = "tallo sheet";
-  options.size = {CELL_WIDTH, CELL_HEIGHT};
-  options.vsync = false;
-  options.resizable = false;
-  platform::SdlWindow window(options);
-  if (!window.IsOpen()) {
-    std::fprintf(stderr, "tallo_sheet: no window (run it under xvfb-run -a)\n");
+  std::unique_ptr<platform::SdlWindow> window;
+  std::unique_ptr<platform::GlRenderer> drawing;
+  if (!tools::OpenDrawingWindow("tallo_sheet", {CELL_WIDTH, CELL_HEIGHT}, window, drawing)) {
     return 2;
   }
-  platform::GlRenderer renderer(window);
-  if (!renderer.IsReady()) return 2;
+  platform::GlRenderer& renderer = *drawing;
   const glm::ivec2 cellSize = renderer.DrawableSize();
 
-  const nlohmann::json stage = StageObjects(rowScene);
+  const nlohmann::json stage = tools::StageObjects(*rowScene);
   const std::vector<Cell> cells = Cells(data, shapesFile);
   const int rows = (static_cast<int>(cells.size()) + COLUMNS - 1) / COLUMNS;
   const int width = cellSize.x * COLUMNS;
@@ -244,7 +213,7 @@ int main(int argc, char** argv) {
       std::copy(from, from + static_cast<size_t>(cellSize.x) * 4, to);
     }
   }
-  if (!SavePng(sheet, width, height, out)) {
+  if (!tools::SavePng(sheet, width, height, out)) {
     std::fprintf(stderr, "tallo_sheet: cannot write %s: %s\n", out.c_str(), IMG_GetError());
     return 1;
   }

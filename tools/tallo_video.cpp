@@ -36,12 +36,12 @@
 #include "engine/world.h"
 #include "platform/sdl/gl_renderer.h"
 #include "platform/sdl/sdl_window.h"
+#include "tools/support/offscreen.h"
 
 namespace {
 
 using Quillon::Tallo::Tallo;
 
-constexpr const char* ROW_SCENE = "scenes/row.json";
 constexpr const char* TALLO_PREFAB = "prefabs/tallo/tallo.json";
 constexpr const char* SPARKLE = "art/cube/sparkle.svg";
 constexpr const char* HALO = "art/cube/glow.svg";
@@ -170,16 +170,6 @@ struct TrailerSound {
 float EaseOutBack(float t, float overshoot = 1.9f) {
   t = std::clamp(t, 0.0f, 1.0f) - 1.0f;
   return 1.0f + t * t * ((overshoot + 1.0f) * t + overshoot);
-}
-
-nlohmann::json StageObjects(const nlohmann::json& rowScene) {
-  nlohmann::json stage = nlohmann::json::array();
-  for (const auto& object : rowScene["objects"]) {
-    const std::string name = object.value("name", "");
-    if (name == "Row" || name == "Tallo Row") continue;
-    stage.push_back(object);
-  }
-  return stage;
 }
 
 nlohmann::json TalloObject(int number, glm::vec3 position) {
@@ -595,29 +585,17 @@ int main(int argc, char** argv) {
   engine::Log::AddSink(std::make_shared<engine::TerminalLogSink>());
   std::filesystem::create_directories(outDir);
 
-  const auto sceneText = engine::Resources::LoadText(ROW_SCENE);
-  if (!sceneText) return 2;
-  const nlohmann::json rowScene = nlohmann::json::parse(*sceneText, nullptr, false);
-  if (!rowScene.is_object() || !rowScene.contains("objects")) return 2;
+  const std::optional<nlohmann::json> scene = tools::LoadRowScene("tallo_video");
+  if (!scene) return 2;
+  const nlohmann::json& rowScene = *scene;
 
-  platform::WindowOptions options;
-  options.title = "tallo video";
-  options.size = {WIDTH, HEIGHT};
-  options.vsync = false;
-  options.resizable = false;
-  platform::SdlWindow window(options);
-  if (!window.IsOpen()) {
-    std::fprintf(stderr, "tallo_video: no window (run it under xvfb-run -a)\n");
-    return 2;
-  }
-  platform::GlRenderer renderer(window);
-  if (!renderer.IsReady() || renderer.DrawableSize() != glm::ivec2(WIDTH, HEIGHT)) {
-    std::fprintf(stderr, "tallo_video: no %dx%d drawing area\n", WIDTH, HEIGHT);
-    return 2;
-  }
+  std::unique_ptr<platform::SdlWindow> window;
+  std::unique_ptr<platform::GlRenderer> drawing;
+  if (!tools::OpenDrawingWindow("tallo_video", {WIDTH, HEIGHT}, window, drawing)) return 2;
+  platform::GlRenderer& renderer = *drawing;
   const std::filesystem::path tmp = std::filesystem::temp_directory_path() / "tallo_video";
   std::filesystem::create_directories(tmp);
-  Context ctx{renderer, StageObjects(rowScene), outDir, tmp};
+  Context ctx{renderer, tools::StageObjects(rowScene), outDir, tmp};
 
   // "tallo_video DIR" makes everything; TALLO_VIDEO_ONLY=7 (or "trailer") makes one clip.
   const char* only = std::getenv("TALLO_VIDEO_ONLY");
