@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 
+#include "bench/bench_window.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -101,20 +102,9 @@ void BM_BuildRenderFrame(benchmark::State& state) {
 BENCHMARK(BM_BuildRenderFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_GlRenderFrame(benchmark::State& state) {
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("no display: run under xvfb-run");
-    return;
-  }
-  platform::WindowOptions options;
-  options.size = SIZE;
-  options.vsync = false;
-  options.resizable = false;
-  platform::SdlWindow window(options);
-  if (!window.IsOpen()) {
-    state.SkipWithError("SDL cannot open a window");
-    return;
-  }
-  platform::GlRenderer renderer(window);
+  bench::BenchWindow drawing;
+  if (!bench::OpenBenchWindow(state, SIZE, drawing)) return;
+  platform::GlRenderer& renderer = *drawing.renderer;
   BusyScene scene;
   engine::RenderFrame frame;
   engine::BuildRenderFrame(scene.world, renderer.DrawableSize(), frame);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_window.h"
 #include "engine/app/scene_manager.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/localization/localization.h"
@@ -95,20 +96,9 @@ double DamagedShare(const std::vector<engine::RenderFrame>& frames) {
 }
 
 void DrawScreen(benchmark::State& state, const std::string& scene) {
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("no display: run under xvfb-run");
-    return;
-  }
-  platform::WindowOptions options;
-  options.size = SIZE;
-  options.vsync = false;
-  options.resizable = false;
-  platform::SdlWindow window(options);
-  if (!window.IsOpen()) {
-    state.SkipWithError("SDL cannot open a window");
-    return;
-  }
-  platform::GlRenderer renderer(window);
+  bench::BenchWindow drawing;
+  if (!bench::OpenBenchWindow(state, SIZE, drawing)) return;
+  platform::GlRenderer& renderer = *drawing.renderer;
   RecordedScreen screen(scene);
   for (const auto& frame : screen.frames) renderer.Render(frame);  // pictures uploaded
   size_t next = 0;

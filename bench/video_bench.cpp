@@ -8,6 +8,7 @@
 #include <ctime>
 #include <thread>
 
+#include "bench/bench_window.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -213,20 +214,9 @@ BENCHMARK(BM_VideoPrepareToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTi
 // the whole screen: with range 0 the picture stays the same, with 1 every frame brings a
 // new one to upload, as a playing clip does every other frame at 60 Hz.
 void BM_GlVideoPictureFrame(benchmark::State& state) {
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("no display: run under xvfb-run");
-    return;
-  }
-  platform::WindowOptions options;
-  options.size = {1280, 720};
-  options.vsync = false;
-  options.resizable = false;
-  platform::SdlWindow window(options);
-  if (!window.IsOpen()) {
-    state.SkipWithError("SDL cannot open a window");
-    return;
-  }
-  platform::GlRenderer renderer(window);
+  bench::BenchWindow drawing;
+  if (!bench::OpenBenchWindow(state, {1280, 720}, drawing)) return;
+  platform::GlRenderer& renderer = *drawing.renderer;
   auto picture = std::make_shared<engine::RenderTexture>(854, 480);
   std::vector<uint8_t> pixels(854 * 480 * 4, 128);
   engine::RenderFrame frame;
