@@ -95,11 +95,16 @@ double DamagedShare(const std::vector<engine::RenderFrame>& frames) {
   return share / static_cast<double>(frames.size() - 1);
 }
 
-void DrawScreen(benchmark::State& state, const std::string& scene) {
+// whole: every other frame has its light changed a little, so each frame is drawn whole
+// (as in a fade or the first frame of a scene).
+void DrawScreen(benchmark::State& state, const std::string& scene, bool whole = false) {
   bench::BenchWindow drawing;
   if (!bench::OpenBenchWindow(state, SIZE, drawing)) return;
   platform::GlRenderer& renderer = *drawing.renderer;
   RecordedScreen screen(scene);
+  if (whole) {
+    for (size_t i = 1; i < screen.frames.size(); i += 2) screen.frames[i].light.intensity *= 0.99f;
+  }
   for (const auto& frame : screen.frames) renderer.Render(frame);  // pictures uploaded
   size_t next = 0;
   const uint64_t drawnBefore = renderer.FramesDrawn();
@@ -111,7 +116,7 @@ void DrawScreen(benchmark::State& state, const std::string& scene) {
   const double frames = static_cast<double>(state.iterations());
   state.counters["cpu_ms"] = (ProcessSeconds() - cpuBefore) * 1000.0 / frames;
   state.counters["drawn"] = static_cast<double>(renderer.FramesDrawn() - drawnBefore) / frames;
-  state.counters["damaged"] = DamagedShare(screen.frames);
+  state.counters["damaged"] = whole ? 1.0 : DamagedShare(screen.frames);
   state.counters["meshes"] = static_cast<double>(screen.frames[0].opaque.size());
   state.counters["blended"] = static_cast<double>(screen.frames[0].transparent.size());
   state.counters["overlay"] = static_cast<double>(screen.frames[0].overlay.size());
@@ -121,6 +126,11 @@ void BM_GlDrawTitleScreen(benchmark::State& state) {
   DrawScreen(state, "Title");
 }
 BENCHMARK(BM_GlDrawTitleScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GlDrawTitleScreenWhole(benchmark::State& state) {
+  DrawScreen(state, "Title", true);
+}
+BENCHMARK(BM_GlDrawTitleScreenWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GlDrawGameAtRest(benchmark::State& state) {
   DrawScreen(state, "Game");

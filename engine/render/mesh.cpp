@@ -59,26 +59,35 @@ std::shared_ptr<Mesh> MakeCube() {
   return mesh;
 }
 
-// Grid coordinates across one face of the rounded cube: flat in the middle, and three
-// steps of 15 degrees into each rounded edge (the neighbouring face turns the other 45).
-std::vector<float> RoundedFaceCoordinates(float half, float radius) {
+// Round meshes drawn smaller than this on screen (pixels across their round side) use
+// their coarse cut.
+constexpr float ROUND_COARSE_BELOW_PIXELS = 40.0f;
+constexpr float ROUNDED_CUBE_COARSE_BELOW_PIXELS = 160.0f;
+
+// Grid coordinates across one face of the rounded cube: flat in the middle, and `steps`
+// equal turns into each rounded edge, 45 degrees in all (the neighbouring face turns the
+// other 45).
+std::vector<float> RoundedFaceCoordinates(float half, float radius, int steps) {
   const float inner = half - radius;
-  const float steps[] = {1.0f, std::tan(glm::radians(30.0f)), std::tan(glm::radians(15.0f))};
+  std::vector<float> turns;
+  for (int i = steps; i >= 1; --i) {
+    turns.push_back(std::tan(glm::radians(45.0f * static_cast<float>(i) / steps)));
+  }
   std::vector<float> out;
-  for (float t : steps) out.push_back(-inner - radius * t);
+  for (float t : turns) out.push_back(-inner - radius * t);
   out.push_back(-inner);
   out.push_back(inner);
-  for (int i = 2; i >= 0; --i) out.push_back(inner + radius * steps[i]);
+  for (auto t = turns.rbegin(); t != turns.rend(); ++t) out.push_back(inner + radius * *t);
   return out;
 }
 
 // A face of the rounded cube: a grid over the flat cube face, each point pushed onto the
 // surface of the box rounded by `radius` (inner box plus radius along the direction
 // from the inner box), so edges catch the light and neighbouring cubes read apart.
-void AddRoundedFace(Mesh& mesh, const glm::vec3& n, const glm::vec3& up, float radius) {
+void AddRoundedFace(Mesh& mesh, const glm::vec3& n, const glm::vec3& up, float radius, int steps) {
   const float half = 0.5f;
   const glm::vec3 right = glm::cross(n, up);
-  const std::vector<float> grid = RoundedFaceCoordinates(half, radius);
+  const std::vector<float> grid = RoundedFaceCoordinates(half, radius, steps);
   const auto count = static_cast<uint32_t>(grid.size());
   const auto base = static_cast<uint32_t>(mesh.positions.size());
   const glm::vec3 inner(half - radius);
@@ -99,16 +108,17 @@ void AddRoundedFace(Mesh& mesh, const glm::vec3& n, const glm::vec3& up, float r
   }
 }
 
-std::shared_ptr<Mesh> MakeRoundedCube() {
+// steps: turns into each rounded edge (3 fine, 2 coarse).
+std::shared_ptr<Mesh> MakeRoundedCube(int steps) {
   constexpr float EDGE_RADIUS = 0.07f;
   auto mesh = std::make_shared<Mesh>("RoundedCube");
   mesh->subMeshes.resize(1);
-  AddRoundedFace(*mesh, {0, 0, -1}, {0, 1, 0}, EDGE_RADIUS);
-  AddRoundedFace(*mesh, {0, 0, 1}, {0, 1, 0}, EDGE_RADIUS);
-  AddRoundedFace(*mesh, {1, 0, 0}, {0, 1, 0}, EDGE_RADIUS);
-  AddRoundedFace(*mesh, {-1, 0, 0}, {0, 1, 0}, EDGE_RADIUS);
-  AddRoundedFace(*mesh, {0, 1, 0}, {0, 0, 1}, EDGE_RADIUS);
-  AddRoundedFace(*mesh, {0, -1, 0}, {0, 0, -1}, EDGE_RADIUS);
+  AddRoundedFace(*mesh, {0, 0, -1}, {0, 1, 0}, EDGE_RADIUS, steps);
+  AddRoundedFace(*mesh, {0, 0, 1}, {0, 1, 0}, EDGE_RADIUS, steps);
+  AddRoundedFace(*mesh, {1, 0, 0}, {0, 1, 0}, EDGE_RADIUS, steps);
+  AddRoundedFace(*mesh, {-1, 0, 0}, {0, 1, 0}, EDGE_RADIUS, steps);
+  AddRoundedFace(*mesh, {0, 1, 0}, {0, 0, 1}, EDGE_RADIUS, steps);
+  AddRoundedFace(*mesh, {0, -1, 0}, {0, 0, -1}, EDGE_RADIUS, steps);
   return mesh;
 }
 
@@ -402,20 +412,38 @@ std::shared_ptr<const Mesh> Mesh::BuiltIn(std::string_view meshName) {
       {"Sphere", FinishShared(MakeSphere(FINE))},
       {"Cylinder", FinishShared(MakeCylinder(FINE))},
       {"Capsule", FinishShared(MakeCapsule(FINE))},
-      {"RoundedCube", FinishShared(MakeRoundedCube())},
+      {"RoundedCube", FinishShared(MakeRoundedCube(3))},
   };
   auto it = builtIns.find(meshName);
   return it == builtIns.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<const Mesh> Mesh::CoarseOf(const Mesh& mesh) {
-  static const std::map<const Mesh*, std::shared_ptr<const Mesh>> coarse = {
-      {BuiltIn("Sphere").get(), FinishShared(MakeSphere(COARSE))},
-      {BuiltIn("Cylinder").get(), FinishShared(MakeCylinder(COARSE))},
-      {BuiltIn("Capsule").get(), FinishShared(MakeCapsule(COARSE))},
+std::shared_ptr<const Mesh> Mesh::CutFor(const std::shared_ptr<const Mesh>& mesh,
+                                         glm::vec2 pixels) {
+  struct Cut {
+    std::shared_ptr<const Mesh> coarse;
+    bool
+        roundAcross;  // round across its shorter side on screen (else: edges scale with the longer)
+    float below;
   };
-  auto it = coarse.find(&mesh);
-  return it == coarse.end() ? nullptr : it->second;
+  static const std::map<const Mesh*, Cut> cuts = {
+      {BuiltIn("Sphere").get(),
+       {FinishShared(MakeSphere(COARSE)), true, ROUND_COARSE_BELOW_PIXELS}},
+      {BuiltIn("Cylinder").get(),
+       {FinishShared(MakeCylinder(COARSE)), true, ROUND_COARSE_BELOW_PIXELS}},
+      {BuiltIn("Capsule").get(),
+       {FinishShared(MakeCapsule(COARSE)), true, ROUND_COARSE_BELOW_PIXELS}},
+      {BuiltIn("RoundedCube").get(),
+       {FinishShared(MakeRoundedCube(2)), false, ROUNDED_CUBE_COARSE_BELOW_PIXELS}},
+  };
+  auto it = mesh ? cuts.find(mesh.get()) : cuts.end();
+  if (it == cuts.end()) return mesh;
+  // A capsule or cylinder seen along its length has its round side across the shorter
+  // side of its box; seen at a slant the shorter side is longer, which only keeps the
+  // finer cut.
+  const float across =
+      it->second.roundAcross ? std::min(pixels.x, pixels.y) : std::max(pixels.x, pixels.y);
+  return across < it->second.below ? it->second.coarse : mesh;
 }
 
 std::shared_ptr<Mesh> Mesh::Parse(std::string_view json, const std::string& where) {

@@ -41,10 +41,13 @@ class Mesh {
 
   // Built-in mesh by name ("Cube", ...), else nullptr.
   static std::shared_ptr<const Mesh> BuiltIn(std::string_view name);
-  // The built-in round meshes (Sphere, Cylinder, Capsule) cut half as finely, for drawing
-  // them small (about 0.035 x their radius off round, under a pixel below 40 pixels
-  // across); nullptr for any other mesh.
-  static std::shared_ptr<const Mesh> CoarseOf(const Mesh& mesh);
+  // The cut of a built-in round mesh to draw where it covers a box of `pixels` on screen:
+  // a coarser cut of Sphere, Cylinder and Capsule when their round side is under 40
+  // pixels across (half as fine: about 0.035 x the radius off round, under a pixel
+  // there), of RoundedCube under 160 pixels (two steps into each rounded edge instead of
+  // three: under a fifth of a pixel off); the mesh itself otherwise.
+  static std::shared_ptr<const Mesh> CutFor(const std::shared_ptr<const Mesh>& mesh,
+                                            glm::vec2 pixels);
   // A mesh data file, read once and shared. Missing or broken: an empty mesh, one line.
   static std::shared_ptr<const Mesh> Load(const std::string& assetPath);
   // Built-in name or asset path.

@@ -26,10 +26,6 @@ namespace {
 
 constexpr float MESH_TEXTURE_PIXELS = 512.0f;  // SVG size step for textures on meshes
 constexpr uint64_t KEEP_TEXT_FRAMES = 600;
-// Round meshes smaller than this on screen (longer side, pixels) are drawn from their
-// coarser cut: the difference stays under a pixel, and limbs cost a quarter of the
-// triangles.
-constexpr float COARSE_BELOW_PIXELS = 40.0f;
 constexpr uint64_t SWEEP_EVERY = 120;
 
 glm::vec4 Premultiplied(const engine::Color& c) {
@@ -435,9 +431,9 @@ bool GlRenderer::State::MakeRun(const engine::MeshDraw& draw, const engine::Pixe
                                 MeshRun& run) {
   if (!draw.mesh || !draw.material) return false;
   std::shared_ptr<const engine::Mesh> mesh = draw.mesh;
-  if (box && std::max(box->x1 - box->x0, box->y1 - box->y0) < COARSE_BELOW_PIXELS) {
-    if (auto coarse = engine::Mesh::CoarseOf(*mesh)) mesh = std::move(coarse);
-  }
+  // Round meshes drawn small use a coarser cut: the difference stays under a pixel, and a
+  // software renderer spends more on a small mesh's triangles than on its pixels.
+  if (box) mesh = engine::Mesh::CutFor(mesh, {box->x1 - box->x0, box->y1 - box->y0});
   const GlMeshCache::GpuMesh& gpu = meshes->Get(mesh);
   if (draw.subMesh < 0 || static_cast<size_t>(draw.subMesh) >= gpu.subMeshes.size()) return false;
   if (gpu.subMeshes[static_cast<size_t>(draw.subMesh)].count == 0) return false;

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "engine/log.h"
@@ -11,6 +12,10 @@ namespace platform {
 namespace {
 
 constexpr double DEFAULT_REFRESH = 60.0;
+// Rasterizer threads for Mesa's software renderer. Its default, one per processor, costs
+// far more in waking and waiting than it gains on frames that redraw a part of the
+// screen: the title animating took 87 % of a core with 15 threads and 55 % with one.
+constexpr const char* SOFTWARE_RENDER_THREADS = "1";
 
 void Fail(const std::string& what) {
   engine::Log::Error("[Window] " + what + ": " + SDL_GetError());
@@ -35,6 +40,10 @@ SdlWindow::SdlWindow(const WindowOptions& options) {
     return;
   }
   videoStarted = true;
+#ifndef __EMSCRIPTEN__
+  // Read when the GL library first talks to the display; a user's own setting stays.
+  setenv("LP_NUM_THREADS", SOFTWARE_RENDER_THREADS, 0);
+#endif
 #ifdef __EMSCRIPTEN__
   // OpenGL ES 3.0, which is WebGL 2 in a browser.
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

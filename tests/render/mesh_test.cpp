@@ -57,6 +57,38 @@ TEST(MeshTest, BuiltInMeshesHaveTheDocumentedSizeAndFaceOutwards) {
   EXPECT_EQ(Mesh::BuiltIn("Teapot"), nullptr);
 }
 
+// A mesh drawn small is drawn from a coarser cut of the same size: across the round
+// side for limbs and eyes, the longer side for rounded cubes; other meshes stay as they are.
+TEST(MeshTest, SmallRoundMeshesAreDrawnFromACoarserCutOfTheSameShape) {
+  struct Case {
+    const char* name;
+    glm::vec2 pixels;
+    bool coarse;
+  };
+  const Case cases[] = {
+      {"Sphere", {30, 30}, true},         {"Sphere", {45, 45}, false},
+      {"Capsule", {20, 60}, true},        {"Capsule", {60, 45}, false},
+      {"Cylinder", {39, 39}, true},       {"RoundedCube", {120, 100}, true},
+      {"RoundedCube", {100, 170}, false}, {"Cube", {5, 5}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.pixels.x) + "x" +
+                 std::to_string(c.pixels.y));
+    auto mesh = Mesh::BuiltIn(c.name);
+    auto cut = Mesh::CutFor(mesh, c.pixels);
+    ASSERT_NE(cut, nullptr);
+    if (!c.coarse) {
+      EXPECT_EQ(cut, mesh);
+      continue;
+    }
+    EXPECT_LT(cut->subMeshes[0].size(), mesh->subMeshes[0].size());
+    EXPECT_EQ(cut->Name(), mesh->Name());
+    ExpectNear(cut->LocalBounds().size, mesh->LocalBounds().size);
+    EXPECT_EQ(cut->normals.size(), cut->VertexCount());
+  }
+  EXPECT_EQ(Mesh::CutFor(nullptr, {10, 10}), nullptr);
+}
+
 TEST(MeshTest, QuadFacesACameraThatLooksAlongPlusZ) {
   auto quad = Mesh::BuiltIn("Quad");
   const auto& t = quad->subMeshes[0];
