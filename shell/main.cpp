@@ -8,6 +8,7 @@
 #include "engine/app/app.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
+#include "engine/resources.h"
 #include "engine/video/audio_manager_video_sink.h"
 #include "engine/video/video_backend.h"
 #include "platform/ffmpeg/ffmpeg_video_backend.h"
@@ -17,6 +18,12 @@
 #include "platform/sdl/sdl_locale.h"
 #include "platform/sdl/sdl_url_opener.h"
 #include "shell/boot.h"
+
+namespace {
+
+constexpr const char* APP_ICON = "art/app/icon_64.png";
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -34,6 +41,7 @@ int main(int argc, char** argv) {
   // The game starts at its boot scene; --scene opens any scene directly.
   if (options->scene.empty()) options->scene = "Boot";
   std::unique_ptr<engine::Host> host;
+  platform::SdlWindow* window = nullptr;
   if (options->headless) {
     host = std::make_unique<platform::HeadlessHost>(options->windowSize);
   } else {
@@ -41,12 +49,12 @@ int main(int argc, char** argv) {
     // error only when standard output answers script commands).
     auto early = std::make_shared<engine::TerminalLogSink>(options->script == "-");
     engine::Log::AddSink(early);
-    platform::WindowOptions window;
-    window.size = options->windowSize;
-    window.fullscreen = options->fullscreen;
+    platform::WindowOptions windowOptions;
+    windowOptions.size = options->windowSize;
+    windowOptions.fullscreen = options->fullscreen;
     const engine::Color start = engine::StartSceneColor(options->scene);
-    window.startColor = {start.r, start.g, start.b, 1.0f};
-    auto sdl = std::make_unique<platform::SdlHost>(window);
+    windowOptions.startColor = {start.r, start.g, start.b, 1.0f};
+    auto sdl = std::make_unique<platform::SdlHost>(windowOptions);
     engine::Log::RemoveSink(early);
     if (!sdl->IsOpen()) {
       std::fprintf(stderr,
@@ -54,6 +62,7 @@ int main(int argc, char** argv) {
                    sdl->Problem().c_str());
       return 1;
     }
+    window = &sdl->Window();
     host = std::move(sdl);
   }
   // With a window, links open in the system's browser and the network is asked of the
@@ -72,7 +81,9 @@ int main(int argc, char** argv) {
   engine::VideoAudioSink::SetCurrent(&videoSound);
   // Localization and the audio language are ready before the first scene, so a scene
   // opened directly (--scene Title) plays in the chosen language too.
-  const int exitCode = engine::RunApp(*options, *host, [](engine::World&) {
+  const int exitCode = engine::RunApp(*options, *host, [window](engine::World&) {
+    // After the first picture is up, once the assets folder is known.
+    if (window) window->SetIcon(engine::Resources::FullPath(APP_ICON).string());
     engine::Localization::Current().Update();
     SetUpLocalization::ApplyAudioLanguage();
   });

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_window.h"
 
+#include <SDL_image.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -204,6 +206,18 @@ void SdlWindow::WaitEvents(std::vector<engine::InputEvent>& out, int timeoutMs) 
 
 void SdlWindow::Present() {
   if (window) SDL_GL_SwapWindow(window);
+}
+
+void SdlWindow::SetIcon(const std::string& pngPath) {
+  if (!window) return;
+  SDL_Surface* icon = IMG_Load(pngPath.c_str());
+  if (!icon) {
+    engine::Log::Warning("[Window] SetIcon: cannot read \"" + pngPath +
+                         "\"; the desktop's own icon shows. Detail=" + IMG_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 void SdlWindow::PaceFrame(double extraSeconds) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <string>
 #include <vector>
 
 #include "engine/input_events.h"
@@ -54,6 +55,10 @@ class SdlWindow {
   void SetFullscreen(bool fullscreen);
   // Seconds from the first window's creation, precise to well under a millisecond.
   static double Now();
+
+  // The picture the desktop shows for the window (task bar, window switcher): a PNG file.
+  // A file that cannot be read logs one line and leaves the desktop's default.
+  void SetIcon(const std::string& pngPath);
 
   SDL_Window* Handle() const { return window; }
 

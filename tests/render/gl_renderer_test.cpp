@@ -311,6 +311,19 @@ TEST_F(GlRendererTest, AHiddenWindowIsNotVisibleUntilShownAgain) {
   EXPECT_TRUE(window->IsVisible());
 }
 
+// The window carries the game's icon; an icon file that cannot be read is one warning.
+TEST_F(GlRendererTest, TheWindowShowsTheGameIconAndCarriesOnWithoutOne) {
+  window->SetIcon(std::string(TALLOS_SOURCE_DIR) + "/assets/art/app/icon_64.png");
+  window->SetIcon("/nonexistent/icon.png");
+  int warnings = 0;
+  for (const auto& line : log->Lines()) {
+    if (line.text.find("[Window] SetIcon") == std::string::npos) continue;
+    ++warnings;
+    EXPECT_NE(line.text.find("/nonexistent/icon.png"), std::string::npos) << line.text;
+  }
+  EXPECT_EQ(warnings, 1);
+}
+
 // The same shader text must build as GLSL ES 3.00 (phones, WebGL2); desktop Mesa accepts
 // ES shaders, so the subset is checked here.
 TEST_F(GlRendererTest, ShadersAlsoBuildAsGlslEs) {
