@@ -67,6 +67,14 @@ void FileLogSink::Write(const LogLine& line) {
   std::fflush(file);
 }
 
+void CaptureLogSink::Write(const LogLine& line) {
+  lines.push_back(line);
+  if (maxLines == 0 || lines.size() <= maxLines) return;
+  const size_t drop = std::min(lines.size(), maxLines / 10 + 1);
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(drop));
+  dropped += drop;
+}
+
 bool CaptureLogSink::Contains(std::string_view fragment) const {
   return Count(fragment) > 0;
 }

@@ -50,17 +50,23 @@ class FileLogSink : public LogSink {
   std::FILE* file = nullptr;
 };
 
-// Keeps every line in memory; tests and the dump read them.
+// Keeps the lines in memory; tests and the dump read them. With a limit, only the newest
+// `maxLines` are kept (the oldest tenth let go at once, so a long play stays bounded).
 class CaptureLogSink : public LogSink {
  public:
-  void Write(const LogLine& line) override { lines.push_back(line); }
+  explicit CaptureLogSink(size_t maxLines = 0) : maxLines(maxLines) {}
+  void Write(const LogLine& line) override;
   const std::vector<LogLine>& Lines() const { return lines; }
+  // Lines let go because of the limit.
+  size_t Dropped() const { return dropped; }
   void Clear() { lines.clear(); }
   bool Contains(std::string_view fragment) const;
   size_t Count(std::string_view fragment) const;
   size_t CountLevel(LogLevel level) const;
 
  private:
+  size_t maxLines = 0;
+  size_t dropped = 0;
   std::vector<LogLine> lines;
 };
 

@@ -47,6 +47,8 @@ constexpr int MAX_WINDOW_SIDE = 16384;
 constexpr double MAX_QUIT_AFTER = 86400.0;
 // A script is a short text; anything larger is not one.
 constexpr std::uintmax_t MAX_SCRIPT_BYTES = 1 << 20;
+// Log lines kept for the dump: the newest, so that a long play keeps a bounded log.
+constexpr size_t MAX_DUMP_LOG_LINES = 20000;
 
 bool ParseSize(const std::string& text, glm::ivec2& out) {
   const size_t x = text.find('x');
@@ -348,6 +350,7 @@ class ScriptRunner {
                      {"text", line.text}});
     }
     dump["log"] = log;
+    if (capture->Dropped() > 0) dump["log_dropped"] = capture->Dropped();
     dump["tappable"] = TapTargets(world);
     // Texts are made valid UTF-8 where they enter the log and the recorder; any other
     // ill-formed byte is replaced here rather than failing the dump.
@@ -535,7 +538,7 @@ AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
   // keeps to standard error then.
   s.scriptFromStdin = options.script == "-";
   s.terminal = std::make_shared<TerminalLogSink>(s.scriptFromStdin);
-  s.capture = std::make_shared<CaptureLogSink>();
+  s.capture = std::make_shared<CaptureLogSink>(MAX_DUMP_LOG_LINES);
   Log::AddSink(s.terminal);
   Log::AddSink(s.capture);
   if (!options.logFile.empty()) {
