@@ -14,10 +14,12 @@ namespace platform {
 namespace {
 
 constexpr double DEFAULT_REFRESH = 60.0;
+#ifndef __EMSCRIPTEN__
 // Rasterizer threads for Mesa's software renderer. Its default, one per processor, costs
 // far more in waking and waiting than it gains on frames that redraw a part of the
 // screen: the title animating took 87 % of a core with 15 threads and 55 % with one.
 constexpr const char* SOFTWARE_RENDER_THREADS = "1";
+#endif
 
 void Fail(const std::string& what) {
   engine::Log::Error("[Window] " + what + ": " + SDL_GetError());
