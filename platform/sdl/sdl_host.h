@@ -38,7 +38,8 @@ class SdlHost : public engine::Host {
   static constexpr int STILL_AFTER_FRAMES = 30;
   static constexpr double STILL_STEP_SECONDS = 0.05;
   double Now() const override { return SdlWindow::Now(); }
-  // SDL_mixer on the default device; without one, the recording backend (one info line).
+  // SDL_mixer on the default device, opened on a thread while the game starts; without
+  // one, the recording backend (one info line).
   std::unique_ptr<engine::AudioBackend> OpenAudio() override;
 
   SdlWindow& Window() { return *window; }
