@@ -59,6 +59,9 @@ void SdlHost::PaceFrame() {
   const uint64_t drawn = renderer ? renderer->FramesDrawn() : 0;
   unchangedFrames = drawn == lastFramesDrawn ? unchangedFrames + 1 : 0;
   lastFramesDrawn = drawn;
+  // Once the first scene's first frame is on screen, the renderer builds its drawing
+  // states ahead, one a frame, in the time the frame would wait anyway.
+  if (!warmedUp && renderer && drawn >= WARM_UP_AFTER_FRAMES) warmedUp = !renderer->WarmUpStep();
   window->PaceFrame(unchangedFrames >= STILL_AFTER_FRAMES ? STILL_STEP_SECONDS : 0.0);
 }
 
