@@ -860,30 +860,28 @@ bool GlRenderer::State::WarmUpStep() {
   glEnable(GL_SCISSOR_TEST);
   glScissor(0, 0, 0, 0);
   glActiveTexture(GL_TEXTURE0);
-  if (warmTextures.size() < std::size(WARM_TEXTURES)) {
-    // One a step: drivers make mipmaps by drawing too.
-    const WarmTexture& t = WARM_TEXTURES[warmTextures.size()];
+  if (warmTextures.empty()) {
     const uint8_t pixels[4 * 4 * 4] = {};
-    warmTextures.push_back(GlTexture::FromRgba(t.width, t.height, pixels, t.mipmaps));
-  } else {
-    const WarmStep& step = STEPS[warmStep];
-    const GLuint texture =
-        step.texture < 0 ? 0 : warmTextures[static_cast<size_t>(step.texture)].Id();
-    switch (step.pass) {
-      case WarmPass::Overlay:
-        WarmQuad(false, texture);
-        break;
-      case WarmPass::Sprite:
-        WarmQuad(true, texture);
-        break;
-      case WarmPass::OpaqueMesh:
-        WarmMesh(false, texture);
-        break;
-      case WarmPass::BlendedMesh:
-        WarmMesh(true, texture);
-        break;
+    for (const WarmTexture& t : WARM_TEXTURES) {
+      warmTextures.push_back(GlTexture::FromRgba(t.width, t.height, pixels, t.mipmaps));
     }
-    ++warmStep;
+  }
+  const WarmStep& step = STEPS[warmStep++];
+  const GLuint texture =
+      step.texture < 0 ? 0 : warmTextures[static_cast<size_t>(step.texture)].Id();
+  switch (step.pass) {
+    case WarmPass::Overlay:
+      WarmQuad(false, texture);
+      break;
+    case WarmPass::Sprite:
+      WarmQuad(true, texture);
+      break;
+    case WarmPass::OpaqueMesh:
+      WarmMesh(false, texture);
+      break;
+    case WarmPass::BlendedMesh:
+      WarmMesh(true, texture);
+      break;
   }
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
