@@ -3,7 +3,8 @@
 first frame (the boot scene's first frame, when the audio language is handed over)
 and to the title screen fully shown (its fade-in complete). Runs the windowed game a
 few times and prints the median and range, and how long the title took beyond what the
-loading scene's minimum time and the fades impose by design.
+loading scene's minimum time and the fades impose by design: counted from the first
+frame (what the frames lose), and from launch (what a child waits for).
 
 Without a display, one private Xvfb is started before the runs (so its own start-up is
 not counted) and stopped after them.
@@ -106,7 +107,7 @@ def main():
         display, server = private_display()
         if display:
             env["DISPLAY"] = display
-    results = {"first frame": [], "title shown": [], "beyond": []}
+    results = {"first frame": [], "title shown": [], "beyond": [], "beyond launch": []}
     imposed = imposed_seconds()
     try:
         with tempfile.TemporaryDirectory() as data_dir:
@@ -116,13 +117,16 @@ def main():
                     results[name].append(value)
                 if "first frame" in marks and "title shown" in marks:
                     results["beyond"].append(marks["title shown"] - marks["first frame"] - imposed)
+                if "title shown" in marks:
+                    results["beyond launch"].append(marks["title shown"] - imposed)
     finally:
         if server:
             server.terminate()
             server.wait()
     print("the loading scene and fades take %.2f s by design" % imposed)
+    labels = {"beyond": "title beyond design", "beyond launch": "  from launch"}
     for name, values in results.items():
-        label = "title beyond design" if name == "beyond" else name
+        label = labels.get(name, name)
         if not values:
             print("%-19s not seen" % label)
             continue

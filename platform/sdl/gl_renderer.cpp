@@ -239,6 +239,13 @@ struct GlRenderer::State {
   // Logs the first OpenGL error of the run (later ones would repeat every frame).
   void CheckErrors();
   bool errorReported = false;
+
+  // Warming up: each step draws one combination, scissored to nothing.
+  size_t warmStep = 0;
+  std::vector<GlTexture> warmTextures;
+  bool WarmUpStep();
+  void WarmQuad(bool depthTested, GLuint texture);
+  void WarmMesh(bool blended, GLuint texture);
 };
 
 void GlRenderer::State::CheckErrors() {
@@ -745,6 +752,144 @@ void GlRenderer::State::EndFrame() {
   std::erase_if(textLayouts, stale);
 }
 
+namespace {
+
+// How a warm-up step draws: the pass's states, and the texture (an index into the warm
+// textures; -1 for none).
+enum class WarmPass { Overlay, Sprite, OpaqueMesh, BlendedMesh };
+struct WarmStep {
+  WarmPass pass;
+  int texture;
+};
+
+// The textures differ in what drivers build variants for: mipmapped pictures and plain
+// text lines, each with sides of a power of two or not.
+struct WarmTexture {
+  int width, height;
+  bool mipmaps;
+};
+constexpr WarmTexture WARM_TEXTURES[] = {{4, 4, true}, {4, 3, true},  {3, 4, true},
+                                         {3, 3, true}, {3, 3, false}, {4, 4, false}};
+constexpr int PICTURES = 4;  // the first ones: mipmapped
+
+// In the order screens tend to need them: the overlay first (a loading screen), then
+// sprites and meshes.
+std::vector<WarmStep> WarmSteps() {
+  std::vector<WarmStep> steps;
+  for (int t = 0; t < static_cast<int>(std::size(WARM_TEXTURES)); ++t) {
+    steps.push_back({WarmPass::Overlay, t});
+  }
+  for (int t = 0; t < static_cast<int>(std::size(WARM_TEXTURES)); ++t) {
+    steps.push_back({WarmPass::Sprite, t});
+  }
+  for (WarmPass pass : {WarmPass::OpaqueMesh, WarmPass::BlendedMesh}) {
+    for (int t = -1; t < PICTURES; ++t) steps.push_back({pass, t});
+  }
+  return steps;
+}
+
+}  // namespace
+
+void GlRenderer::State::WarmQuad(bool depthTested, GLuint texture) {
+  std::vector<QuadVertex> vertices;
+  const glm::vec3 corners[4] = {
+      {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+  AddQuad(vertices, corners, {0, 0, 1, 1}, glm::vec4(0.0f));
+  quads->Upload(vertices);
+  if (depthTested) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+  }
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  quadProgram->Use();
+  const glm::mat4 identity(1.0f);
+  glUniformMatrix4fv(quad.matrix, 1, GL_FALSE, glm::value_ptr(identity));
+  glUniform1i(quad.texture, 0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  quads->Draw(0, 1);
+}
+
+void GlRenderer::State::WarmMesh(bool blended, GLuint texture) {
+  const MeshShading& shading = texture ? *texturedMesh : *plainMesh;
+  const GlMeshCache::GpuMesh& gpu = meshes->Get(engine::Mesh::BuiltIn("Cube"));
+  if (gpu.subMeshes.empty()) return;
+  const MeshInstance instance{glm::mat4(1.0f), glm::mat3(1.0f), glm::vec4(0.0f)};
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(instance), &instance, GL_STREAM_DRAW);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(blended ? GL_FALSE : GL_TRUE);
+  if (blended) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  shading.program.Use();
+  const glm::mat4 identity(1.0f);
+  glUniformMatrix4fv(shading.viewProjection, 1, GL_FALSE, glm::value_ptr(identity));
+  glUniform1i(shading.texture, 0);
+  glUniform1f(shading.lit, 1.0f);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glBindVertexArray(gpu.vertexArray);
+  PointInstances(instanceBuffer, 0);
+  if (texture) glBindTexture(GL_TEXTURE_2D, texture);
+  const GlMeshCache::SubMesh& sub = gpu.subMeshes.front();
+  glDrawElementsInstanced(GL_TRIANGLES, sub.count, GL_UNSIGNED_INT,
+                          reinterpret_cast<void*>(sub.offset), 1);
+}
+
+bool GlRenderer::State::WarmUpStep() {
+  static const std::vector<WarmStep> STEPS = WarmSteps();
+  if (!quads || warmStep >= STEPS.size()) return false;
+  // Into what frames are drawn into (its formats are part of what the driver builds),
+  // with every pixel scissored away.
+  glBindFramebuffer(GL_FRAMEBUFFER, !backBufferKept && canvas ? canvas : 0);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 0, 0);
+  glActiveTexture(GL_TEXTURE0);
+  if (warmTextures.empty()) {
+    const uint8_t pixels[4 * 4 * 4] = {};
+    for (const WarmTexture& t : WARM_TEXTURES) {
+      warmTextures.push_back(GlTexture::FromRgba(t.width, t.height, pixels, t.mipmaps));
+    }
+  }
+  const WarmStep& step = STEPS[warmStep++];
+  const GLuint texture =
+      step.texture < 0 ? 0 : warmTextures[static_cast<size_t>(step.texture)].Id();
+  switch (step.pass) {
+    case WarmPass::Overlay:
+      WarmQuad(false, texture);
+      break;
+    case WarmPass::Sprite:
+      WarmQuad(true, texture);
+      break;
+    case WarmPass::OpaqueMesh:
+      WarmMesh(false, texture);
+      break;
+    case WarmPass::BlendedMesh:
+      WarmMesh(true, texture);
+      break;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  CheckErrors();
+  if (warmStep < STEPS.size()) return true;
+  warmTextures.clear();
+  return false;
+}
+
 GlRenderer::GlRenderer(SdlWindow& window) : state(std::make_unique<State>(window)) {
   if (!window.IsOpen()) {
     engine::Log::Error("[Render] no window to draw in");
@@ -873,6 +1018,10 @@ glm::vec2 GlRenderer::MeasureText(const std::string& font, float size, const std
 
 uint64_t GlRenderer::FramesDrawn() const {
   return state->drawn;
+}
+
+bool GlRenderer::WarmUpStep() {
+  return state->WarmUpStep();
 }
 
 }  // namespace platform

@@ -34,6 +34,13 @@ class GlRenderer : public engine::RenderBackend {
                         float wrapWidth = 0.0f) override;
   uint64_t FramesDrawn() const override;
 
+  // Draws, where no pixel shows, the next combination of program, pass state and kind of
+  // texture the renderer uses that has not been drawn yet, so that drivers which build a
+  // shader variant on the first draw of each combination (Mesa's llvmpipe: tens of
+  // milliseconds each) do it now, while a screen waits, rather than on a new screen's
+  // first frames. Call between frames; false once every combination has been drawn.
+  bool WarmUpStep();
+
   // The last frame's pixels, as kept (or drawn again into the back buffer, not
   // presented): RGBA rows from the bottom, DrawableSize() wide. Empty before the first
   // frame.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/build_features.h"
 #include "engine/log.h"
 #include "platform/headless/headless_audio.h"
+#include "platform/sdl/deferred_audio.h"
 #include "platform/sdl/sdl_audio.h"
 
 namespace platform {
@@ -57,6 +59,9 @@ void SdlHost::PaceFrame() {
   const uint64_t drawn = renderer ? renderer->FramesDrawn() : 0;
   unchangedFrames = drawn == lastFramesDrawn ? unchangedFrames + 1 : 0;
   lastFramesDrawn = drawn;
+  // Once the first scene's first frame is on screen, the renderer builds its drawing
+  // states ahead, one a frame, in the time the frame would wait anyway.
+  if (!warmedUp && renderer && drawn >= WARM_UP_AFTER_FRAMES) warmedUp = !renderer->WarmUpStep();
   window->PaceFrame(unchangedFrames >= STILL_AFTER_FRAMES ? STILL_STEP_SECONDS : 0.0);
 }
 
@@ -73,6 +78,13 @@ void SdlHost::WaitWhileHidden(std::vector<engine::InputEvent>& out) {
 }
 
 std::unique_ptr<engine::AudioBackend> SdlHost::OpenAudio() {
+  // The device opens beside the first frames; without threads, before them.
+  if (engine::THREADS_AVAILABLE) {
+    return std::make_unique<DeferredAudio>(
+        [](std::string& error) -> std::unique_ptr<engine::AudioBackend> {
+          return SdlAudio::Open(error);
+        });
+  }
   std::string error;
   if (auto audio = SdlAudio::Open(error)) return audio;
   engine::Log::Info("[Audio] No audio device could be opened; the game plays silently. Detail=" +

@@ -37,8 +37,11 @@ class SdlHost : public engine::Host {
   void PaceFrame() override;
   static constexpr int STILL_AFTER_FRAMES = 30;
   static constexpr double STILL_STEP_SECONDS = 0.05;
+  // Past the first scene's first frames (a loading screen fading in).
+  static constexpr uint64_t WARM_UP_AFTER_FRAMES = 12;
   double Now() const override { return SdlWindow::Now(); }
-  // SDL_mixer on the default device; without one, the recording backend (one info line).
+  // SDL_mixer on the default device, opened on a thread while the game starts; without
+  // one, the recording backend (one info line).
   std::unique_ptr<engine::AudioBackend> OpenAudio() override;
 
   SdlWindow& Window() { return *window; }
@@ -50,6 +53,7 @@ class SdlHost : public engine::Host {
   std::unique_ptr<GlRenderer> renderer;
   uint64_t lastFramesDrawn = 0;
   int unchangedFrames = 0;
+  bool warmedUp = false;
 };
 
 }  // namespace platform

@@ -22,6 +22,7 @@
 #include "engine/world.h"
 #include "platform/sdl/gl_program.h"
 #include "platform/sdl/gl_shaders.h"
+#include "platform/sdl/gl_texture.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/text_rasterizer.h"
 #include "tests/render/gl_test_window.h"
@@ -226,6 +227,55 @@ TEST_F(GlRendererTest, FramesDrawnInPartsMatchFramesDrawnWhole) {
     EXPECT_EQ(differing, 0u);
   }
   EXPECT_EQ(renderer->FramesDrawn(), 1u + std::size(changes));
+}
+
+TEST_F(GlRendererTest, WarmingUpShowsNothingAndLeavesLaterFramesRight) {
+  render_test::TempAssets assets;
+  engine::World world;
+  BuildScene(world, assets);
+  engine::RenderFrame frame = engine::BuildRenderFrame(world, size);
+  frame.AddQuad(Quad({200, 150, 50, 50}, Color(1, 1, 0, 0.6f)));
+  renderer->Render(frame);
+  const std::vector<uint8_t> before = renderer->ReadPixels();
+  int steps = 0;
+  while (renderer->WarmUpStep() && steps < 1000) ++steps;
+  EXPECT_GT(steps, 0);
+  EXPECT_LT(steps, 1000) << "the warm-up never ends";
+  EXPECT_FALSE(renderer->WarmUpStep());
+  EXPECT_EQ(renderer->ReadPixels(), before) << "the warm-up drew into the picture";
+
+  world.Find("Cube")->GetComponent<engine::MeshRenderer>()->Material()->SetColor(Color(0, 1, 1));
+  frame = engine::BuildRenderFrame(world, size);
+  renderer->Render(frame);
+  platform::GlRenderer fresh(*window);
+  fresh.Render(frame);
+  EXPECT_EQ(renderer->ReadPixels(), fresh.ReadPixels()) << "a frame after the warm-up differs";
+}
+
+TEST_F(GlRendererTest, MipmapsAreTheMeanOfThePixelsTheyCover) {
+  // Four by two, red rising along x, green along y; blue the pixel's number.
+  std::vector<uint8_t> rgba;
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      rgba.insert(rgba.end(), {static_cast<uint8_t>(40 * x), static_cast<uint8_t>(100 * y),
+                               static_cast<uint8_t>(4 * y + x), 255});
+    }
+  }
+  const platform::GlTexture texture = platform::GlTexture::FromRgba(4, 2, rgba.data(), true);
+  ASSERT_TRUE(texture.IsValid());
+  glBindTexture(GL_TEXTURE_2D, texture.Id());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  std::vector<uint8_t> level1(2 * 1 * 4);
+  std::vector<uint8_t> level2(4);
+  glGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, level1.data());
+  glGetTexImage(GL_TEXTURE_2D, 2, GL_RGBA, GL_UNSIGNED_BYTE, level2.data());
+  GLint width = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 2, GL_TEXTURE_WIDTH, &width);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  EXPECT_EQ(width, 1);
+  // (0,1,4,5) and (2,3,6,7), then all eight.
+  EXPECT_EQ(level1, (std::vector<uint8_t>{20, 50, 3, 255, 100, 50, 5, 255}));
+  EXPECT_EQ(level2, (std::vector<uint8_t>{60, 50, 4, 255}));
 }
 
 TEST_F(GlRendererTest, TextInEveryLanguageDrawsPixels) {
