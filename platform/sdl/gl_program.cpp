@@ -68,6 +68,11 @@ GlProgram::GlProgram(std::string_view name, std::string_view vertexBody,
                          "\" does not link: " + InfoLog(program, true));
       glDeleteProgram(program);
       program = 0;
+    } else {
+      // A linked program no longer needs its shaders; detached, they are freed with
+      // their compiled forms rather than kept for the program's life.
+      glDetachShader(program, vs);
+      glDetachShader(program, fs);
     }
   }
   if (vs) glDeleteShader(vs);
