@@ -14,7 +14,9 @@ namespace platform {
 namespace {
 
 constexpr uint64_t KEEP_FRAMES = 600;  // about ten seconds at 60 frames a second
-constexpr uint64_t SWEEP_EVERY = 120;
+// A size step of a picture unused this long while another step of it is drawn goes.
+constexpr uint64_t SUPERSEDED_FRAMES = 60;
+constexpr uint64_t SWEEP_EVERY = 60;
 
 bool IsSvg(const std::string& path) {
   if (path.size() < 4) return false;
@@ -62,16 +64,19 @@ GlTextureCache::GlTextureCache() {
   white = GlTexture::FromRgba(1, 1, pixel, false);
 }
 
-const GlTexture& GlTextureCache::Get(const engine::TextureRef& ref, float drawnPixels) {
+const GlTexture& GlTextureCache::Get(const engine::TextureRef& ref, float drawnPixels,
+                                     bool anySmaller) {
   if (ref.renderTexture) return Target(*ref.renderTexture);
   if (ref.path.empty()) return white;
-  return Picture(ref.path, drawnPixels);
+  return Picture(ref.path, drawnPixels, anySmaller);
 }
 
-const GlTexture& GlTextureCache::Picture(const std::string& path, float drawnPixels) {
+const GlTexture& GlTextureCache::Picture(const std::string& path, float drawnPixels,
+                                         bool anySmaller) {
   bool svg = IsSvg(path);
   int step = svg ? SvgSizeStep(drawnPixels) : 0;
-  std::string key = svg ? path + "#" + std::to_string(step) : path;
+  bool mipmaps = !svg || anySmaller;
+  std::string key = svg ? path + "#" + std::to_string(step) + (mipmaps ? "m" : "") : path;
   if (auto it = textures.find(key); it != textures.end()) {
     it->second.lastUsed = frame;
     return it->second.texture;
@@ -82,7 +87,7 @@ const GlTexture& GlTextureCache::Picture(const std::string& path, float drawnPix
   if (engine::Resources::Exists(path)) {
     surface = LoadPicture(engine::Resources::FullPath(path).string(), step, error);
   }
-  GlTexture texture = GlTexture::FromSurface(surface, true);
+  GlTexture texture = GlTexture::FromSurface(surface, mipmaps);
   if (surface) SDL_FreeSurface(surface);
   if (!texture.IsValid()) {
     engine::Log::Error("[Render] cannot load picture \"" + path + "\": " + error);
@@ -92,6 +97,7 @@ const GlTexture& GlTextureCache::Picture(const std::string& path, float drawnPix
   Entry& entry = textures[key];
   entry.texture = std::move(texture);
   entry.lastUsed = frame;
+  entry.path = path;
   return entry.texture;
 }
 
@@ -110,11 +116,25 @@ const GlTexture& GlTextureCache::Target(const engine::RenderTexture& target) {
   return entry.texture;
 }
 
+bool GlTextureCache::Superseded(const Entry& entry,
+                                const std::unordered_map<std::string, uint64_t>& newest) const {
+  if (entry.path.empty() || frame - entry.lastUsed <= SUPERSEDED_FRAMES) return false;
+  auto it = newest.find(entry.path);
+  return it != newest.end() && it->second > entry.lastUsed;
+}
+
 void GlTextureCache::EndFrame() {
   ++frame;
   if (frame % SWEEP_EVERY != 0) return;
-  std::erase_if(textures,
-                [&](const auto& item) { return frame - item.second.lastUsed > KEEP_FRAMES; });
+  std::unordered_map<std::string, uint64_t> newest;  // last use of any step, by picture
+  for (const auto& [key, entry] : textures) {
+    if (entry.path.empty()) continue;
+    uint64_t& last = newest[entry.path];
+    last = std::max(last, entry.lastUsed);
+  }
+  std::erase_if(textures, [&](const auto& item) {
+    return frame - item.second.lastUsed > KEEP_FRAMES || Superseded(item.second, newest);
+  });
 }
 
 }  // namespace platform
