@@ -14,9 +14,7 @@ namespace platform {
 namespace {
 
 constexpr uint64_t KEEP_FRAMES = 600;  // about ten seconds at 60 frames a second
-// A size step of a picture unused this long while another step of it is drawn goes.
-constexpr uint64_t SUPERSEDED_FRAMES = 60;
-constexpr uint64_t SWEEP_EVERY = 60;
+constexpr uint64_t SWEEP_EVERY = 120;
 
 bool IsSvg(const std::string& path) {
   if (path.size() < 4) return false;
@@ -97,7 +95,6 @@ const GlTexture& GlTextureCache::Picture(const std::string& path, float drawnPix
   Entry& entry = textures[key];
   entry.texture = std::move(texture);
   entry.lastUsed = frame;
-  entry.path = path;
   return entry.texture;
 }
 
@@ -116,25 +113,11 @@ const GlTexture& GlTextureCache::Target(const engine::RenderTexture& target) {
   return entry.texture;
 }
 
-bool GlTextureCache::Superseded(const Entry& entry,
-                                const std::unordered_map<std::string, uint64_t>& newest) const {
-  if (entry.path.empty() || frame - entry.lastUsed <= SUPERSEDED_FRAMES) return false;
-  auto it = newest.find(entry.path);
-  return it != newest.end() && it->second > entry.lastUsed;
-}
-
 void GlTextureCache::EndFrame() {
   ++frame;
   if (frame % SWEEP_EVERY != 0) return;
-  std::unordered_map<std::string, uint64_t> newest;  // last use of any step, by picture
-  for (const auto& [key, entry] : textures) {
-    if (entry.path.empty()) continue;
-    uint64_t& last = newest[entry.path];
-    last = std::max(last, entry.lastUsed);
-  }
-  std::erase_if(textures, [&](const auto& item) {
-    return frame - item.second.lastUsed > KEEP_FRAMES || Superseded(item.second, newest);
-  });
+  std::erase_if(textures,
+                [&](const auto& item) { return frame - item.second.lastUsed > KEEP_FRAMES; });
 }
 
 }  // namespace platform

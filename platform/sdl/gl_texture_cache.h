@@ -2,9 +2,8 @@
 // The textures the renderer draws with: PNG pictures (read once), SVG pictures
 // (rasterised at the size they are drawn, one texture per power-of-two size step) and
 // render textures (uploaded again when their pixels change). Textures that have not been
-// drawn for a while are released, and a size step of a picture soon after another step
-// of it took over (a picture growing or shrinking). A picture that cannot be read logs
-// one line and draws as plain white.
+// drawn for a while are released (a picture that pulses across a size step keeps both).
+// A picture that cannot be read logs one line and draws as plain white.
 //
 // An SVG picture at its size step is drawn at half to all of its size, so it needs no
 // smaller levels; those drawn at any size (on meshes, and other pictures) get mipmaps.
@@ -48,7 +47,6 @@ class GlTextureCache {
     GlTexture texture;
     uint64_t lastUsed = 0;
     uint64_t version = 0;  // of a render texture
-    std::string path;      // of a picture
   };
   const GlTexture& Picture(const std::string& path, float drawnPixels, bool anySmaller);
   bool Superseded(const Entry& entry,
