@@ -24,7 +24,7 @@ namespace platform {
 
 namespace {
 
-constexpr float MESH_TEXTURE_PIXELS = 512.0f;  // SVG size step for textures on meshes
+constexpr float MESH_TEXTURE_PIXELS = 256.0f;  // SVG size step for textures on meshes
 constexpr uint64_t KEEP_TEXT_FRAMES = 600;
 // Round meshes smaller than this on screen (longer side, pixels) are drawn from their
 // coarser cut: the difference stays under a pixel, and limbs cost a quarter of the

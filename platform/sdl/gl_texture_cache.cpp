@@ -27,8 +27,11 @@ bool IsSvg(const std::string& path) {
 }  // namespace
 
 int SvgSizeStep(float pixels) {
+  // A picture drawn a sixteenth larger than a step is stretched from it: the difference
+  // does not show, and the next step would take four times the memory.
+  const float needed = pixels / (1.0f + 1.0f / 16.0f);
   int step = 16;
-  while (static_cast<float>(step) < pixels && step < 2048) step *= 2;
+  while (static_cast<float>(step) < needed && step < 2048) step *= 2;
   return step;
 }
 

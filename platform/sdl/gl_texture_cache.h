@@ -23,7 +23,8 @@
 namespace platform {
 
 // The square size an SVG picture drawn `pixels` wide (its longer side) is rasterised at:
-// the next power of two, from 16 to 2048.
+// the next power of two, from 16 to 2048, or the one below when that is at most a
+// sixteenth smaller than `pixels`.
 int SvgSizeStep(float pixels);
 
 // Reads a picture file (PNG or SVG) into a surface; SVG at `longSide` pixels for its
