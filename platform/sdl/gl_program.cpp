@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "platform/sdl/gl_program_binary.h"
 
 namespace platform {
 
@@ -54,10 +55,25 @@ std::string_view ShaderVersionLine(bool openGlEs) {
 
 GlProgram::GlProgram(std::string_view name, std::string_view vertexBody,
                      std::string_view fragmentBody, bool openGlEs) {
+  // A program kept by an earlier run needs no compiling.
+  const std::filesystem::path folder = ProgramBinaryFolder();
+  std::filesystem::path file;
+  if (!folder.empty()) {
+    const std::string version(ShaderVersionLine(openGlEs));
+    file = ProgramBinaryFile(folder, name, version + "\n" + std::string(vertexBody),
+                             version + "\n" + std::string(fragmentBody));
+    program = glCreateProgram();
+    if (LoadProgramBinary(program, file)) return;
+    glDeleteProgram(program);
+    program = 0;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+  }
   GLuint vs = Compile(GL_VERTEX_SHADER, name, vertexBody, openGlEs);
   GLuint fs = Compile(GL_FRAGMENT_SHADER, name, fragmentBody, openGlEs);
   if (vs && fs) {
     program = glCreateProgram();
+    if (!file.empty()) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
@@ -73,6 +89,7 @@ GlProgram::GlProgram(std::string_view name, std::string_view vertexBody,
       // their compiled forms rather than kept for the program's life.
       glDetachShader(program, vs);
       glDetachShader(program, fs);
+      if (!file.empty()) StoreProgramBinary(program, file);
     }
   }
   if (vs) glDeleteShader(vs);
