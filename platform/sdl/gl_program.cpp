@@ -73,7 +73,7 @@ GlProgram::GlProgram(std::string_view name, std::string_view vertexBody,
   GLuint fs = Compile(GL_FRAGMENT_SHADER, name, fragmentBody, openGlEs);
   if (vs && fs) {
     program = glCreateProgram();
-    if (!file.empty()) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+    if (!file.empty()) KeepRetrievable(program);
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);

@@ -88,7 +88,20 @@ std::filesystem::path ProgramBinaryFile(const std::filesystem::path& folder, std
   return folder / (stem + "-" + hex + ".bin");
 }
 
+void KeepRetrievable(GLuint program) {
+#ifndef __EMSCRIPTEN__
+  glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+#else
+  (void)program;
+#endif
+}
+
 bool LoadProgramBinary(GLuint program, const std::filesystem::path& file) {
+#ifdef __EMSCRIPTEN__
+  (void)program;
+  (void)file;
+  return false;
+#else
   engine::TextFile read = engine::ReadTextFile(file, MAX_FILE_BYTES);
   if (!read.text || read.text->size() < HEADER_BYTES) return false;
   const std::string& bytes = *read.text;
@@ -102,9 +115,14 @@ bool LoadProgramBinary(GLuint program, const std::filesystem::path& file) {
   GLint linked = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
   return linked == GL_TRUE;
+#endif
 }
 
 void StoreProgramBinary(GLuint program, const std::filesystem::path& file) {
+#ifdef __EMSCRIPTEN__
+  (void)program;
+  (void)file;
+#else
   static bool reported = false;
   auto fail = [&](const std::string& why) {
     if (reported) return;
@@ -150,6 +168,7 @@ void StoreProgramBinary(GLuint program, const std::filesystem::path& file) {
     std::filesystem::remove(temporary, error);
     fail(error.message());
   }
+#endif
 }
 
 }  // namespace platform

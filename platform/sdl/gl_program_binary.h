@@ -29,6 +29,9 @@ std::filesystem::path ProgramBinaryFile(const std::filesystem::path& folder, std
                                         std::string_view vertexSource,
                                         std::string_view fragmentSource);
 
+// Asks the driver to keep a binary of `program` when it is linked.
+void KeepRetrievable(GLuint program);
+
 // Loads `file` into `program`; true when the driver accepted it and the program is
 // linked.
 bool LoadProgramBinary(GLuint program, const std::filesystem::path& file);
