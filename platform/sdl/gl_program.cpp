@@ -66,6 +66,7 @@ GlProgram::GlProgram(std::string_view name, std::string_view vertexBody,
     if (LoadProgramBinary(program, file)) return;
     glDeleteProgram(program);
     program = 0;
+    // A refused binary may leave an error raised; the compile below starts clean.
     while (glGetError() != GL_NO_ERROR) {
     }
   }

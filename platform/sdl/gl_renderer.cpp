@@ -444,9 +444,10 @@ bool GlRenderer::State::MakeRun(const engine::MeshDraw& draw, const engine::Pixe
   run.gpu = &gpu;
   run.subMesh = draw.subMesh;
   const std::string& texture = draw.material->MainTexture();
-  run.texture = texture.empty()
-                    ? 0
-                    : textures->Get(engine::TextureRef::Asset(texture), MESH_TEXTURE_PIXELS, true).Id();
+  run.texture =
+      texture.empty()
+          ? 0
+          : textures->Get(engine::TextureRef::Asset(texture), MESH_TEXTURE_PIXELS, true).Id();
   // A picture that could not be read draws white, as no picture does.
   if (run.texture == textures->White().Id()) run.texture = 0;
   run.lit = !draw.material->Unlit();
