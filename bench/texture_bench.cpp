@@ -1,6 +1,6 @@
-// Making a mipmapped picture texture (premultiplying, uploading every level) at the sizes
-// the game's pictures come in: a 512 x 512 mesh texture and a wide 1024 x 231 backdrop.
-// Timed to the end of the driver's work (glFinish); skipped without a display.
+// Uploading a picture as a texture: without smaller levels (a picture at its size step),
+// with the levels made on the CPU (textures on meshes), and, for comparison, with
+// glGenerateMipmap making them.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,22 +12,47 @@
 
 namespace {
 
-void BM_MipmappedPicture(benchmark::State& state) {
-  bench::BenchWindow drawing;
-  if (!bench::OpenBenchWindow(state, {320, 240}, drawing)) return;
-  const auto width = static_cast<int>(state.range(0));
-  const auto height = static_cast<int>(state.range(1));
-  std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-  for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i * 7);
+std::vector<uint8_t> Picture(int size) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
+  for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i * 37 % 251);
+  return rgba;
+}
+
+void BM_TextureUpload(benchmark::State& state) {
+  bench::BenchWindow window;
+  if (!bench::OpenBenchWindow(state, {64, 64}, window)) return;
+  const int size = static_cast<int>(state.range(0));
+  const bool mipmaps = state.range(1) != 0;
+  const std::vector<uint8_t> rgba = Picture(size);
   for (auto _ : state) {
-    platform::GlTexture texture = platform::GlTexture::FromRgba(width, height, rgba.data(), true);
+    platform::GlTexture texture = platform::GlTexture::FromRgba(size, size, rgba.data(), mipmaps);
     glFinish();
     benchmark::DoNotOptimize(texture.Id());
   }
 }
-BENCHMARK(BM_MipmappedPicture)
-    ->Args({512, 512})
-    ->Args({1024, 231})
+BENCHMARK(BM_TextureUpload)
+    ->ArgsProduct({{256, 512}, {0, 1}})
+    ->ArgNames({"size", "mipmaps"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_TextureUploadGeneratedMipmaps(benchmark::State& state) {
+  bench::BenchWindow window;
+  if (!bench::OpenBenchWindow(state, {64, 64}, window)) return;
+  const int size = static_cast<int>(state.range(0));
+  const std::vector<uint8_t> rgba = Picture(size);
+  for (auto _ : state) {
+    platform::GlTexture texture = platform::GlTexture::FromRgba(size, size, rgba.data(), false);
+    glBindTexture(GL_TEXTURE_2D, texture.Id());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glFinish();
+    benchmark::DoNotOptimize(texture.Id());
+  }
+}
+BENCHMARK(BM_TextureUploadGeneratedMipmaps)
+    ->Arg(256)
+    ->Arg(512)
+    ->ArgName("size")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

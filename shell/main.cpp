@@ -14,6 +14,7 @@
 #include "platform/ffmpeg/ffmpeg_video_backend.h"
 #include "platform/headless/headless_host.h"
 #include "platform/linux/route_network_status.h"
+#include "platform/sdl/heap_tuning.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_locale.h"
 #include "platform/sdl/sdl_url_opener.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   if (options->headless) {
     host = std::make_unique<platform::HeadlessHost>(options->windowSize);
   } else {
+    platform::KeepLargeBlocksApart();
     // The window logs why it failed before the game's own log sinks exist (to standard
     // error only when standard output answers script commands).
     auto early = std::make_shared<engine::TerminalLogSink>(options->script == "-");

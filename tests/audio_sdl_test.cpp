@@ -18,6 +18,7 @@
 #include "engine/video/video_player.h"
 #include "engine/world.h"
 #include "platform/ffmpeg/ffmpeg_video_backend.h"
+#include "platform/sdl/mixer_library.h"
 #include "platform/sdl/sdl_audio.h"
 
 namespace {
@@ -59,11 +60,15 @@ float Peak(const std::vector<int16_t>& samples, double from, double to) {
 }
 
 TEST(SdlAudioBackend, WithoutADeviceOpeningFailsAndTheGameRunsOnSilently) {
-  {
-    ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
+  // No such driver, or a driver without such a device: either way SDL_mixer and the
+  // libraries it brought in are let go again.
+  for (const auto& [name, device] : {std::pair{"no_such_driver", ""}, {"alsa", "hw:99,99"}}) {
+    ScopedEnv driver("SDL_AUDIODRIVER", name);
+    ScopedEnv dev("AUDIODEV", device);
     std::string error;
-    EXPECT_EQ(platform::SdlAudio::Open(error), nullptr);
+    EXPECT_EQ(platform::SdlAudio::Open(error), nullptr) << name;
     EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(platform::MixerLibrary::IsOpen()) << name;
   }
   // The window build falls back to the recording backend with one info line.
   const fs::path dir = fs::temp_directory_path() / ("tallos_noaudio_" + std::to_string(::getpid()));

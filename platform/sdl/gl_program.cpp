@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "platform/sdl/gl_program_binary.h"
 
 namespace platform {
 
@@ -54,10 +55,26 @@ std::string_view ShaderVersionLine(bool openGlEs) {
 
 GlProgram::GlProgram(std::string_view name, std::string_view vertexBody,
                      std::string_view fragmentBody, bool openGlEs) {
+  // A program kept by an earlier run needs no compiling.
+  const std::filesystem::path folder = ProgramBinaryFolder();
+  std::filesystem::path file;
+  if (!folder.empty()) {
+    const std::string version(ShaderVersionLine(openGlEs));
+    file = ProgramBinaryFile(folder, name, version + "\n" + std::string(vertexBody),
+                             version + "\n" + std::string(fragmentBody));
+    program = glCreateProgram();
+    if (LoadProgramBinary(program, file)) return;
+    glDeleteProgram(program);
+    program = 0;
+    // A refused binary may leave an error raised; the compile below starts clean.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+  }
   GLuint vs = Compile(GL_VERTEX_SHADER, name, vertexBody, openGlEs);
   GLuint fs = Compile(GL_FRAGMENT_SHADER, name, fragmentBody, openGlEs);
   if (vs && fs) {
     program = glCreateProgram();
+    if (!file.empty()) KeepRetrievable(program);
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
@@ -68,6 +85,12 @@ GlProgram::GlProgram(std::string_view name, std::string_view vertexBody,
                          "\" does not link: " + InfoLog(program, true));
       glDeleteProgram(program);
       program = 0;
+    } else {
+      // A linked program no longer needs its shaders; detached, they are freed with
+      // their compiled forms rather than kept for the program's life.
+      glDetachShader(program, vs);
+      glDetachShader(program, fs);
+      if (!file.empty()) StoreProgramBinary(program, file);
     }
   }
   if (vs) glDeleteShader(vs);

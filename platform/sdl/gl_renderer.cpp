@@ -24,7 +24,7 @@ namespace platform {
 
 namespace {
 
-constexpr float MESH_TEXTURE_PIXELS = 512.0f;  // SVG size step for textures on meshes
+constexpr float MESH_TEXTURE_PIXELS = 256.0f;  // SVG size step for textures on meshes
 constexpr uint64_t KEEP_TEXT_FRAMES = 600;
 constexpr uint64_t SWEEP_EVERY = 120;
 
@@ -447,9 +447,10 @@ bool GlRenderer::State::MakeRun(const engine::MeshDraw& draw, const engine::Pixe
   run.gpu = &gpu;
   run.subMesh = draw.subMesh;
   const std::string& texture = draw.material->MainTexture();
-  run.texture = texture.empty()
-                    ? 0
-                    : textures->Get(engine::TextureRef::Asset(texture), MESH_TEXTURE_PIXELS).Id();
+  run.texture =
+      texture.empty()
+          ? 0
+          : textures->Get(engine::TextureRef::Asset(texture), MESH_TEXTURE_PIXELS, true).Id();
   // A picture that could not be read draws white, as no picture does.
   if (run.texture == textures->White().Id()) run.texture = 0;
   run.lit = !draw.material->Unlit();

@@ -23,37 +23,48 @@ std::vector<uint8_t> Premultiplied(int width, int height, const uint8_t* rgba, i
   return out;
 }
 
+// The next smaller level of a premultiplied picture: each pixel the mean of (up to) four,
+// at half the size rounded down, as OpenGL sizes its levels.
+std::vector<uint8_t> HalfSize(const std::vector<uint8_t>& pixels, int width, int height) {
+  const int w = std::max(1, width / 2);
+  const int h = std::max(1, height / 2);
+  std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+  auto at = [&](int x, int y, int c) {
+    x = std::min(x, width - 1);
+    y = std::min(y, height - 1);
+    return unsigned{pixels[(static_cast<size_t>(y) * width + x) * 4 + c]};
+  };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      for (int c = 0; c < 4; ++c) {
+        unsigned sum = at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) +
+                       at(2 * x + 1, 2 * y + 1, c);
+        out[(static_cast<size_t>(y) * w + x) * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
+      }
+    }
+  }
+  return out;
+}
+
+// Uploads every smaller level of the bound texture, down to one pixel. Made here rather
+// than by glGenerateMipmap, which on a software rasteriser builds and keeps a drawing
+// pipeline of its own just for this.
+void UploadMipmaps(std::vector<uint8_t> pixels, int width, int height) {
+  for (int level = 1; width > 1 || height > 1; ++level) {
+    pixels = HalfSize(pixels, width, height);
+    width = std::max(1, width / 2);
+    height = std::max(1, height / 2);
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+  }
+}
+
 void SetSampling(bool mipmaps) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-}
-
-// The next smaller mipmap level of premultiplied RGBA pixels: each pixel the mean of the
-// two by two it covers (of an odd count of rows or columns the last is left out; a side of
-// one pixel stays one).
-std::vector<uint8_t> HalfSize(const std::vector<uint8_t>& pixels, int width, int height) {
-  const int w = std::max(1, width / 2);
-  const int h = std::max(1, height / 2);
-  std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
-  auto at = [&](int x, int y, int c) {
-    return static_cast<unsigned>(pixels[(static_cast<size_t>(y) * width + x) * 4 + c]);
-  };
-  for (int y = 0; y < h; ++y) {
-    const int y0 = std::min(2 * y, height - 1);
-    const int y1 = std::min(2 * y + 1, height - 1);
-    for (int x = 0; x < w; ++x) {
-      const int x0 = std::min(2 * x, width - 1);
-      const int x1 = std::min(2 * x + 1, width - 1);
-      for (int c = 0; c < 4; ++c) {
-        const unsigned sum = at(x0, y0, c) + at(x1, y0, c) + at(x0, y1, c) + at(x1, y1, c);
-        out[(static_cast<size_t>(y) * w + x) * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
-      }
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -92,24 +103,16 @@ void GlTexture::Update(int width, int height, const uint8_t* rgba) {
   std::vector<uint8_t> pixels = Premultiplied(width, height, rgba, width * 4);
   glBindTexture(GL_TEXTURE_2D, id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  const bool sameSize = size == glm::ivec2(width, height);
-  if (!sameSize) size = {width, height};
-  // The mipmaps are made here rather than by the driver: a software driver makes them by
-  // drawing, which first finishes every draw of the frame under way.
-  for (int level = 0;; ++level) {
-    if (sameSize) {
-      glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
-                      pixels.data());
-    } else {
-      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   pixels.data());
-    }
-    if (!mipmapped || (width == 1 && height == 1)) break;
-    pixels = HalfSize(pixels, width, height);
-    width = std::max(1, width / 2);
-    height = std::max(1, height / 2);
+  if (size == glm::ivec2(width, height)) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    pixels.data());
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+    SetSampling(mipmapped);
+    size = {width, height};
   }
-  if (!sameSize) SetSampling(mipmapped);
+  if (mipmapped) UploadMipmaps(std::move(pixels), width, height);
 }
 
 GlTexture GlTexture::FromSurface(SDL_Surface* surface, bool mipmaps) {

@@ -27,8 +27,11 @@ bool IsSvg(const std::string& path) {
 }  // namespace
 
 int SvgSizeStep(float pixels) {
+  // A picture drawn a sixteenth larger than a step is stretched from it: the difference
+  // does not show, and the next step would take four times the memory.
+  const float needed = pixels / (1.0f + 1.0f / 16.0f);
   int step = 16;
-  while (static_cast<float>(step) < pixels && step < 2048) step *= 2;
+  while (static_cast<float>(step) < needed && step < 2048) step *= 2;
   return step;
 }
 
@@ -62,16 +65,19 @@ GlTextureCache::GlTextureCache() {
   white = GlTexture::FromRgba(1, 1, pixel, false);
 }
 
-const GlTexture& GlTextureCache::Get(const engine::TextureRef& ref, float drawnPixels) {
+const GlTexture& GlTextureCache::Get(const engine::TextureRef& ref, float drawnPixels,
+                                     bool anySmaller) {
   if (ref.renderTexture) return Target(*ref.renderTexture);
   if (ref.path.empty()) return white;
-  return Picture(ref.path, drawnPixels);
+  return Picture(ref.path, drawnPixels, anySmaller);
 }
 
-const GlTexture& GlTextureCache::Picture(const std::string& path, float drawnPixels) {
+const GlTexture& GlTextureCache::Picture(const std::string& path, float drawnPixels,
+                                         bool anySmaller) {
   bool svg = IsSvg(path);
   int step = svg ? SvgSizeStep(drawnPixels) : 0;
-  std::string key = svg ? path + "#" + std::to_string(step) : path;
+  bool mipmaps = !svg || anySmaller;
+  std::string key = svg ? path + "#" + std::to_string(step) + (mipmaps ? "m" : "") : path;
   if (auto it = textures.find(key); it != textures.end()) {
     it->second.lastUsed = frame;
     return it->second.texture;
@@ -82,7 +88,7 @@ const GlTexture& GlTextureCache::Picture(const std::string& path, float drawnPix
   if (engine::Resources::Exists(path)) {
     surface = LoadPicture(engine::Resources::FullPath(path).string(), step, error);
   }
-  GlTexture texture = GlTexture::FromSurface(surface, true);
+  GlTexture texture = GlTexture::FromSurface(surface, mipmaps);
   if (surface) SDL_FreeSurface(surface);
   if (!texture.IsValid()) {
     engine::Log::Error("[Render] cannot load picture \"" + path + "\": " + error);

@@ -10,16 +10,32 @@ constexpr const char* LIBRARY = "libSDL2_mixer-2.0.so.0";
 
 }  // namespace
 
-const MixerLibrary* MixerLibrary::Get(std::string& error) {
-  // Opened once; the library stays for the whole run, as the audio thread may use it to
-  // the end.
-  static std::string problem;
-  static const MixerLibrary* library = [] {
-    static MixerLibrary loaded;
-    return loaded.Load(problem) ? &loaded : nullptr;
-  }();
-  if (!library) error = problem;
+MixerLibrary*& MixerLibrary::Loaded() {
+  static MixerLibrary* library = nullptr;
   return library;
+}
+
+const MixerLibrary* MixerLibrary::Get(std::string& error) {
+  MixerLibrary*& library = Loaded();
+  if (library) return library;
+  auto opened = new MixerLibrary();
+  if (!opened->Load(error)) {
+    if (opened->handle) SDL_UnloadObject(opened->handle);
+    delete opened;
+    return nullptr;
+  }
+  library = opened;
+  return library;
+}
+
+void MixerLibrary::Release() {
+  MixerLibrary*& library = Loaded();
+  if (!library) return;
+#ifndef __EMSCRIPTEN__
+  if (library->handle) SDL_UnloadObject(library->handle);
+#endif
+  delete library;
+  library = nullptr;
 }
 
 template <typename Function>

@@ -11,9 +11,13 @@ namespace platform {
 
 class MixerLibrary {
  public:
-  // The library, opened on the first call and kept for the rest of the run; null with
-  // `error` set when it cannot be opened or lacks a function.
+  // The library, opened on the first call and kept until Release; null with `error` set
+  // when it cannot be opened or lacks a function.
   static const MixerLibrary* Get(std::string& error);
+  // Closes the library and the libraries it brought in, when no audio device was opened
+  // with it (nothing of it runs any more). The next Get opens it again.
+  static void Release();
+  static bool IsOpen() { return Loaded() != nullptr; }
 
   // The functions, named as SDL_mixer names them.
   decltype(&::Mix_Init) Mix_Init = nullptr;
@@ -31,6 +35,7 @@ class MixerLibrary {
 
  private:
   MixerLibrary() = default;
+  static MixerLibrary*& Loaded();
   bool Load(std::string& error);
   template <typename Function>
   bool Find(const char* name, Function& function, std::string& error);

@@ -19,8 +19,14 @@ namespace platform {
 
 namespace {
 
-// SDL_mixer, set by the first Open and kept for the run.
+// SDL_mixer, set by Open and kept while a device is open.
 const MixerLibrary* MIX = nullptr;
+
+// Without a device nothing of SDL_mixer runs: its library tree need not stay loaded.
+void ReleaseMixer() {
+  MixerLibrary::Release();
+  MIX = nullptr;
+}
 
 constexpr int PITCH_STEPS = 100;  // pitch resolution: hundredths
 
@@ -199,11 +205,13 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string& error) {
   if (!MIX) return nullptr;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
+    ReleaseMixer();
     return nullptr;
   }
   if ((MIX->Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
     error = std::string("Ogg Vorbis is not supported: ") + Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ReleaseMixer();
     return nullptr;
   }
   // No changes allowed: SDL converts to the device, so every decoded chunk is 48 kHz
@@ -212,6 +220,7 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string& error) {
     error = Mix_GetError();
     MIX->Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ReleaseMixer();
     return nullptr;
   }
   MIX->Mix_AllocateChannels(CHANNELS);

@@ -55,6 +55,8 @@ TEST(SvgAssetsTest, SvgIsRasterisedAtTheSizeItIsDrawn) {
   EXPECT_EQ(platform::SvgSizeStep(1), 16);
   EXPECT_EQ(platform::SvgSizeStep(100), 128);
   EXPECT_EQ(platform::SvgSizeStep(128), 128);
+  EXPECT_EQ(platform::SvgSizeStep(136), 128);  // a sixteenth larger is stretched
+  EXPECT_EQ(platform::SvgSizeStep(137), 256);
   EXPECT_EQ(platform::SvgSizeStep(1e6f), 2048);
 
   render_test::TempAssets assets;
