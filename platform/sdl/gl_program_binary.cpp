@@ -19,8 +19,8 @@ namespace {
 
 constexpr char MAGIC[8] = {'T', 'A', 'L', 'L', 'O', 'S', 'P', 'B'};
 // Header: magic, binary format, payload length, payload hash.
-constexpr size_t HEADER_BYTES = sizeof(MAGIC) + 4 + 4 + 8;
-constexpr size_t MAX_FILE_BYTES = size_t{4} << 20;
+[[maybe_unused]] constexpr size_t HEADER_BYTES = sizeof(MAGIC) + 4 + 4 + 8;
+[[maybe_unused]] constexpr size_t MAX_FILE_BYTES = size_t{4} << 20;
 
 uint64_t Fnv1a(std::string_view bytes, uint64_t hash = 14695981039346656037ull) {
   for (unsigned char c : bytes) {
