@@ -252,32 +252,6 @@ TEST_F(GlRendererTest, WarmingUpShowsNothingAndLeavesLaterFramesRight) {
   EXPECT_EQ(renderer->ReadPixels(), fresh.ReadPixels()) << "a frame after the warm-up differs";
 }
 
-TEST_F(GlRendererTest, MipmapsAreTheMeanOfThePixelsTheyCover) {
-  // Four by two, red rising along x, green along y; blue the pixel's number.
-  std::vector<uint8_t> rgba;
-  for (int y = 0; y < 2; ++y) {
-    for (int x = 0; x < 4; ++x) {
-      rgba.insert(rgba.end(), {static_cast<uint8_t>(40 * x), static_cast<uint8_t>(100 * y),
-                               static_cast<uint8_t>(4 * y + x), 255});
-    }
-  }
-  const platform::GlTexture texture = platform::GlTexture::FromRgba(4, 2, rgba.data(), true);
-  ASSERT_TRUE(texture.IsValid());
-  glBindTexture(GL_TEXTURE_2D, texture.Id());
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  std::vector<uint8_t> level1(2 * 1 * 4);
-  std::vector<uint8_t> level2(4);
-  glGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, level1.data());
-  glGetTexImage(GL_TEXTURE_2D, 2, GL_RGBA, GL_UNSIGNED_BYTE, level2.data());
-  GLint width = 0;
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 2, GL_TEXTURE_WIDTH, &width);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  EXPECT_EQ(width, 1);
-  // (0,1,4,5) and (2,3,6,7), then all eight.
-  EXPECT_EQ(level1, (std::vector<uint8_t>{20, 50, 3, 255, 100, 50, 5, 255}));
-  EXPECT_EQ(level2, (std::vector<uint8_t>{60, 50, 4, 255}));
-}
-
 TEST_F(GlRendererTest, TextInEveryLanguageDrawsPixels) {
   const std::pair<const char*, const char*> samples[] = {
       {"en", "Count with me!"},    {"es", "¡Cuenta conmigo! ñ"},  {"fr", "Compte avec moi ! Ça"},

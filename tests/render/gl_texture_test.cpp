@@ -57,6 +57,21 @@ TEST(GlTextureTest, MipmapsAreMeansOfThePixelsTheyCoverDownToOnePixel) {
   Level(texture, 3, size);
   EXPECT_EQ(size, glm::ivec2(0, 0));
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  // Four by two, red rising along x, green along y; blue the pixel's number.
+  rgba.clear();
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      rgba.insert(rgba.end(), {static_cast<uint8_t>(40 * x), static_cast<uint8_t>(100 * y),
+                               static_cast<uint8_t>(4 * y + x), 255});
+    }
+  }
+  texture = platform::GlTexture::FromRgba(4, 2, rgba.data(), true);
+  ASSERT_TRUE(texture.IsValid());
+  // (0,1,4,5) and (2,3,6,7), then all eight.
+  EXPECT_EQ(Level(texture, 1, size), (std::vector<uint8_t>{20, 50, 3, 255, 100, 50, 5, 255}));
+  EXPECT_EQ(Level(texture, 2, size), (std::vector<uint8_t>{60, 50, 4, 255}));
+  EXPECT_EQ(size.x, 1);
 }
 
 }  // namespace
