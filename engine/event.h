@@ -16,8 +16,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <functional>
+#include <list>
 #include <type_traits>
 #include <utility>
 
@@ -106,9 +106,11 @@ class Event {
     goneFlag = &gone;
     ++raising;
     const size_t count = handlers.size();
-    // A deque keeps each handler in place while handlers are added behind it.
+    // A list keeps each handler in place while handlers are added behind it, and an
+    // event without handlers holds no memory (there are thousands of them in a scene).
+    auto next = handlers.begin();
     for (size_t i = 0; i < count; ++i) {
-      Handler& handler = handlers[i];
+      Handler& handler = *next++;
       if (handler.removed) continue;
       handler.fn(args...);
       if (gone) {
@@ -214,7 +216,7 @@ class Event {
     raising = 0;
   }
 
-  std::deque<Handler> handlers;
+  std::list<Handler> handlers;
   uint64_t nextHandle = 0;
   int raising = 0;
   bool* goneFlag = nullptr;  // set by the innermost running raise

@@ -528,6 +528,9 @@ struct AppRun::State {
   double last = 0.0;
   double start = 0.0;
   bool running = false;
+  // Frames since the last scene load, while the host has yet to be told it has settled.
+  std::optional<int> framesSinceLoad;
+  EventHandle onSceneLoaded;
 };
 
 AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
@@ -610,6 +613,7 @@ AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
   s.game->input = std::make_unique<InputSystem>(world);
   s.game->scenes = std::make_unique<SceneManager>(world);
   SceneManager& scenes = *s.game->scenes;
+  s.onSceneLoaded = scenes.SceneLoaded.Add([&s](const std::string&) { s.framesSinceLoad = 0; });
   world.AddFrameStartHook([&localization] { localization.Update(); });
   if (setup) setup(world);
 
@@ -671,6 +675,13 @@ bool AppRun::Frame() {
   AddParticleDraws(world, s.frame);
   BuildUiOverlay(world, s.frame);
   host.Renderer().Render(s.frame);
+  // A scene's first frames still build (the Tallos, the renderer's states); three seconds
+  // on, what the load freed stays free.
+  constexpr int SETTLED_AFTER_FRAMES = 180;
+  if (s.framesSinceLoad && ++*s.framesSinceLoad >= SETTLED_AFTER_FRAMES) {
+    s.framesSinceLoad.reset();
+    host.ReturnFreeMemory();
+  }
 
   script.Advance();
   if (script.QuitRequested()) running = false;

@@ -28,6 +28,11 @@ class Host {
   virtual std::unique_ptr<AudioBackend> OpenAudio() { return nullptr; }
   // Seconds on a monotonic clock.
   virtual double Now() const = 0;
+  // Called three seconds of frames after each scene load, once the load and the scene's
+  // first frames (files read, pictures decoded, shapes built, drawing states made) have
+  // freed what they used on the way: gives the heap's free pages back to the system,
+  // which a heap otherwise keeps for the rest of the run.
+  virtual void ReturnFreeMemory() {}
 };
 
 }  // namespace engine

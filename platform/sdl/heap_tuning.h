@@ -11,4 +11,9 @@ namespace platform {
 // where the C library has no such setting.
 void KeepLargeBlocksApart();
 
+// Gives the free pages inside the heap back to the system (a heap only shrinks from its
+// top by itself, so what a scene load freed below live blocks stays resident). Walks the
+// free lists once: about a millisecond for a heap of tens of megabytes.
+void ReturnFreeHeapPages();
+
 }  // namespace platform

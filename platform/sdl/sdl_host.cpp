@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/sdl/deferred_audio.h"
+#include "platform/sdl/heap_tuning.h"
 #include "platform/sdl/sdl_audio.h"
 
 namespace platform {
@@ -63,6 +64,10 @@ void SdlHost::PaceFrame() {
   // states ahead, one a frame, in the time the frame would wait anyway.
   if (!warmedUp && renderer && drawn >= WARM_UP_AFTER_FRAMES) warmedUp = !renderer->WarmUpStep();
   window->PaceFrame(unchangedFrames >= STILL_AFTER_FRAMES ? STILL_STEP_SECONDS : 0.0);
+}
+
+void SdlHost::ReturnFreeMemory() {
+  ReturnFreeHeapPages();
 }
 
 void SdlHost::WaitWhileHidden(std::vector<engine::InputEvent>& out) {

@@ -40,6 +40,7 @@ class SdlHost : public engine::Host {
   // Past the first scene's first frames (a loading screen fading in).
   static constexpr uint64_t WARM_UP_AFTER_FRAMES = 12;
   double Now() const override { return SdlWindow::Now(); }
+  void ReturnFreeMemory() override;
   // SDL_mixer on the default device, opened on a thread while the game starts; without
   // one, the recording backend (one info line).
   std::unique_ptr<engine::AudioBackend> OpenAudio() override;
