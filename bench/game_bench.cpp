@@ -6,18 +6,10 @@
 #include <memory>
 
 #include "bench/alloc_counter.h"
+#include "bench/scene_services.h"
 
 #include "character/tallo_data_parser.h"
-#include "engine/app/scene_manager.h"
 #include "engine/app/tap_targets.h"
-#include "engine/audio/audio_manager.h"
-#include "engine/localization/localization.h"
-#include "engine/log.h"
-#include "engine/particles/particle_system.h"
-#include "engine/render/render_system.h"
-#include "engine/settings.h"
-#include "engine/tween.h"
-#include "engine/ui/ui_system.h"
 #include "engine/video/video_audio_sink.h"
 #include "engine/video/video_backend.h"
 #include "engine/video/video_player.h"
@@ -28,7 +20,6 @@
 #include "gameplay/manager_game.h"
 #include "media/video_player_manager.h"
 #include "platform/ffmpeg/ffmpeg_video_backend.h"
-#include "platform/headless/headless_audio.h"
 #include "platform/headless/recording_video_audio_sink.h"
 
 namespace {
@@ -36,27 +27,16 @@ namespace {
 constexpr glm::ivec2 SIZE{1280, 720};
 constexpr float DT = 1.0f / 60;
 
-// A Game scene with its services, as the runner sets them up.
+// A Game scene with its services and a video backend, as the runner sets them up.
 struct GameWorld {
   explicit GameWorld(int talloNumber) {
-    engine::Settings::SetCurrent(&settings);
-    settings.SetInt("SEEN_TUTORIAL", 1);
-    settings.SetInt("KEY_TALLO_NUMBER", talloNumber);
-    engine::TweenEngine::SetCurrent(&tweens);
-    world.AddAfterUpdateHook(
-        [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
-    engine::Localization::SetCurrent(&localization);
-    localization.Initialize({"en", {}});
-    localization.Update();
-    engine::AudioManager::SetCurrent(&audio);
-    audio.Attach(world);
-    audio.LoadMixers();
-    audio.LoadGroups();
+    services.settings.SetInt("KEY_TALLO_NUMBER", talloNumber);
+    services.audio.LoadMixers();
+    services.audio.LoadGroups();
     engine::VideoBackend::SetCurrent(&videoBackend);
     engine::VideoAudioSink::SetCurrent(&videoSink);
     engine::VideoPlayer::SetLockstep(true);
-    scenes.LoadBuildList();
-    scenes.LoadSceneNow("Game");
+    services.scenes.LoadSceneNow("Game");
     world.Step(DT);
   }
   ~GameWorld() {
@@ -64,26 +44,16 @@ struct GameWorld {
     engine::VideoPlayer::SetLockstep(false);
     engine::VideoAudioSink::SetCurrent(nullptr);
     engine::VideoBackend::SetCurrent(nullptr);
-    engine::Localization::SetCurrent(nullptr);
-    engine::TweenEngine::SetCurrent(nullptr);
-    engine::Settings::SetCurrent(nullptr);
   }
   void Frame() {
     world.Step(DT);
-    engine::BuildRenderFrame(world, SIZE, frame);
-    engine::AddParticleDraws(world, frame);
-    engine::BuildUiOverlay(world, frame);
+    services.BuildFrame(SIZE, frame);
   }
 
-  engine::ScopedLogCapture quiet;
-  engine::Settings settings;
-  engine::TweenEngine tweens;
-  engine::Localization localization;
-  engine::AudioManager audio{std::make_unique<platform::HeadlessAudio>()};
+  bench::SceneServices services;
+  engine::World& world = services.world;
   platform::FfmpegVideoBackend videoBackend;
   platform::RecordingVideoAudioSink videoSink;
-  engine::World world;
-  engine::SceneManager scenes{world};
   engine::RenderFrame frame;
 };
 

@@ -13,18 +13,8 @@
 #include <vector>
 
 #include "bench/bench_window.h"
-#include "engine/app/scene_manager.h"
-#include "engine/audio/audio_manager.h"
-#include "engine/localization/localization.h"
-#include "engine/log.h"
-#include "engine/particles/particle_system.h"
+#include "bench/scene_services.h"
 #include "engine/render/frame_damage.h"
-#include "engine/render/render_system.h"
-#include "engine/settings.h"
-#include "engine/tween.h"
-#include "engine/ui/ui_system.h"
-#include "engine/world.h"
-#include "platform/headless/headless_audio.h"
 #include "platform/sdl/gl_renderer.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -44,42 +34,16 @@ double ProcessSeconds() {
 // second of frames.
 struct RecordedScreen {
   explicit RecordedScreen(const std::string& scene) {
-    engine::Settings::SetCurrent(&settings);
-    settings.SetInt("SEEN_TUTORIAL", 1);
-    engine::TweenEngine::SetCurrent(&tweens);
-    world.AddAfterUpdateHook(
-        [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
-    engine::Localization::SetCurrent(&localization);
-    localization.Initialize({"en", {}});
-    localization.Update();
-    engine::AudioManager::SetCurrent(&audio);
-    audio.Attach(world);
-    scenes.LoadBuildList();
-    scenes.LoadSceneNow(scene);
-    for (int i = 0; i < 180; ++i) world.Step(DT);  // past the entrance animations
+    services.scenes.LoadSceneNow(scene);
+    for (int i = 0; i < 180; ++i) services.world.Step(DT);  // past the entrance animations
     frames.resize(FRAMES);
     for (auto& frame : frames) {
-      world.Step(DT);
-      engine::BuildRenderFrame(world, SIZE, frame);
-      engine::AddParticleDraws(world, frame);
-      engine::BuildUiOverlay(world, frame);
+      services.world.Step(DT);
+      services.BuildFrame(SIZE, frame);
     }
   }
-  ~RecordedScreen() {
-    world.UnloadAllScenes();
-    engine::AudioManager::SetCurrent(nullptr);
-    engine::Localization::SetCurrent(nullptr);
-    engine::TweenEngine::SetCurrent(nullptr);
-    engine::Settings::SetCurrent(nullptr);
-  }
 
-  engine::ScopedLogCapture quiet;
-  engine::Settings settings;
-  engine::TweenEngine tweens;
-  engine::Localization localization;
-  engine::AudioManager audio{std::make_unique<platform::HeadlessAudio>()};
-  engine::World world;
-  engine::SceneManager scenes{world};
+  bench::SceneServices services;
   std::vector<engine::RenderFrame> frames;
 };
 

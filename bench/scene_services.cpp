@@ -1,0 +1,37 @@
+#include "bench/scene_services.h"
+
+#include "engine/particles/particle_system.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/ui_system.h"
+
+namespace bench {
+
+SceneServices::SceneServices() {
+  engine::Settings::SetCurrent(&settings);
+  settings.SetInt("SEEN_TUTORIAL", 1);
+  engine::TweenEngine::SetCurrent(&tweens);
+  world.AddAfterUpdateHook(
+      [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
+  engine::Localization::SetCurrent(&localization);
+  localization.Initialize({"en", {}});
+  localization.Update();
+  engine::AudioManager::SetCurrent(&audio);
+  audio.Attach(world);
+  scenes.LoadBuildList();
+}
+
+SceneServices::~SceneServices() {
+  world.UnloadAllScenes();
+  engine::AudioManager::SetCurrent(nullptr);
+  engine::Localization::SetCurrent(nullptr);
+  engine::TweenEngine::SetCurrent(nullptr);
+  engine::Settings::SetCurrent(nullptr);
+}
+
+void SceneServices::BuildFrame(glm::ivec2 size, engine::RenderFrame& frame) const {
+  engine::BuildRenderFrame(world, size, frame);
+  engine::AddParticleDraws(world, frame);
+  engine::BuildUiOverlay(world, frame);
+}
+
+}  // namespace bench
