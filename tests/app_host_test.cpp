@@ -1,7 +1,10 @@
 // What a run of the game asks of its host, frame by frame.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/app/app.h"
 #include "platform/headless/headless_host.h"
@@ -22,7 +25,8 @@ TEST(AppHost, FreeMemoryIsGivenBackOnceASceneHasSettled) {
   options.headless = true;
   options.scene = "Sample";
   options.quitAfter = 8.0;
-  const auto data = std::filesystem::temp_directory_path() / "tallos_app_host_test";
+  const auto data = std::filesystem::temp_directory_path() /
+                    ("tallos_app_host_test_" + std::to_string(::getpid()));
   options.dataDir = data.string();
   CountingHost host;
   engine::AppRun run(options, host, nullptr);
