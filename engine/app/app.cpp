@@ -530,7 +530,6 @@ struct AppRun::State {
   bool running = false;
   // Frames since the last scene load, while the host has yet to be told it has settled.
   std::optional<int> framesSinceLoad;
-  EventHandle onSceneLoaded;
 };
 
 AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
@@ -613,7 +612,7 @@ AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
   s.game->input = std::make_unique<InputSystem>(world);
   s.game->scenes = std::make_unique<SceneManager>(world);
   SceneManager& scenes = *s.game->scenes;
-  s.onSceneLoaded = scenes.SceneLoaded.Add([&s](const std::string&) { s.framesSinceLoad = 0; });
+  scenes.SceneLoaded.Add([&s](const std::string&) { s.framesSinceLoad = 0; });
   world.AddFrameStartHook([&localization] { localization.Update(); });
   if (setup) setup(world);
 

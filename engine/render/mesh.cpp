@@ -422,8 +422,8 @@ std::shared_ptr<const Mesh> Mesh::CutFor(const std::shared_ptr<const Mesh>& mesh
                                          glm::vec2 pixels) {
   struct Cut {
     std::shared_ptr<const Mesh> coarse;
-    bool
-        roundAcross;  // round across its shorter side on screen (else: edges scale with the longer)
+    // Round across its shorter side on screen (else: its edges scale with the longer).
+    bool roundAcross;
     float below;
   };
   static const std::map<const Mesh*, Cut> cuts = {

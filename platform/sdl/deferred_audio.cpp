@@ -13,6 +13,12 @@ double DeferredAudio::SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+std::unique_ptr<engine::AudioBackend> SilentAudio(const std::string& why) {
+  engine::Log::Info("[Audio] No audio device could be opened; the game plays silently. Detail=" +
+                    why);
+  return std::make_unique<HeadlessAudio>();
+}
+
 DeferredAudio::DeferredAudio(Opener open, Clock clockValue) : clock(std::move(clockValue)) {
   opener = std::thread([this, open = std::move(open)] {
     std::string why;
@@ -55,11 +61,7 @@ void DeferredAudio::HandOver() {
     opened = std::move(result);
     why = std::move(error);
   }
-  if (!opened) {
-    engine::Log::Info("[Audio] No audio device could be opened; the game plays silently. Detail=" +
-                      why);
-    opened = std::make_unique<HeadlessAudio>();
-  }
+  if (!opened) opened = SilentAudio(why);
   for (const std::string& clip : preloads) opened->Preload(clip);
   for (const KeptVoice& voice : voices) opened->Start(voice.id, voice.start);
   for (KeptStream& stream : streams) HandOverStream(stream);

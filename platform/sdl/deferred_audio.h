@@ -28,6 +28,10 @@
 
 namespace platform {
 
+// What plays when no audio device opens: the recording backend, after one info line
+// saying why.
+std::unique_ptr<engine::AudioBackend> SilentAudio(const std::string& why);
+
 class DeferredAudio : public engine::AudioBackend {
  public:
   // Opens the device (on the opening thread): the backend, or null with `error` set.

@@ -4,7 +4,6 @@
 
 #include "engine/build_features.h"
 #include "engine/log.h"
-#include "platform/headless/headless_audio.h"
 #include "platform/sdl/deferred_audio.h"
 #include "platform/sdl/heap_tuning.h"
 #include "platform/sdl/sdl_audio.h"
@@ -92,9 +91,7 @@ std::unique_ptr<engine::AudioBackend> SdlHost::OpenAudio() {
   }
   std::string error;
   if (auto audio = SdlAudio::Open(error)) return audio;
-  engine::Log::Info("[Audio] No audio device could be opened; the game plays silently. Detail=" +
-                    error);
-  return std::make_unique<HeadlessAudio>();
+  return SilentAudio(error);
 }
 
 }  // namespace platform
