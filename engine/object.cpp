@@ -97,10 +97,6 @@ glm::vec3 Transform::TransformDirection(const glm::vec3& direction) const {
   return Rotation() * direction;
 }
 
-glm::vec3 Transform::TransformVector(const glm::vec3& vector) const {
-  return glm::vec3(LocalToWorld() * glm::vec4(vector, 0.0f));
-}
-
 bool Transform::Accepts(bool finite, const char* operation) {
   if (finite) return true;
   // One line per transform: a fault that repeats every frame must not flood the log.
@@ -178,18 +174,6 @@ void Transform::Rotate(const glm::vec3& degrees) {
 
 Transform* Transform::GetChild(size_t index) const {
   return index < children.size() ? children[index] : nullptr;
-}
-
-int Transform::GetSiblingIndex() const {
-  if (!parent) {
-    auto roots = owner->GetWorld().RootObjects(owner->SceneHandle());
-    for (size_t i = 0; i < roots.size(); ++i) {
-      if (roots[i] == owner) return static_cast<int>(i);
-    }
-    return 0;
-  }
-  auto it = std::find(parent->children.begin(), parent->children.end(), this);
-  return static_cast<int>(it - parent->children.begin());
 }
 
 void Transform::SetSiblingIndex(int index) {

@@ -72,7 +72,6 @@ class Transform {
   size_t ChildCount() const { return children.size(); }
   Transform* GetChild(size_t index) const;
   const std::vector<Transform*>& Children() const { return children; }
-  int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsLastSibling();
   // Finds a descendant by a relative path such as "Root/Cube Holder" (direct
@@ -108,7 +107,6 @@ class Transform {
   glm::vec3 TransformPoint(const glm::vec3& point) const;
   glm::vec3 InverseTransformPoint(const glm::vec3& point) const;
   glm::vec3 TransformDirection(const glm::vec3& direction) const;
-  glm::vec3 TransformVector(const glm::vec3& vector) const;
   glm::vec3 Right() const { return TransformDirection({1, 0, 0}); }
   glm::vec3 Up() const { return TransformDirection({0, 1, 0}); }
   glm::vec3 Forward() const { return TransformDirection({0, 0, 1}); }

@@ -31,7 +31,6 @@ class Time {
   static double UnscaledNow();
   static uint64_t FrameCount();
   static float TimeScale();
-  static void SetTimeScale(float scale);
 };
 
 }  // namespace engine

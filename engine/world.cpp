@@ -111,9 +111,6 @@ uint64_t Time::FrameCount() {
 float Time::TimeScale() {
   return CurrentWorld() ? CurrentWorld()->GetClock().timeScale : 1.0f;
 }
-void Time::SetTimeScale(float scale) {
-  if (CurrentWorld()) CurrentWorld()->GetClock().timeScale = std::max(0.0f, scale);
-}
 
 // ---- World --------------------------------------------------------------------
 

@@ -267,14 +267,16 @@ bool GlRenderer::State::Start() {
                       std::string_view fragment) {
     GlProgram program(name, MESH_VERTEX_SHADER, fragment, openGlEs);
     if (!program.IsValid()) return false;
-    out.emplace();
-    out->viewProjection = program.Uniform("uViewProjection");
-    out->texture = program.Uniform("uTexture");
-    out->lightDirection = program.Uniform("uLightDirection");
-    out->lightColor = program.Uniform("uLightColor");
-    out->ambient = program.Uniform("uAmbient");
-    out->lit = program.Uniform("uLit");
-    out->program = std::move(program);
+    // Built whole and moved in: clang cannot default-construct a nested struct with member
+    // initializers before its enclosing class is complete.
+    MeshShading shading{std::move(program)};
+    shading.viewProjection = shading.program.Uniform("uViewProjection");
+    shading.texture = shading.program.Uniform("uTexture");
+    shading.lightDirection = shading.program.Uniform("uLightDirection");
+    shading.lightColor = shading.program.Uniform("uLightColor");
+    shading.ambient = shading.program.Uniform("uAmbient");
+    shading.lit = shading.program.Uniform("uLit");
+    out = std::move(shading);
     return true;
   };
   bool meshesReady = makeMesh(texturedMesh, "mesh", MESH_FRAGMENT_SHADER) &&
