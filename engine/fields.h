@@ -260,6 +260,12 @@ requires std::is_enum_v<E>
 struct FieldCodec<E> {
   static bool Read(const nlohmann::json& j, E& v, FieldIO&, const std::string&) {
     if (j.is_number_integer()) {
+      // A named kind takes only the numbers of its names: anything else would reach a
+      // switch with no case for it.
+      if constexpr (NamedEnum<E>) {
+        const auto number = j.get<long long>();
+        if (number < 0 || number >= static_cast<long long>(EnumNames(E{}).size())) return false;
+      }
       v = static_cast<E>(j.get<int>());
       return true;
     }
@@ -285,7 +291,7 @@ struct FieldCodec<E> {
     }
     return static_cast<int>(v);
   }
-  static constexpr const char* NAME = "one of the names of its kind";
+  static constexpr const char* NAME = "one of the names (or numbers) of its kind";
 };
 
 template <>
@@ -388,7 +394,16 @@ struct FieldCodec<std::array<T, N>> {
   static bool Read(const nlohmann::json& j, std::array<T, N>& v, FieldIO& io,
                    const std::string& f) {
     if (!j.is_array()) return false;
-    for (size_t i = 0; i < N && i < j.size(); ++i) {
+    // A fixed-length list of another length is left as it was, with one line: a shorter
+    // one would leave items from before, a longer one says something it cannot hold.
+    if (j.size() != N) {
+      if (io.Context()) {
+        io.Context()->ReportError(f, "holds " + std::to_string(j.size()) + " items, expected " +
+                                         std::to_string(N) + "; left as it was");
+      }
+      return true;
+    }
+    for (size_t i = 0; i < N; ++i) {
       const std::string item = f + "[" + std::to_string(i) + "]";
       if (!FieldCodec<T>::Read(j[i], v[i], io, item) && io.Context()) {
         io.Context()->ReportError(item, std::string("wrong type, expected ") + FieldCodec<T>::NAME);
