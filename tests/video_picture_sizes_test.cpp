@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureSize{5, 5}, PictureSize{6, 6}, PictureSize{7, 7}, PictureSize{8, 8},
                       PictureSize{1, 8}, PictureSize{8, 1}, PictureSize{2, 64}, PictureSize{64, 2},
                       PictureSize{3, 5}, PictureSize{13, 7}, PictureSize{17, 9},
-                      PictureSize{855, 481}),
+                      PictureSize{31, 33}, PictureSize{64, 64}, PictureSize{855, 481}),
     [](const auto& info) {
       return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
     });
