@@ -26,7 +26,25 @@ void UIVideoPlayer::State(engine::FieldIO& io) {
 }
 
 void UIVideoPlayer::OnStart() {
-  if (autoPlay) Play();
+  if (autoPlay) {
+    Play();
+    return;
+  }
+  // Prepared now, the clip's first picture is in the image while its panel opens, long
+  // before Play(): the image never shows an empty picture first.
+  if (!routine.IsSet()) {
+    engine::VideoPlayer* player = EnsurePlayer();
+    SetSource(*player);
+    player->Prepare();
+  }
+}
+
+void UIVideoPlayer::SetSource(engine::VideoPlayer& player) const {
+  if (videoToPlayURL.empty()) {
+    if (player.Clip() != videoToPlay.path) player.SetClip(videoToPlay.path);
+  } else if (player.Url() != videoToPlayURL) {
+    player.SetUrl(videoToPlayURL);
+  }
 }
 
 bool UIVideoPlayer::IsPlaying() const {
@@ -40,6 +58,11 @@ engine::VideoPlayer* UIVideoPlayer::EnsurePlayer() {
   player->Event_ErrorReceived.Add(this, [this](engine::VideoPlayer*, std::string why) {
     failed = true;
     engine::Log::Warning("[UIVideoPlayer] Play: the video cannot be played. Detail=" + why);
+  });
+  player->Event_PrepareCompleted.Add(this, [this](engine::VideoPlayer* prepared) {
+    if (engine::RawImage* target = image.Get()) {
+      target->SetRenderTexture(prepared->TargetTexture());
+    }
   });
   videoPlayer = player;
   return player;
@@ -59,11 +82,7 @@ void UIVideoPlayer::Stop() {
 engine::Routine UIVideoPlayer::PlayRoutine() {
   engine::VideoPlayer* player = EnsurePlayer();
   failed = false;
-  if (videoToPlayURL.empty()) {
-    if (player->Clip() != videoToPlay.path) player->SetClip(videoToPlay.path);
-  } else if (player->Url() != videoToPlayURL) {
-    player->SetUrl(videoToPlayURL);
-  }
+  SetSource(*player);
   player->Stop();
   player->Prepare();
   const double started = engine::Time::UnscaledNow();
@@ -88,5 +107,8 @@ engine::Routine UIVideoPlayer::PlayRoutine() {
 }
 
 void UIVideoPlayer::OnDestroy() {
-  if (engine::VideoPlayer* player = videoPlayer.Get()) player->Event_ErrorReceived.Remove(this);
+  if (engine::VideoPlayer* player = videoPlayer.Get()) {
+    player->Event_ErrorReceived.Remove(this);
+    player->Event_PrepareCompleted.Remove(this);
+  }
 }

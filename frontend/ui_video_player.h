@@ -2,7 +2,8 @@
 // A small video widget: plays a clip (or a video file on this device) into a raw image
 // and raises Event_VideoComplete when the play routine ends (the clip ended, or it could
 // not be prepared: an error, or nothing after PREPARE_LIMIT seconds, which is logged).
-// The widget keeps one video player; a new Play() stops the previous routine first, and
+// The clip is prepared on the first frame, so the image shows its first picture before
+// Play(). The widget keeps one video player; a new Play() stops the previous routine first, and
 // Stop() stops the player and ends the routine without the event.
 
 #include <string>
@@ -39,6 +40,7 @@ class UIVideoPlayer : public engine::Component {
  private:
   engine::Routine PlayRoutine();
   engine::VideoPlayer* EnsurePlayer();
+  void SetSource(engine::VideoPlayer& player) const;
 
   engine::Ref<engine::RawImage> image;
   engine::AssetRef videoToPlay;

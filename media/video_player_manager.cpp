@@ -64,11 +64,6 @@ void VideoPlayerManager::Show(int32_t talloNumber) {
           .Ease(engine::Ease::OutQuart)
           .Target(this, g->GetAliveToken());
     }
-    if (engine::GameObject* p = panel.Get()) {
-      engine::Scale(*tweens, p->GetTransform(), {1, 1, 1}, 0.6f)
-          .Ease(engine::Ease::OutBack)
-          .Overshoot(0.7f);
-    }
   }
   RequestVideo(talloNumber - 1);
   if (showing && !closing) {
@@ -115,11 +110,24 @@ void VideoPlayerManager::OnLoadComplete(engine::AssetHandle<engine::VideoClip> h
   player->Event_LoopPointReached.AddUnique(this, &VideoPlayerManager::OnVideoEnd);
   player->Event_ErrorReceived.AddUnique(this, &VideoPlayerManager::OnVideoError);
   player->SetClip(handle.Result()->assetPath);
-  player->Play();
+  player->Prepare();
 }
 
+// The clip's first picture is in the panel now: the panel pops open showing it, never
+// an empty screen, and the clip plays from there.
 void VideoPlayerManager::OnPrepareComplete(engine::VideoPlayer* player) {
   player->Event_PrepareCompleted.Remove(this, &VideoPlayerManager::OnPrepareComplete);
+  if (!showing || closing) return;
+  engine::TweenEngine* tweens = engine::TweenEngine::Current();
+  engine::GameObject* p = panel.Get();
+  if (tweens && p) {
+    engine::Scale(*tweens, p->GetTransform(), {1, 1, 1}, 0.6f)
+        .Ease(engine::Ease::OutBack)
+        .Overshoot(0.7f);
+  } else if (p) {
+    p->GetTransform().SetLocalScale({1, 1, 1});
+  }
+  player->Play();
 }
 
 void VideoPlayerManager::OnVideoEnd(engine::VideoPlayer* player) {

@@ -1,9 +1,9 @@
 #pragma once
-// The reward video after a Tallo's celebration: a panel pops open over a dimmed backdrop,
-// the Tallo's clip loads by asset reference and plays into the panel's render texture,
-// and the panel closes when the clip ends or a quit control is pressed. Once it has
-// closed, Event_VideoFinished (the clip ended) or Event_VideoClosed (a quit control) is
-// raised, exactly one of them per Show.
+// The reward video after a Tallo's celebration: the backdrop dims, the Tallo's clip loads
+// by asset reference and is prepared, and once its first picture is in the panel's render
+// texture the panel pops open showing it (never black) and the clip plays; the panel closes when
+// the clip ends or a quit control is pressed. Once it has closed, Event_VideoFinished (the clip
+// ended) or Event_VideoClosed (a quit control) is raised, exactly one of them per Show.
 //
 // Clips always come from videosEN (element n - 1 is Tallo n); the other language lists
 // are kept in the data only. The clip is loaded through the asset loader; its handle is

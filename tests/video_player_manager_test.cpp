@@ -13,6 +13,7 @@
 #include "engine/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
 #include "engine/video/video_audio_sink.h"
 #include "engine/video/video_player.h"
 #include "engine/world.h"
@@ -75,7 +76,8 @@ class VideoPlayerManagerTest : public ::testing::Test {
                                            {"components",
                                             {{{"type", "RectTransform"}},
                                              {{"type", "RawImage"}},
-                                             {{"type", "VideoPlayer"}, {"playOnAwake", false}}}}},
+                                             {{"type", "VideoPlayer"}, {"playOnAwake", false}},
+                                             {{"type", "VideoScreen"}}}}},
                                           {{"name", "Quit"},
                                            {"components",
                                             {{{"type", "RectTransform"}},
@@ -149,7 +151,7 @@ TEST_F(VideoPlayerManagerTest, ClipPlaysToItsEndThenThePanelClosesAndSaysSoOnce)
   manager->Show(4);
   EXPECT_TRUE(holder->ActiveSelf());
   float widest = 0.0f;
-  for (int i = 0; i < 36; ++i) {  // the 0.6 s pop
+  for (int i = 0; i < 45; ++i) {  // the 0.6 s pop, once the first picture is there
     world.Step(DT);
     widest = std::max(widest, panel->GetTransform().LocalScale().x);
   }
@@ -180,6 +182,35 @@ TEST_F(VideoPlayerManagerTest, ClipPlaysToItsEndThenThePanelClosesAndSaysSoOnce)
   EXPECT_EQ(finished.size(), 1u);
   EXPECT_TRUE(closed.empty());
   EXPECT_EQ(log->CountLevel(engine::LogLevel::Error), 0u);
+}
+
+// From the first frame the panel has any size, it shows the clip's first picture (the
+// blue sky over the green grass), never the black of an empty screen; again on a
+// second video, after the first one's picture was cleared to black.
+TEST_F(VideoPlayerManagerTest, ThePanelNeverShowsBlack) {
+  Load(FOUR);
+  auto* image = world.Find("Video UI/Panel/Screen")->GetComponent<engine::RawImage>();
+  for (int number : {1, 3}) {
+    SCOPED_TRACE(number);
+    manager->Show(number);
+    int shownFrames = 0;
+    for (int i = 0; i < 40; ++i) {
+      world.Step(DT);
+      if (panel->GetTransform().LocalScale().x <= 0.0f) continue;
+      ++shownFrames;
+      const auto& picture = image->GetRenderTexture();
+      ASSERT_TRUE(picture);
+      ASSERT_EQ(picture->Width(), 854) << "frame " << i;
+      const engine::Color sky = picture->GetPixel(20, 10);
+      const engine::Color grass = picture->GetPixel(20, 470);
+      EXPECT_GT(sky.b, 0.85f) << "frame " << i;
+      EXPECT_GT(grass.g, grass.b + 0.15f) << "frame " << i;
+    }
+    EXPECT_GT(shownFrames, 30);
+    quit->Press();
+    Run(0.5);
+  }
+  EXPECT_EQ(closed.size(), 2u);
 }
 
 TEST_F(VideoPlayerManagerTest, EitherQuitControlClosesOnceAndClearsThePicture) {

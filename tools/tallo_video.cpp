@@ -56,6 +56,10 @@ constexpr double TRAILER_SECONDS = 20.0;
 constexpr double PRAISE_DELAY = 0.9;  // the praise starts after the opening chord
 constexpr int STEPS_PER_FRAME = 2;    // the world steps at 60 Hz, the video runs at 30
 constexpr uint64_t SEED = 11;
+// Video bit rates: twenty reward clips and the trailer stay within the 8 MiB the game
+// allows for its videos, with room to spare.
+constexpr int REWARD_KBPS = 400;
+constexpr int TRAILER_KBPS = 440;
 constexpr const char* MUSIC_GAIN = "1.8";
 constexpr const char* LIMITER = "alimiter=limit=0.9:level=false";
 constexpr float PI = 3.14159265f;
@@ -296,11 +300,57 @@ void FrameBounds(engine::Camera& camera, const engine::Bounds& bounds, float mar
   t.SetPosition(at - t.Forward() * distance);
 }
 
-// Pipes frames to ffmpeg, which encodes them with the sound file into a WebM clip.
+// Where `bounds` falls on the picture, in overlay pixels (origin bottom-left).
+engine::Rect ScreenBox(const engine::Camera& camera, const engine::Bounds& bounds) {
+  glm::vec2 low(1e9f), high(-1e9f);
+  const glm::vec3 e = bounds.Extents();
+  for (int corner = 0; corner < 8; ++corner) {
+    const glm::vec3 sign((corner & 1) ? 1 : -1, (corner & 2) ? 1 : -1, (corner & 4) ? 1 : -1);
+    const glm::vec3 v = camera.WorldToViewportPoint(bounds.center + sign * e);
+    const glm::vec2 p(v.x * WIDTH, v.y * HEIGHT);
+    low = glm::min(low, p);
+    high = glm::max(high, p);
+  }
+  return {low.x, low.y, high.x - low.x, high.y - low.y};
+}
+
+// The place for the count beside a Tallo standing in the row: the middle of the gap
+// between its box and its right-hand neighbour's (or the picture's edge), at the height
+// of its middle, and how wide that gap is.
+struct CountSpot {
+  glm::vec2 centre;
+  float gap;
+};
+CountSpot BesideInRow(const engine::Rect& tallo, const engine::Rect* neighbour) {
+  const float left = tallo.x + tallo.width;
+  const float right =
+      neighbour ? std::min(neighbour->x, static_cast<float>(WIDTH)) : static_cast<float>(WIDTH);
+  return {{(left + right) * 0.5f, tallo.y + tallo.height * 0.5f}, std::max(right - left, 0.0f)};
+}
+
+// VP9 settings for this kind of picture: flat colours, sharp edges and many small, fast
+// confetti pieces. Two passes spend the bits where the confetti flies; the alt-ref
+// frames are kept but not noise-filtered, since that filter smears the small pieces;
+// one key frame a clip (the clips are short and only ever rewound to the start).
+std::string Vp9Settings(int kbps, const std::string& passLog) {
+  const std::string rate = std::to_string(kbps);
+  return "-c:v libvpx-vp9 -pix_fmt yuv420p -b:v " + rate + "k -maxrate " +
+         std::to_string(kbps * 2) + "k -bufsize " + std::to_string(kbps * 2) +
+         "k -deadline good -cpu-used 1 -row-mt 1 -threads 4 -tile-columns 1 -auto-alt-ref 1 "
+         "-lag-in-frames 25 -arnr-strength 0 -g 300 -passlogfile '" +
+         passLog + "'";
+}
+
+// Pipes frames to ffmpeg, which keeps them losslessly with the mixed sound in a scratch
+// file; Finish() then encodes that in two passes into the WebM clip.
 class Encoder {
  public:
   Encoder(const std::string& wav, const std::string& voice, const std::string& out, double seconds,
-          int videoKbps) {
+          int videoKbps, const std::filesystem::path& tmpDir)
+      : out(out), videoKbps(videoKbps) {
+    const std::string name = std::filesystem::path(out).stem().string();
+    master = (tmpDir / (name + ".mkv")).string();
+    passLog = (tmpDir / name).string();
     std::string audio = "-i '" + wav + "'";
     // The synthesised music is quiet on its own; a limiter keeps the sum from clipping.
     std::string mix =
@@ -317,11 +367,8 @@ class Encoder {
     const std::string command =
         "ffmpeg -loglevel error -y -f rawvideo -pix_fmt rgba -s " + std::to_string(WIDTH) + "x" +
         std::to_string(HEIGHT) + " -r " + std::to_string(FPS) + " -i - " + audio + " " + mix +
-        " -vf vflip -t " + std::to_string(seconds) + " -c:v libvpx-vp9 -pix_fmt yuv420p -b:v " +
-        std::to_string(videoKbps) +
-        "k -crf 34 -deadline good -cpu-used 2 -row-mt 1 -threads 4 -g 60 -c:a libvorbis -q:a 2 "
-        "-ar 48000 -ac 2 '" +
-        out + "'";
+        " -vf vflip -t " + std::to_string(seconds) +
+        " -c:v ffv1 -pix_fmt bgr0 -c:a pcm_s16le -ar 48000 -ac 2 '" + master + "'";
     pipe = popen(command.c_str(), "w");
   }
   ~Encoder() {
@@ -335,10 +382,21 @@ class Encoder {
     if (!pipe) return false;
     const int status = pclose(pipe);
     pipe = nullptr;
-    return status == 0;
+    if (status != 0) return false;
+    const std::string in = "ffmpeg -loglevel error -y -i '" + master + "' ";
+    const std::string vp9 = Vp9Settings(videoKbps, passLog);
+    const bool ok =
+        std::system((in + vp9 + " -pass 1 -an -f null /dev/null").c_str()) == 0 &&
+        std::system((in + vp9 + " -pass 2 -c:a libvorbis -q:a 2 '" + out + "'").c_str()) == 0;
+    std::filesystem::remove(master);
+    return ok;
   }
 
  private:
+  std::string out;
+  std::string master;
+  std::string passLog;
+  int videoKbps;
   std::FILE* pipe = nullptr;
 };
 
@@ -413,7 +471,7 @@ bool MakeReward(Context& ctx, int number) {
   const std::string voice =
       engine::Resources::Exists(voicePath) ? engine::Resources::FullPath(voicePath).string() : "";
   const std::string out = ctx.outDir + "/tallo_" + TwoDigits(number) + ".webm";
-  Encoder encoder(wav, voice, out, REWARD_SECONDS, 300);
+  Encoder encoder(wav, voice, out, REWARD_SECONDS, REWARD_KBPS, ctx.tmpDir);
   const engine::Color color = NumeralColor(number);
   const glm::vec2 spot{WIDTH * 0.74f, HEIGHT * 0.54f};
   bool secondCheer = false;
@@ -460,6 +518,10 @@ bool MakeTrailer(Context& ctx, const nlohmann::json& rowScene) {
     tallos[n]->Init(n < static_cast<int>(scales.size()) ? scales[n] : 1.0f);
   }
   for (int i = 0; i < 20; ++i) world.Step(1.0f / 60);
+  camera->SetAspect(static_cast<float>(WIDTH) / HEIGHT);
+  // The Tallos' boxes at rest: the counts are placed by them, not by the waving arms.
+  std::vector<engine::Bounds> rest;
+  for (Tallo* t : tallos) rest.push_back(Tallo::GetBounds(t->GetGameObject()));
 
   // Scenes of the trailer: who the camera looks at, and what happens when.
   struct Turn {
@@ -519,7 +581,7 @@ bool MakeTrailer(Context& ctx, const nlohmann::json& rowScene) {
   };
 
   const std::string out = ctx.outDir + "/trailer.webm";
-  Encoder encoder(wav, "", out, TRAILER_SECONDS, 420);
+  Encoder encoder(wav, "", out, TRAILER_SECONDS, TRAILER_KBPS, ctx.tmpDir);
   std::vector<bool> fired(64, false);
   auto once = [&](size_t id, bool when) {
     if (!when || fired[id]) return false;
@@ -547,16 +609,23 @@ bool MakeTrailer(Context& ctx, const nlohmann::json& rowScene) {
         GlowAll(tallo, 0);
       }
       if (once(id++, t >= cheer)) tallo.PlayAnimationTrigger(TRIGGER_CELEBRATION);
-      const glm::vec2 spot{WIDTH * 0.78f, HEIGHT * 0.55f};
+      // The count stands beside the Tallo being counted, in the gap before its neighbour,
+      // as large as the gap allows.
+      const engine::Rect box = ScreenBox(*camera, rest[turn.tallo - 1]);
+      const bool hasNeighbour = turn.tallo < COUNT;
+      const engine::Rect next = hasNeighbour ? ScreenBox(*camera, rest[turn.tallo]) : box;
+      const CountSpot spot = BesideInRow(box, hasNeighbour ? &next : nullptr);
       if (counted > 0 && t < cheer) {
         const double since = t - (turn.start + 0.6 + counted * turn.counts);
         const float pop = EaseOutBack(static_cast<float>(since / 0.35));
-        AddNumeral(f, std::to_string(counted), spot, 150.0f * pop, NumeralColor(turn.tallo));
+        AddNumeral(f, std::to_string(counted), spot.centre, std::min(150.0f, spot.gap * 0.8f) * pop,
+                   NumeralColor(turn.tallo));
       } else if (t >= cheer && t < leave) {
         const float pop = EaseOutBack(static_cast<float>((t - cheer) / 0.5));
         const float hop = std::abs(std::sin(static_cast<float>(t - cheer) * 3.5f)) * 14.0f;
-        AddHalo(f, spot + glm::vec2(0, hop), 160.0f * pop, static_cast<float>(t), 0.9f);
-        AddNumeral(f, std::to_string(turn.tallo), spot + glm::vec2(0, hop), 210.0f * pop,
+        const glm::vec2 at = spot.centre + glm::vec2(0, hop);
+        AddHalo(f, at, std::min(160.0f, spot.gap * 0.42f) * pop, static_cast<float>(t), 0.9f);
+        AddNumeral(f, std::to_string(turn.tallo), at, std::min(210.0f, spot.gap * 0.9f) * pop,
                    NumeralColor(turn.tallo));
       }
     }

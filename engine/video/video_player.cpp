@@ -207,10 +207,21 @@ void VideoPlayer::CheckPrepared() {
     }
     return;
   }
+  // Prepared means the first picture is in the texture, so that whatever shows the
+  // texture never shows a stale or empty picture before the clip.
+  VideoFrame first;
+  const bool hasFirst = stream.TakeFirstFrame(Lockstep(), SteadyClock::now() + limit, first);
+  if (!hasFirst && !stream.Drained()) {
+    if (SteadyClock::now() - prepareStarted >= limit) {
+      Fail("Prepare", "the clip was not prepared within 5 seconds", {});
+    }
+    return;
+  }
   preparing = false;
   prepared = true;
   info = stream.Info();
   if (!target) target = std::make_shared<RenderTexture>(info.Width, info.Height);
+  if (hasFirst) ShowPicture(std::move(first));
   if (playRequested) StartPlaying();
   Event_PrepareCompleted.Raise(this);
 }
@@ -223,12 +234,16 @@ void VideoPlayer::FeedSound() {
   if (sink && soundHandle != 0 && !samples.empty()) sink->Queue(soundHandle, samples);
 }
 
+void VideoPlayer::ShowPicture(VideoFrame&& picture) {
+  if (target) target->SetPixels(info.Width, info.Height, std::move(picture.Rgba));
+  frame = std::lround(picture.Time * (info.FrameRate > 0 ? info.FrameRate : 30.0));
+}
+
 void VideoPlayer::ShowFrame() {
   VideoStream& stream = decoder->Stream();
   const auto now = SteadyClock::now();
   if (stream.TakeFrame(clock.Time(), Lockstep(), now + Seconds(PREPARE_TIMEOUT), shown)) {
-    if (target) target->SetPixels(info.Width, info.Height, std::move(shown.Rgba));
-    frame = std::lround(shown.Time * (info.FrameRate > 0 ? info.FrameRate : 30.0));
+    ShowPicture(std::move(shown));
   }
   if (stream.Drained()) {
     if (clock.Time() + 1e-9 < stream.EndTime()) return;

@@ -4,7 +4,7 @@
 // audio sink.
 //
 //   Prepare()  opens and starts decoding on a worker thread; Event_PrepareCompleted
-//              follows once the first picture is decoded
+//              follows once the first picture is decoded and shown in the texture
 //   Play()     prepares if needed and plays from the current frame (from the start
 //              again after the clip has ended)
 //   Stop()     stops and rewinds; the clip stays prepared
@@ -108,6 +108,7 @@ class VideoPlayer : public Component {
   void StopSound();
   void FeedSound();
   void ShowFrame();
+  void ShowPicture(VideoFrame&& picture);
   void SeekTo(double seconds);
 
   VideoSource source = VideoSource::VideoClip;

@@ -109,6 +109,19 @@ bool VideoStream::TakeFrame(double time, bool wait, std::chrono::steady_clock::t
   return found;
 }
 
+bool VideoStream::TakeFirstFrame(bool wait, std::chrono::steady_clock::time_point deadline,
+                                 VideoFrame& out) {
+  std::unique_lock lock(mutex);
+  if (wait) {
+    changed.wait_until(lock, deadline, [&] { return !frames.empty() || finished || cancelled; });
+  }
+  if (frames.empty()) return false;
+  out = std::move(frames.front());
+  frames.pop_front();
+  changed.notify_all();  // room for the decoder
+  return true;
+}
+
 void VideoStream::TakeAudio(double untilTime, std::vector<int16_t>& out) {
   std::lock_guard lock(mutex);
   while (!audio.empty() && audio.front().Time < untilTime) {

@@ -78,6 +78,10 @@ class VideoStream {
   // fast the worker runs.
   bool TakeFrame(double time, bool wait, std::chrono::steady_clock::time_point deadline,
                  VideoFrame& out);
+  // Moves the oldest queued picture into `out`, whatever its time (the picture to show
+  // before playing starts). With `wait`, first waits (until `deadline`) for one to arrive
+  // or for the decoder to finish; false when there is none.
+  bool TakeFirstFrame(bool wait, std::chrono::steady_clock::time_point deadline, VideoFrame& out);
   // Appends the samples of every queued chunk that starts before `untilTime`.
   void TakeAudio(double untilTime, std::vector<int16_t>& out);
   // The decoder has reached the end or failed, and every picture has been taken.

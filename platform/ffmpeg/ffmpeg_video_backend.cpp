@@ -7,6 +7,7 @@
 
 #include "engine/log.h"
 #include "platform/ffmpeg/ffmpeg_library.h"
+#include "platform/ffmpeg/picture_converter.h"
 
 namespace platform {
 
@@ -39,10 +40,6 @@ struct PacketFree {
 struct FrameFree {
   const FfmpegLibrary* lib;
   void operator()(AVFrame* f) const { lib->av_frame_free(&f); }
-};
-struct SwsFree {
-  const FfmpegLibrary* lib;
-  void operator()(SwsContext* c) const { lib->sws_freeContext(c); }
 };
 struct SwrFree {
   const FfmpegLibrary* lib;
@@ -255,20 +252,13 @@ class ClipDecoder {
       stream.Fail("the picture size changes inside the clip");
       return false;
     }
-    scaler.reset(ff.sws_getCachedContext(scaler.release(), decoded->width, decoded->height,
-                                         static_cast<AVPixelFormat>(decoded->format), info.Width,
-                                         info.Height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
-                                         nullptr, nullptr));
-    if (!scaler) {
-      stream.Fail("the picture format cannot be converted");
-      return false;
-    }
     engine::VideoFrame frame;
     frame.Time = std::max(time, 0.0);
-    frame.Rgba.resize(static_cast<size_t>(info.Width) * info.Height * 4);
-    uint8_t* planes[4] = {frame.Rgba.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {info.Width * 4, 0, 0, 0};
-    ff.sws_scale(scaler.get(), decoded->data, decoded->linesize, 0, info.Height, planes, strides);
+    std::string why;
+    if (!converter.Convert(*decoded, frame.Rgba, why)) {
+      stream.Fail(why);
+      return false;
+    }
     if (!ready) {
       stream.SetReady(info);
       ready = true;
@@ -317,7 +307,7 @@ class ClipDecoder {
   std::unique_ptr<AVCodecContext, CodecCloser> audio{nullptr, {&ff}};
   std::unique_ptr<AVPacket, PacketFree> packet{nullptr, {&ff}};
   std::unique_ptr<AVFrame, FrameFree> decoded{nullptr, {&ff}};
-  std::unique_ptr<SwsContext, SwsFree> scaler{nullptr, {&ff}};
+  PictureConverter converter{ff};
   std::unique_ptr<SwrContext, SwrFree> resampler{nullptr, {&ff}};
   int videoIndex = -1;
   int audioIndex = -1;

@@ -1,6 +1,6 @@
 // A short byte string opened as a video clip by the FFmpeg backend, and a few pictures
 // and sounds taken from it. The bytes go to a scratch file, since clips are read from
-// files only.
+// files only. A picture converter that wrote past its picture ends the run as a crash.
 #include <unistd.h>
 
 #include <chrono>
@@ -45,5 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stream.TakeFrame(i * step, true, std::chrono::steady_clock::now() + 1s, frame);
     stream.TakeAudio((i + 1) * step, sound);
   }
+  // The sanitizers do not see inside FFmpeg's scaler; its guard bytes do.
+  if (stream.Error().find("wrote past") != std::string::npos) __builtin_trap();
   return 0;
 }
