@@ -32,9 +32,13 @@ class VirtualPad {
   }
   bool Started() const { return started; }
 
-  bool Plug() {
-    device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                       SDL_CONTROLLER_BUTTON_MAX, 0);
+  // A gamepad SDL knows the layout of; or, `plain`, a joystick with two buttons, two axes
+  // and a hat, as many switch adapters are.
+  bool Plug(bool plain = false) {
+    device = plain
+                 ? SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 1)
+                 : SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+                                             SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
     joystick = device >= 0 ? SDL_JoystickOpen(device) : nullptr;
     return joystick != nullptr;
   }
@@ -47,9 +51,13 @@ class VirtualPad {
   void Button(SDL_GameControllerButton button, bool down) {
     SDL_JoystickSetVirtualButton(joystick, button, down ? 1 : 0);
   }
-  void Axis(SDL_GameControllerAxis axis, float share) {
+  void Axis(int axis, float share) {
     SDL_JoystickSetVirtualAxis(joystick, axis, static_cast<Sint16>(share * 32767.0f));
   }
+  void PlainButton(int button, bool down) {
+    SDL_JoystickSetVirtualButton(joystick, button, down ? 1 : 0);
+  }
+  void Hat(Uint8 value) { SDL_JoystickSetVirtualHat(joystick, 0, value); }
 
  private:
   bool started = false;
@@ -162,6 +170,43 @@ TEST(GamepadKeys, ButtonsAndTheLeftStickComeAsTheGamesKeys) {
   pad.Button(SDL_CONTROLLER_BUTTON_A, false);
   Drain(*translator);
   translator.reset();  // closes its pads before SDL's subsystem goes
+}
+
+// A joystick SDL has no gamepad layout for: the first button is A, the second B, the hat
+// the d-pad and the first two axes the stick.
+TEST(GamepadKeys, AJoystickWithoutALayoutPlaysWithItsButtonsHatAndStick) {
+  VirtualPad pad;
+  ASSERT_TRUE(pad.Started()) << SDL_GetError();
+  engine::ScopedLogCapture log;
+  auto translator = std::make_unique<platform::InputTranslator>();
+  ASSERT_TRUE(pad.Plug(true)) << SDL_GetError();
+  Drain(*translator);
+  EXPECT_TRUE(log->Contains("(no gamepad layout known: its first button is A, its second B)"));
+
+  std::string keys;
+  auto step = [&](auto change) {
+    change();
+    keys += Keys(Drain(*translator));
+  };
+  step([&] { pad.PlainButton(0, true); });
+  step([&] { pad.PlainButton(0, false); });
+  step([&] { pad.PlainButton(1, true); });
+  step([&] { pad.PlainButton(1, false); });
+  EXPECT_EQ(keys, "+Space -Space +Escape -Escape ");
+  keys.clear();
+  step([&] { pad.Hat(SDL_HAT_RIGHTUP); });
+  step([&] { pad.Hat(SDL_HAT_UP); });
+  step([&] { pad.Hat(SDL_HAT_CENTERED); });
+  EXPECT_EQ(keys, "+Right +Up -Right -Up ");
+  keys.clear();
+  step([&] { pad.Axis(0, -0.9f); });
+  step([&] { pad.Axis(0, 0.0f); });
+  step([&] { pad.Axis(1, 0.9f); });
+  EXPECT_EQ(keys, "+Left -Left +Down ");
+  keys.clear();
+  step([&] { pad.Unplug(); });
+  EXPECT_EQ(keys, "-Down ");
+  translator.reset();
 }
 
 // The game scenes with the gamepad as the only input.

@@ -3,6 +3,9 @@
 // the left stick are the arrow keys, A (south) is Space, B (east) and Back are Escape,
 // Start is "Start" (the title plays on it). Nothing else is mapped, and no button stands
 // for a digit, so a gamepad can open the grown-ups gate only by its on-screen keypad.
+// A joystick SDL knows no gamepad layout for (many switch adapters) plays the same way:
+// its first button is A, its second B, its first hat the d-pad, its first two axes the
+// stick.
 // Pads are opened when SDL reports them (at start and whenever one is plugged in) and
 // closed when they go; a key held by a pad that goes is let go.
 
@@ -28,25 +31,32 @@ class GamepadTranslator {
   GamepadTranslator(const GamepadTranslator&) = delete;
   GamepadTranslator& operator=(const GamepadTranslator&) = delete;
 
-  // Appends the key events for one SDL controller event; true when the event was a
-  // controller's (even one that adds nothing).
+  // Appends the key events for one SDL gamepad or joystick event; true when the event
+  // was one of those (even one that adds nothing).
   bool Translate(const SDL_Event& event, std::vector<engine::InputEvent>& out);
 
-  // The key a button stands for, or "" for a button the game does not use.
+  // The key a gamepad button stands for, or "" for a button the game does not use.
   static std::string KeyForButton(int button);
 
   size_t OpenPads() const { return pads.size(); }
 
  private:
   struct Pad {
-    SDL_GameController* controller = nullptr;
-    std::map<int, std::string> held;  // the keys held down, by button or stick direction
+    SDL_GameController* controller = nullptr;  // a gamepad with a layout
+    SDL_Joystick* joystick = nullptr;          // else a plain joystick
+    std::map<int, std::string> held;           // the keys held down, by button or stick direction
   };
 
-  void Open(int deviceIndex);
-  void Close(SDL_JoystickID id, double time, std::vector<engine::InputEvent>& out);
-  void Axis(SDL_JoystickID id, int axis, int value, double time,
+  void OpenController(int deviceIndex);
+  void OpenJoystick(int deviceIndex);
+  void Close(SDL_JoystickID id, bool controller, double time, std::vector<engine::InputEvent>& out);
+  // The pad of that id, when it was opened as a controller (or as a plain joystick).
+  Pad* Find(SDL_JoystickID id, bool controller);
+  void Button(SDL_JoystickID id, bool controller, int button, bool down, double time,
+              std::vector<engine::InputEvent>& out);
+  void Axis(Pad& pad, bool horizontal, int value, double time,
             std::vector<engine::InputEvent>& out);
+  void Hat(Pad& pad, int value, double time, std::vector<engine::InputEvent>& out);
   // One source (a button, or a stick's direction) of a pad goes down or up.
   void Hold(Pad& pad, int source, const std::string& key, bool down, double time,
             std::vector<engine::InputEvent>& out);
