@@ -3,6 +3,7 @@
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/log.h"
+#include "engine/ui/alert_dialog.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_action.h"
 #include "frontend/frontend_services.h"
@@ -132,6 +133,10 @@ void UITitleScreen::OnClick_Play() {
   }
   fade->Event_ExitComplete.AddUnique(this, &UITitleScreen::OnExitComplete);
   fade->Exit(EXIT_DELAY);
+}
+
+void UITitleScreen::OnKeyDown(const std::string& key) {
+  if (key == "Start" && !parentGate.Get() && !engine::AlertDialog::Top()) OnClick_Play();
 }
 
 void UITitleScreen::OnExitComplete() {

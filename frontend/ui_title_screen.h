@@ -4,12 +4,14 @@
 // is pressed. It also holds the store links of the game and of the sibling app Brindle,
 // filled from the scene on creation for the store the game runs on.
 //
-// Keys: Return or Space on the focused button (see KeyboardFocus); Escape closes the gate.
+// Keys: Return or Space on the focused button (see KeyboardFocus); Escape closes the gate;
+// a gamepad's Start plays (not while the gate or an alert is open).
 
 #include <string>
 #include <vector>
 
 #include "engine/ease.h"
+#include "engine/input/pointer_handler.h"
 #include "engine/object.h"
 #include "engine/ref.h"
 
@@ -22,7 +24,7 @@ class UIAutoAnimate;
 }  // namespace Fennick
 class ParentGate;
 
-class UITitleScreen : public engine::Component {
+class UITitleScreen : public engine::Component, public engine::KeyHandler {
  public:
   enum class Store { IOS, Android, Kindle };
 
@@ -46,6 +48,7 @@ class UITitleScreen : public engine::Component {
   void OnClick_Parents();
   ParentGate* OpenGate() const;
   bool IsLeaving() const { return leaving; }
+  void OnKeyDown(const std::string& key) override;
 
   void Fields(engine::FieldIO& io) override;
   void State(engine::FieldIO& io) override;

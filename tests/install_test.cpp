@@ -63,6 +63,11 @@ TEST_F(InstallTest, PutsTheGameWhereADesktopLooksForIt) {
         platform::TextRasterizer::NOTO_CJK_BOLD}) {
     EXPECT_TRUE(fs::is_regular_file(assets / asset)) << asset;
   }
+  // The manual page, and the credits with the licences they name.
+  EXPECT_TRUE(fs::is_regular_file(prefix / "share/man/man6/tallos.6.gz"));
+  for (const char* doc : {"CREDITS", "LICENSE", "OFL.txt", "copyright", "changelog.gz"}) {
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/tallos" / doc)) << doc;
+  }
   // Notes and test scripts stay in the source tree.
   EXPECT_FALSE(fs::exists(assets / "localization/README.md"));
   EXPECT_FALSE(fs::exists(assets / "scripts"));

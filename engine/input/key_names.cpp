@@ -21,9 +21,9 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 const std::vector<std::string>& KeyNames() {
   static const std::vector<std::string> names = [] {
-    std::vector<std::string> list = {"Left",   "Right",  "Up",        "Down",    "Space",
-                                     "Return", "Escape", "Backspace", "Tab",     "Delete",
-                                     "Home",   "End",    "PageUp",    "PageDown"};
+    std::vector<std::string> list = {"Left",   "Right",  "Up",        "Down",     "Space",
+                                     "Return", "Escape", "Backspace", "Tab",      "Delete",
+                                     "Home",   "End",    "PageUp",    "PageDown", "Start"};
     for (int i = 1; i <= 12; ++i) list.push_back("F" + std::to_string(i));
     for (char c = 'A'; c <= 'Z'; ++c) list.emplace_back(1, c);
     for (char c = '0'; c <= '9'; ++c) list.emplace_back(1, c);

@@ -2,7 +2,8 @@
 // The names of the keys the game knows, as the platform reports them: letters upper
 // case ("A"), digits ("1", keypad digits too), "Left", "Right", "Up", "Down", "Space",
 // "Return", "Escape", "Backspace", "Tab", "Delete", "Home", "End", "PageUp", "PageDown",
-// "F1" to "F12".
+// "F1" to "F12", and "Start" (a gamepad's Start button; the other buttons a gamepad uses
+// come as the keys they stand for, see platform/sdl/sdl_input_gamepad.h).
 
 #include <optional>
 #include <string>

@@ -39,12 +39,22 @@ SdlHost::SdlHost(const WindowOptions& options) {
     return;
   }
   renderer = std::make_unique<GlRenderer>(*window);
-  if (!renderer->IsReady()) problem = "the OpenGL renderer could not start";
+  if (!renderer->IsReady()) {
+    problem = "the OpenGL renderer could not start";
+    return;
+  }
+  // Gamepads: SDL reports each one already plugged in, and every later one, as an event.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+    gamepadsStarted = true;
+  } else {
+    engine::Log::Info(std::string("[Gamepad] gamepads are not read: ") + SDL_GetError());
+  }
 }
 
 SdlHost::~SdlHost() {
   renderer.reset();
-  window.reset();
+  window.reset();  // closes the gamepads it opened
+  if (gamepadsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

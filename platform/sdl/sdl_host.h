@@ -1,6 +1,6 @@
 #pragma once
-// The game's host on a real window: the SDL window with its OpenGL renderer, its events,
-// the pause while hidden and the frame pacing.
+// The game's host on a real window: the SDL window with its OpenGL renderer, its events
+// (gamepads among them), the pause while hidden and the frame pacing.
 
 #include <memory>
 #include <string>
@@ -49,6 +49,7 @@ class SdlHost : public engine::Host {
 
  private:
   bool videoStarted = false;
+  bool gamepadsStarted = false;
   std::string problem;
   std::unique_ptr<SdlWindow> window;
   std::unique_ptr<GlRenderer> renderer;

@@ -40,6 +40,7 @@ int InputTranslator::FingerPointer(SDL_FingerID finger) {
 void InputTranslator::Translate(const SDL_Event& event, glm::ivec2 windowSize,
                                 glm::ivec2 drawableSize, std::vector<engine::InputEvent>& out) {
   using engine::InputEventType;
+  if (gamepads.Translate(event, out)) return;
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
