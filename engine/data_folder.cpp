@@ -118,6 +118,10 @@ void DataFolder::ResetReport() {
   for (auto& reported : REPORTED) reported.store(false);
 }
 
+void DataFolder::ResetReport(DataKind kind) {
+  REPORTED[static_cast<int>(kind)].store(false);
+}
+
 int DataFolder::OpenFile(const char* path, int flags, mode_t mode) {
   // Only calls that are safe in a signal handler: the crash reporter opens its report here.
   const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);

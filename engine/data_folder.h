@@ -36,6 +36,8 @@ class DataFolder {
   static bool Reported(DataKind kind);
   // The start of a run (a data folder opened for settings): the next failures are reported.
   static void ResetReport();
+  // Writing of that kind works again: its next failure is reported anew.
+  static void ResetReport(DataKind kind);
 
   // open(2) for a file of the data folder that cannot block: the file is opened with
   // O_NONBLOCK (a pipe without a writer or reader answers at once), checked to be a

@@ -377,7 +377,11 @@ bool Settings::Write() {
     writeFailing = true;
     return false;
   }
-  if (writeFailing) Log::Info("[Settings] Writing " + filePath.string() + " works again");
+  if (writeFailing) {
+    Log::Info("[Settings] Writing " + filePath.string() + " works again");
+    // A save lost later is said again.
+    DataFolder::ResetReport(DataKind::Progress);
+  }
   writeFailing = false;
   dirty = false;
   if (WrittenListener()) WrittenListener()(filePath);

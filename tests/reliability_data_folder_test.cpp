@@ -199,6 +199,12 @@ TEST(ReliabilityDataFolder, AFullDiskMidRunLosesNothingAndWritingResumes) {
   EXPECT_EQ(events.rfind(savedEvents, 0), 0u);
   EXPECT_EQ(std::count(events.begin(), events.end(), '\n'),
             std::count(savedEvents.begin(), savedEvents.end(), '\n') + 1);
+
+  // A save lost after writing had come back is said again.
+  engine::DataFolder::SimulateWriteFailure(ENOSPC);
+  settings.SetInt("KEY_TALLO_NUMBER", 7);
+  engine::DataFolder::SimulateWriteFailure(0);
+  EXPECT_EQ(log->Count(DATA_LINE), 2u);
 }
 
 // Something other than a file where the game keeps one (a pipe, a device, a socket, a

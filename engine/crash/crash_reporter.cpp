@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -351,7 +352,11 @@ void CrashReporter::SetCrashlyticsCollectionEnabled(bool enabled) {
   if (enabled && STATE.folder[0]) {
     std::error_code ec;
     fs::create_directories(STATE.folder, ec);
-    if (ec) DataFolder::ReportUnwritable(DataKind::CrashReports, STATE.folder, ec.message());
+    if (ec) {
+      DataFolder::ReportUnwritable(DataKind::CrashReports, STATE.folder, ec.message());
+    } else if (::access(STATE.folder, W_OK) != 0) {
+      DataFolder::ReportUnwritable(DataKind::CrashReports, STATE.folder, std::strerror(errno));
+    }
   }
   if (enabled) ListModules();  // libraries loaded since Install
   STATE.enabled = enabled ? 1 : 0;
