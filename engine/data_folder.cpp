@@ -1,6 +1,13 @@
 #include "engine/data_folder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "engine/log.h"
@@ -8,24 +15,163 @@
 namespace engine {
 
 namespace {
-std::atomic<bool> REPORTED{false};
+
+constexpr int KIND_COUNT = 3;
+std::atomic<bool> REPORTED[KIND_COUNT] = {false, false, false};
 std::atomic<int> SIMULATED_FAILURE{0};
+
+// What the line says cannot be kept, and what the game does instead.
+const char* KindText(DataKind kind) {
+  switch (kind) {
+    case DataKind::Progress:
+      return "progress cannot be kept on this device; the game plays on and keeps it for this "
+             "run only";
+    case DataKind::Analytics:
+      return "analytics events cannot be kept on this device; the game plays on and keeps "
+             "them for this run only";
+    case DataKind::CrashReports:
+      return "crash reports cannot be kept on this device; the game plays on, and a crash in "
+             "this run leaves no report";
+  }
+  return "data cannot be kept on this device";
+}
+
+// Closes the descriptor when it goes out of scope.
+class FdCloser {
+ public:
+  explicit FdCloser(int fd) : fd(fd) {}
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+
+ private:
+  int fd;
+};
+
+TextFile Fault(ReadFault fault, std::string detail) {
+  TextFile result;
+  result.fault = fault;
+  result.detail = std::move(detail);
+  return result;
+}
+
+TextFile OpenFault(int error) {
+  if (error == ENOENT || error == ENOTDIR) return Fault(ReadFault::Missing, "no such file");
+  if (error == EISDIR) return Fault(ReadFault::NotRegular, "it is a folder");
+  if (error == ENXIO) return Fault(ReadFault::NotRegular, "not a regular file");
+  return Fault(ReadFault::Unreadable, std::string("cannot open it: ") + std::strerror(error));
+}
+
+std::string TooLargeText(size_t maxBytes) {
+  return "larger than " + std::to_string(maxBytes) + " bytes";
+}
+
+// Reads from the descriptor's position to its end, at most maxBytes + 1 bytes (a file
+// may grow while it is read).
+TextFile ReadRest(int fd, size_t expected, size_t maxBytes, bool failWhenLarger) {
+  std::string text;
+  text.resize(std::min(expected, maxBytes + 1));
+  size_t used = 0;
+  while (true) {
+    if (used == text.size()) {
+      if (text.size() > maxBytes) break;
+      text.resize(std::min(maxBytes + 1, std::max<size_t>(4096, text.size() * 2)));
+    }
+    const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Fault(ReadFault::Unreadable, std::string("cannot read it: ") + std::strerror(errno));
+    }
+    if (got == 0) break;
+    used += static_cast<size_t>(got);
+  }
+  if (used > maxBytes) {
+    if (failWhenLarger) return Fault(ReadFault::TooLarge, TooLargeText(maxBytes));
+    used = maxBytes;  // a tail that grew meanwhile: its first maxBytes will do
+  }
+  text.resize(used);
+  TextFile result;
+  result.text = std::move(text);
+  return result;
+}
+
 }  // namespace
 
-void DataFolder::ReportUnwritable(std::string_view what, std::string_view detail) {
-  if (REPORTED.exchange(true)) return;
-  Log::Error(
-      "[DataFolder] Write: progress cannot be kept on this device; the game plays on and "
-      "keeps it for this run only. Detail=" +
-      std::string(what) + ": " + std::string(detail));
+void DataFolder::ReportUnwritable(DataKind kind, std::string_view what, std::string_view detail) {
+  if (REPORTED[static_cast<int>(kind)].exchange(true)) return;
+  Log::Error(std::string("[DataFolder] Write: ") + KindText(kind) +
+             ". Detail=" + std::string(what) + ": " + std::string(detail));
 }
 
 bool DataFolder::Reported() {
-  return REPORTED.load();
+  return std::any_of(std::begin(REPORTED), std::end(REPORTED),
+                     [](const std::atomic<bool>& reported) { return reported.load(); });
+}
+
+bool DataFolder::Reported(DataKind kind) {
+  return REPORTED[static_cast<int>(kind)].load();
 }
 
 void DataFolder::ResetReport() {
-  REPORTED.store(false);
+  for (auto& reported : REPORTED) reported.store(false);
+}
+
+void DataFolder::ResetReport(DataKind kind) {
+  REPORTED[static_cast<int>(kind)].store(false);
+}
+
+int DataFolder::OpenFile(const char* path, int flags, mode_t mode) {
+  // Only calls that are safe in a signal handler: the crash reporter opens its report here.
+  const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+  if (fd < 0) return -1;
+  struct stat info {};
+  int error = 0;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (S_ISDIR(info.st_mode)) {
+    error = EISDIR;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = ENXIO;
+  } else if ((flags & O_NONBLOCK) == 0) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) error = errno;
+  }
+  if (error == 0) return fd;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
+TextFile DataFolder::ReadFile(const std::filesystem::path& path, size_t maxBytes) {
+  const int fd = OpenFile(path.c_str(), O_RDONLY);
+  if (fd < 0) return OpenFault(errno);
+  FdCloser closer(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    return Fault(ReadFault::Unreadable, std::string("cannot read it: ") + std::strerror(errno));
+  }
+  if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+    return Fault(ReadFault::TooLarge, TooLargeText(maxBytes));
+  }
+  return ReadRest(fd, static_cast<size_t>(info.st_size), maxBytes, true);
+}
+
+TextFile DataFolder::ReadTail(const std::filesystem::path& path, size_t maxBytes) {
+  const int fd = OpenFile(path.c_str(), O_RDONLY);
+  if (fd < 0) return OpenFault(errno);
+  FdCloser closer(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    return Fault(ReadFault::Unreadable, std::string("cannot read it: ") + std::strerror(errno));
+  }
+  const auto size = static_cast<unsigned long long>(info.st_size);
+  const unsigned long long from = size > maxBytes ? size - maxBytes : 0;
+  if (from > 0 && ::lseek(fd, static_cast<off_t>(from), SEEK_SET) < 0) {
+    return Fault(ReadFault::Unreadable, std::string("cannot read it: ") + std::strerror(errno));
+  }
+  return ReadRest(fd, static_cast<size_t>(size - from), maxBytes, false);
 }
 
 void DataFolder::SimulateWriteFailure(int error) {

@@ -12,10 +12,11 @@ std::function<double()>& Clock() {
   static std::function<double()> clock;
   return clock;
 }
+}  // namespace
+
 // A message is one line of well-formed UTF-8 (text from files and scripts may hold any
-// bytes): line breaks fold into spaces, other control characters, which could drive a
-// terminal, become U+FFFD, and so do ill-formed byte sequences.
-std::string ToLogText(std::string_view text) {
+// bytes).
+std::string ToOneLine(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (const char ch : text) {
@@ -31,6 +32,13 @@ std::string ToLogText(std::string_view text) {
   return ToValidUtf8(out);
 }
 
+namespace {
+// The start of a long line, cut before a UTF-8 sequence, with a mark that it was cut.
+std::string Shortened(const std::string& text, size_t maxBytes) {
+  size_t cut = maxBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut) + "\xE2\x80\xA6 (" + std::to_string(text.size()) + " bytes)";
+}
 }  // namespace
 
 std::string_view LogLevelName(LogLevel level) {
@@ -62,13 +70,27 @@ FileLogSink::~FileLogSink() {
 
 void FileLogSink::Write(const LogLine& line) {
   if (!file) return;
-  std::fprintf(file, "%.3f [%s] %s\n", line.time, LogLevelName(line.level).data(),
-               line.text.c_str());
-  std::fflush(file);
+  if (std::fprintf(file, "%.3f [%s] %s\n", line.time, LogLevelName(line.level).data(),
+                   line.text.c_str()) < 0 ||
+      std::fflush(file) != 0) {
+    failed = true;
+  }
+}
+
+bool FileLogSink::Close() {
+  if (file) {
+    if (std::fclose(file) != 0) failed = true;
+    file = nullptr;
+  }
+  return !failed;
 }
 
 void CaptureLogSink::Write(const LogLine& line) {
-  lines.push_back(line);
+  if (line.text.size() > MAX_LINE_BYTES) {
+    lines.push_back({line.level, Shortened(line.text, MAX_LINE_BYTES), line.time});
+  } else {
+    lines.push_back(line);
+  }
   if (maxLines == 0 || lines.size() <= maxLines) return;
   const size_t drop = std::min(lines.size(), maxLines / 10 + 1);
   lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(drop));
@@ -102,7 +124,7 @@ std::vector<std::shared_ptr<LogSink>>& Log::Sinks() {
 
 void Log::Write(LogLevel level, std::string_view text) {
   // One entry per line, safe for terminals and JSON: log readers and tests rely on it.
-  std::string clean = ToLogText(text);
+  std::string clean = ToOneLine(text);
   std::lock_guard lock(Mutex());
   LogLine line{level, std::move(clean), Clock() ? Clock()() : 0.0};
   for (auto& sink : Sinks()) sink->Write(line);

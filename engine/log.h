@@ -15,6 +15,11 @@ enum class LogLevel { Info, Warning, Error };
 
 std::string_view LogLevelName(LogLevel level);
 
+// Any bytes as one line of well-formed UTF-8: line breaks fold into spaces, NUL and other
+// control characters (but tabs), which could cut a line or drive a terminal, become
+// U+FFFD, and so do ill-formed byte sequences.
+std::string ToOneLine(std::string_view text);
+
 struct LogLine {
   LogLevel level;
   std::string text;
@@ -45,15 +50,23 @@ class FileLogSink : public LogSink {
   ~FileLogSink() override;
   bool IsOpen() const { return file != nullptr; }
   void Write(const LogLine& line) override;
+  // Closes the file; false when a line or the close failed (a full disk), so that a run
+  // whose log was lost can say so and fail.
+  bool Close();
+  bool Failed() const { return failed; }
 
  private:
   std::FILE* file = nullptr;
+  bool failed = false;
 };
 
 // Keeps the lines in memory; tests and the dump read them. With a limit, only the newest
-// `maxLines` are kept (the oldest tenth let go at once, so a long play stays bounded).
+// `maxLines` are kept (the oldest tenth let go at once, so a long play stays bounded),
+// and of a line longer than MAX_LINE_BYTES only its start.
 class CaptureLogSink : public LogSink {
  public:
+  static constexpr size_t MAX_LINE_BYTES = 4096;
+
   explicit CaptureLogSink(size_t maxLines = 0) : maxLines(maxLines) {}
   void Write(const LogLine& line) override;
   const std::vector<LogLine>& Lines() const { return lines; }

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +111,24 @@ bool IsValidText(std::string_view text) {
 
 }  // namespace
 
+fs::path TempPathFor(const fs::path& target) {
+  static std::atomic<unsigned> counter{0};
+  fs::path temp = target;
+  temp += TEMP_SUFFIX + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  return temp;
+}
+
+void RemoveTempLeftovers(const fs::path& target) {
+  const std::string prefix = target.filename().string() + TEMP_SUFFIX;
+  std::error_code ec;
+  for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->path().filename().string().rfind(prefix, 0) != 0) continue;
+    std::error_code ignored;
+    fs::remove(it->path(), ignored);
+  }
+}
+
 std::string WriteFileAtomically(const fs::path& target, std::string_view contents,
                                 const std::function<void()>& beforeReplace) {
   fs::path folder = target.parent_path();
@@ -118,10 +137,10 @@ std::string WriteFileAtomically(const fs::path& target, std::string_view content
   fs::create_directories(folder, ec);
   if (ec) return "create folder " + folder.string() + ": " + ec.message();
 
-  fs::path temp = target;
-  temp += ".tmp";
+  // A name of its own for each write, so that two writers never share a temp file.
+  const fs::path temp = TempPathFor(target);
   {
-    UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    UniqueFd fd(DataFolder::OpenFile(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644));
     if (fd.Get() < 0) return ErrnoText("open " + temp.string());
     std::string failure;
     if (!WriteAll(fd.Get(), contents)) {
@@ -149,12 +168,17 @@ std::string WriteFileAtomically(const fs::path& target, std::string_view content
   return {};
 }
 
-Settings::Settings(fs::path dataDir) : filePath(std::move(dataDir) / "settings.json") {
+Settings::Settings(fs::path dataDir, Access access)
+    : filePath(std::move(dataDir) / "settings.json"), keepFile(access == Access::ReadOnly) {
   // A run opens its data folder here: its first failed write is reported again.
   DataFolder::ResetReport();
-  // A folder that cannot be made is reported by the first write, once.
-  std::error_code ec;
-  fs::create_directories(filePath.parent_path(), ec);
+  if (access == Access::ReadWrite) {
+    // A folder that cannot be made is reported by the first write, once.
+    std::error_code ec;
+    fs::create_directories(filePath.parent_path(), ec);
+    // Temp files of writes cut short (a crash, a kill): this writer is the only one now.
+    RemoveTempLeftovers(filePath);
+  }
   Load();
 }
 
@@ -203,7 +227,7 @@ void Settings::SetCurrent(Settings* settings) {
 }
 
 void Settings::Load() {
-  TextFile file = ReadTextFile(filePath, MAX_SETTINGS_BYTES);
+  TextFile file = DataFolder::ReadFile(filePath, MAX_SETTINGS_BYTES);
   if (file.fault == ReadFault::Missing) return;  // first run
   if (file.fault == ReadFault::NotRegular || file.fault == ReadFault::Unreadable) {
     // Not a damaged file but one this process may not read (or no file at all): it stays
@@ -219,7 +243,8 @@ void Settings::Load() {
   Values read;
   if (file.text) read = ParseValues(*file.text, filePath.string(), problem);
   if (!problem.empty()) {
-    std::optional<fs::path> aside = MoveAside(filePath);
+    // Another instance's file is its own to move.
+    std::optional<fs::path> aside = keepFile ? std::nullopt : MoveAside(filePath);
     Log::Error(
         "[Settings] " + filePath.string() + " is unreadable (" + problem + "); " +
         (aside ? "moved aside to " + aside->string() : std::string("could not move it aside")) +
@@ -252,11 +277,28 @@ Settings::Values Settings::ParseValues(const std::string& text, const std::strin
   return read;
 }
 
+void Settings::WarnOnce(std::string_view key, const std::string& problem) const {
+  if (!warned.emplace(key).second) return;
+  Log::Warning("[Settings] " + filePath.string() + ": key " + nlohmann::json(key).dump() + " " +
+               problem);
+}
+
 int Settings::GetInt(std::string_view key, int defaultValue) const {
   auto it = values.find(key);
   if (it == values.end()) return defaultValue;
+  if (const int* value = std::get_if<int>(&it->second)) return *value;
+  WarnOnce(key, "holds a text, expected an integer; " + std::to_string(defaultValue) + " is used");
+  return defaultValue;
+}
+
+bool Settings::GetFlag(std::string_view key, bool defaultValue) const {
+  auto it = values.find(key);
+  if (it == values.end()) return defaultValue;
   const int* value = std::get_if<int>(&it->second);
-  return value ? *value : defaultValue;
+  if (value && (*value == 0 || *value == 1)) return *value == 1;
+  const std::string held = value ? std::to_string(*value) : std::string("a text");
+  WarnOnce(key, "holds " + held + ", expected 0 or 1; " + (defaultValue ? "1" : "0") + " is used");
+  return defaultValue;
 }
 
 void Settings::SetInt(std::string_view key, int value) {
@@ -267,14 +309,15 @@ void Settings::SetInt(std::string_view key, int value) {
   auto it = values.find(key);
   if (it != values.end() && it->second == Value(value)) return;
   values.insert_or_assign(std::string(key), value);
+  warned.erase(std::string(key));
   Change();
 }
 
 std::string Settings::GetString(std::string_view key, std::string_view defaultValue) const {
   auto it = values.find(key);
-  if (it != values.end()) {
-    if (const std::string* value = std::get_if<std::string>(&it->second)) return *value;
-  }
+  if (it == values.end()) return std::string(defaultValue);
+  if (const std::string* value = std::get_if<std::string>(&it->second)) return *value;
+  WarnOnce(key, "holds an integer, expected a text; the default is used");
   return std::string(defaultValue);
 }
 
@@ -286,6 +329,7 @@ void Settings::SetString(std::string_view key, std::string_view value) {
   auto it = values.find(key);
   if (it != values.end() && it->second == Value(std::string(value))) return;
   values.insert_or_assign(std::string(key), std::string(value));
+  warned.erase(std::string(key));
   Change();
 }
 
@@ -320,7 +364,7 @@ bool Settings::Write() {
     dirty = false;
     return true;
   }
-  if (keepFile) return false;  // reported once, when it could not be read
+  if (keepFile) return false;  // reported once: unreadable, or another instance writes
   nlohmann::json root = nlohmann::json::object();
   for (const auto& [key, value] : values) {
     nlohmann::json& slot = root[key];
@@ -328,12 +372,16 @@ bool Settings::Write() {
   }
   std::string failure = WriteFileAtomically(filePath, root.dump(2) + "\n", beforeReplace);
   if (!failure.empty()) {
-    // One line for the run, shared with the other writers of the data folder.
-    DataFolder::ReportUnwritable(filePath.string(), failure);
+    // One line for the run.
+    DataFolder::ReportUnwritable(DataKind::Progress, filePath.string(), failure);
     writeFailing = true;
     return false;
   }
-  if (writeFailing) Log::Info("[Settings] Writing " + filePath.string() + " works again");
+  if (writeFailing) {
+    Log::Info("[Settings] Writing " + filePath.string() + " works again");
+    // A save lost later is said again.
+    DataFolder::ResetReport(DataKind::Progress);
+  }
   writeFailing = false;
   dirty = false;
   if (WrittenListener()) WrittenListener()(filePath);

@@ -14,16 +14,20 @@
 // empty. One that cannot be read at all (no permission, a folder, a pipe, a device) is
 // not damaged: one error line, the file is left untouched, and the settings start empty
 // and stay in memory for the run, so that nothing overwrites it. A key
-// whose value is neither an integer nor a text is skipped with a warning. When the folder
+// whose value is neither an integer nor a text is skipped with a warning; a value read
+// as the other kind (a text where an integer is asked for, a flag that is neither 0 nor
+// 1) gives the caller's default and one warning per key for the run. When the folder
 // cannot be written, the values are kept in memory and DataFolder says once for the run
 // that progress cannot be kept; the next change tries again, and a line is logged when
 // writing works again.
 //
-// Only one process should use a data folder at a time. All calls come from the main thread.
+// Only one process writes a data folder at a time (DataFolderLock): another opens its
+// settings read-only, keeping its changes in memory. All calls come from the main thread.
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -32,11 +36,12 @@ namespace engine {
 
 class Settings {
  public:
+  enum class Access { ReadWrite, ReadOnly };
   // Keeps values in memory only and never touches the disk.
   Settings() = default;
   // Loads <dataDir>/settings.json (creating the folder when missing) and writes every
-  // change there.
-  explicit Settings(std::filesystem::path dataDir);
+  // change there; ReadOnly loads it and keeps every change in memory.
+  explicit Settings(std::filesystem::path dataDir, Access access = Access::ReadWrite);
   ~Settings();
   Settings(const Settings&) = delete;
   Settings& operator=(const Settings&) = delete;
@@ -53,6 +58,8 @@ class Settings {
 
   // The stored integer, or defaultValue when the key is missing or holds a text.
   int GetInt(std::string_view key, int defaultValue = 0) const;
+  // A switch stored as 0 or 1; defaultValue when missing or anything else.
+  bool GetFlag(std::string_view key, bool defaultValue) const;
   void SetInt(std::string_view key, int value);
   // The stored text, or defaultValue when the key is missing or holds an integer.
   std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
@@ -92,18 +99,25 @@ class Settings {
   void Load();
   void Change();
   bool Write();
+  // One warning per key and run for a value of the wrong kind.
+  void WarnOnce(std::string_view key, const std::string& problem) const;
 
   std::filesystem::path filePath;
   Values values;
   bool dirty = false;
   bool writeFailing = false;
-  bool keepFile = false;  // the file could not be read: never replace it
+  bool keepFile = false;  // read-only, or the file could not be read: never replace it
+  mutable std::set<std::string, std::less<>> warned;
   std::function<void()> beforeReplace;
 };
 
 // Replaces target with contents so that a crash leaves either the old or the new file:
-// writes "<target>.tmp", syncs it, renames it over target and syncs the folder. Returns
-// an empty text on success, else what failed.
+// writes "<target>.tmp-<pid>-<n>" (a name no other write uses), syncs it, renames it over
+// target and syncs the folder. Returns an empty text on success, else what failed.
+inline constexpr const char* TEMP_SUFFIX = ".tmp-";
+std::filesystem::path TempPathFor(const std::filesystem::path& target);
+// Removes the temp files that writes of target cut short left behind.
+void RemoveTempLeftovers(const std::filesystem::path& target);
 std::string WriteFileAtomically(const std::filesystem::path& target, std::string_view contents,
                                 const std::function<void()>& beforeReplace = {});
 

@@ -43,8 +43,8 @@ void ParentsInGameManager::OnEnable() {
   if (engine::Slider* s = sliderMusic.Get())
     s->SetValueWithoutNotify(static_cast<float>(ManagerGame::MUTED_MUSIC_VALUE));
   if (engine::Slider* s = sliderCaptions.Get())
-    s->SetValueWithoutNotify(
-        static_cast<float>(engine::Settings::Current().GetInt(KEY_COUNT_CAPTIONS, 1)));
+    s->SetValueWithoutNotify(engine::Settings::Current().GetFlag(KEY_COUNT_CAPTIONS, true) ? 1.0f
+                                                                                           : 0.0f);
 }
 
 void ParentsInGameManager::OnStart() {

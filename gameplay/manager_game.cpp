@@ -552,7 +552,7 @@ void ManagerGame::DropVideoHandlers() {
 }
 
 void ManagerGame::ShowCountCaption(int32_t count) {
-  if (engine::Settings::Current().GetInt(KEY_COUNT_CAPTIONS, 1) == 0) return;
+  if (!engine::Settings::Current().GetFlag(KEY_COUNT_CAPTIONS, true)) return;
   CountCaption* caption = countCaption.Get();
   TalloController* block = currentBlock.Get();
   if (!caption || !block) return;

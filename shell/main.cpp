@@ -1,5 +1,9 @@
 // The tallos executable: parses the command line and runs the game on a window, or
 // headless (when asked with --headless) for tests and automation.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -24,9 +28,24 @@ namespace {
 
 constexpr const char* APP_ICON = "art/app/icon_64.png";
 
+// Standard input, output and error closed by whoever started the game are opened on
+// /dev/null, so that the next file the game (or a library) opens cannot take their
+// numbers: commands are never read from, nor answers written to, some other file.
+void FillClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  FillClosedStandardStreams();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = engine::ParseAppOptions(args, error);

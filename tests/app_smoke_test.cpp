@@ -236,3 +236,102 @@ TEST(AppSmoke, AStartSceneWithOddNamesAndTypesStillOpensItsWindow) {
   EXPECT_NE(text.find("[Scene]"), std::string::npos) << "the scene was loaded: " << text;
   fs::remove_all(dir);
 }
+
+// Runs the game (windowed unless `headless`) with a shell redirection of its own for
+// standard input; ends it after a minute should it not end.
+struct Ended {
+  int exitCode;
+  std::string output;
+};
+Ended RunWithInput(const fs::path& dir, bool headless, const std::string& arguments,
+                   const std::string& input) {
+  const std::string command = "timeout -k 5 60 " + std::string(TALLOS_EXE) +
+                              (headless ? " --headless" : " --size 320x180") +
+                              " --seed 7 --data-dir " + (dir / "data").string() + " " + arguments +
+                              " " + input + " > " + (dir / "out.txt").string() + " 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream in(dir / "out.txt");
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+          std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
+}
+
+// A command whose effect did not happen answers an error and fails the run, and so does a
+// run whose log could not be written; the same commands that can succeed do.
+TEST(AppSmoke, ACommandThatDidNotHappenIsAnError) {
+  const bool display = std::getenv("DISPLAY") != nullptr;
+  struct Case {
+    const char* name;
+    bool headless;
+    std::string script;
+    std::string options;
+    const char* error;  // nullptr: the run succeeds
+  };
+  const fs::path dir = TempDir("effects");
+  const std::string shot = (dir / "shot.png").string();
+  const std::vector<Case> cases = {
+      {"a screenshot without a window", true, "frames 2\nscreenshot " + shot + "\n", "",
+       "screenshot needs a window"},
+      {"a screenshot to a full device", false, "frames 2\nscreenshot /dev/full\n", "",
+       "screenshot failed"},
+      {"a screenshot to a file", false, "frames 2\nscreenshot " + shot + "\n", "", nullptr},
+      {"a dump to a full device", true, "frames 1\ndump /dev/full\n", "", "cannot write dump"},
+      {"a log to a full device", true, "frames 1\n", "--log /dev/full", "could not be written"},
+      {"a log that cannot be opened", true, "frames 1\n", "--log " + (dir / "no" / "log").string(),
+       "Cannot open the log file"},
+      {"a log to a file", true, "frames 1\n", "--log " + (dir / "log.txt").string(), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.headless && !display) continue;
+    fs::remove(shot);
+    std::ofstream(dir / "script.txt") << c.script;
+    const Ended run = RunWithInput(
+        dir, c.headless,
+        "--scene Sample --script " + (dir / "script.txt").string() + " " + c.options, "");
+    if (c.error) {
+      EXPECT_EQ(run.exitCode, 1) << run.output;
+      EXPECT_NE(run.output.find(c.error), std::string::npos) << run.output;
+    } else {
+      EXPECT_EQ(run.exitCode, 0) << run.output;
+    }
+    if (c.script.find(shot) != std::string::npos) {
+      EXPECT_EQ(fs::exists(shot), c.error == nullptr);
+    }
+  }
+}
+
+// The end of the input ends the run, in a window too; with standard input closed the
+// game reads no other file in its place, and ends as at the end of its input.
+TEST(AppSmoke, TheEndOfTheInputEndsEveryRun) {
+  const bool display = std::getenv("DISPLAY") != nullptr;
+  struct Case {
+    const char* name;
+    bool headless;
+    const char* script;
+    const char* input;
+  };
+  const std::vector<Case> cases = {
+      {"a script file in a window", false, "FILE", ""},
+      {"empty standard input in a window", false, "-", "< /dev/null"},
+      {"closed standard input in a window", false, "-", "0<&-"},
+      {"closed standard input headless", true, "-", "0<&-"},
+      {"commands then the end in a window", false, "-", "< SCRIPT"},
+  };
+  const fs::path dir = TempDir("input_end");
+  const fs::path script = dir / "script.txt";
+  std::ofstream(script) << "frames 3\nlog all read\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.headless && !display) continue;
+    const fs::path dump = dir / "dump.json";
+    fs::remove(dump);
+    std::string input = c.input;
+    if (input == "< SCRIPT") input = "< " + script.string();
+    const std::string scriptArgument = std::string(c.script) == "FILE" ? script.string() : "-";
+    const Ended run = RunWithInput(
+        dir, c.headless, "--scene Sample --script " + scriptArgument + " --dump " + dump.string(),
+        input);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::exists(dump)) << run.output;
+  }
+}

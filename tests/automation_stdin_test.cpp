@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -58,18 +60,29 @@ class Driver {
     }
   }
 
-  // Sends one line and returns the game's answer to it.
+  // Sends one line (any bytes, NUL too) and returns the game's answer to it.
   std::string Send(const std::string& line) {
-    std::fputs((line + "\n").c_str(), in);
+    const std::string text = line + "\n";
+    std::fwrite(text.data(), 1, text.size(), in);
     std::fflush(in);
     return ReadLine();
   }
+  // One whole line of the answers, however long.
   std::string ReadLine() {
-    char buffer[4096];
-    if (!std::fgets(buffer, sizeof buffer, out)) return "<end>";
-    std::string line(buffer);
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    return line;
+    std::string line;
+    for (int c; (c = std::fgetc(out)) != EOF;) {
+      if (c == '\n') return line;
+      line.push_back(static_cast<char>(c));
+    }
+    return line.empty() ? "<end>" : line;
+  }
+  // The most memory the game has held so far, in kB.
+  long PeakMemoryKb() const {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return -1;
   }
   nlohmann::json Dump(const std::string& name) {
     const std::string path = (dir / name).string();
@@ -208,6 +221,54 @@ TEST(AutomationStdin, InAWindowTheFramesGoOnWhileTheDriverWaits) {
   EXPECT_GT(after["frame"].get<int>(), before["frame"].get<int>());
   EXPECT_EQ(game.Send("quit"), "ok quit");
   EXPECT_EQ(game.Finish(), 0);
+}
+
+// Whatever bytes a line holds and however long it is, each command gets exactly one
+// answer line, so the driver stays in step; a line over the limit is refused without
+// being kept, and the log keeps only the start of a long line.
+TEST(AutomationStdin, EveryLineGetsExactlyOneAnswerLine) {
+  const fs::path dir = TempDir("lines");
+  Driver game(dir, "Sample");
+  ASSERT_EQ(game.Send("frames 1"), "ok frames 1");
+  const std::string longText(20000, 'y');
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string answerStart;
+  };
+  const std::vector<Case> cases = {
+      {"a NUL in a command", std::string("frames 1\0junk", 14), "error stdin:"},
+      {"a NUL in a text", std::string("log a\0b", 7), "error stdin:"},
+      {"a carriage return", "log a\rb", "ok log a"},
+      {"a line at the limit", "log " + std::string((1 << 20) - 4, 'x'), "ok log xxx"},
+      {"a line over the limit", "log " + std::string(1 << 20, 'x'), "error stdin:"},
+      {"a long text", "log " + longText, "ok log yyy"},
+      {"a screenshot without a window", "screenshot " + (dir / "s.png").string(), "error stdin:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string answer = game.Send(c.line);
+    EXPECT_EQ(answer.rfind(c.answerStart, 0), 0u) << answer.substr(0, 80);
+    EXPECT_EQ(answer.find('\0'), std::string::npos);
+    EXPECT_EQ(answer.find('\r'), std::string::npos);
+    if (c.name == std::string("a line over the limit")) {
+      EXPECT_NE(answer.find("longer than 1048576 bytes"), std::string::npos) << answer;
+      EXPECT_EQ(answer.find("xxxx"), std::string::npos) << "not quoted";
+    }
+    EXPECT_EQ(game.Send("frames 1"), "ok frames 1") << "still in step";
+  }
+  // A line far over the limit costs no memory beyond it.
+  const long before = game.PeakMemoryKb();
+  ASSERT_EQ(game.Send("log " + std::string(64 << 20, 'z')).rfind("error stdin:", 0), 0u);
+  EXPECT_EQ(game.Send("frames 1"), "ok frames 1");
+  EXPECT_LT(game.PeakMemoryKb() - before, 8 * 1024) << "kB";
+
+  const nlohmann::json dump = game.Dump("lines.json");
+  size_t longest = 0;
+  for (const auto& line : dump["log"])
+    longest = std::max(longest, line["text"].get<std::string>().size());
+  EXPECT_LT(longest, 4200u) << "the log keeps the start of long lines";
+  EXPECT_EQ(game.Finish(), 1) << "the refused lines fail the run";
 }
 
 }  // namespace

@@ -78,7 +78,12 @@ TEST(ReliabilityKill, SettingsAreTheOldOrTheNewFileAfterEverySigkill) {
     int n = 0;
     while (::read(fds[0], &n, sizeof n) == sizeof n) saved = n;
     ::close(fds[0]);
-    if (fs::exists(fs::path(file) += ".tmp")) ++midWrite;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (entry.path().filename().string().starts_with("settings.json.tmp-")) {
+        ++midWrite;
+        break;
+      }
+    }
 
     SCOPED_TRACE("round " + std::to_string(round) + ", last save " + std::to_string(saved));
     if (saved == 0 && !fs::exists(file)) continue;  // killed before its first save

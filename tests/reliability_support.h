@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 struct GameRun {
   int exitCode = -1;
   bool crashed = false;  // ended by a signal (or the shell's report of one)
+  bool hung = false;     // still running after two minutes
   std::string output;    // standard output and error together
   nlohmann::json dump;
 
@@ -55,7 +56,9 @@ inline GameRun RunGame(const fs::path& dir, const std::string& script, const std
   fs::remove(dump);
   std::string command;
   if (!assets.empty()) command += "TALLOS_ASSETS='" + assets.string() + "' ";
-  command += std::string("exec ") + TALLOS_EXE + " --headless --seed 7 --data-dir '" +
+  // A run that hangs is ended (exit 124) instead of holding the test up.
+  command += std::string("exec timeout -k 5 120 ") + TALLOS_EXE +
+             " --headless --seed 7 --data-dir '" +
              (dataDir.empty() ? dir / "data" : dataDir).string() + "' --script '" +
              (dir / "script.txt").string() + "' --dump '" + dump.string() + "' " + arguments +
              " > '" + (dir / "out.txt").string() + "' 2>&1";
@@ -63,6 +66,7 @@ inline GameRun RunGame(const fs::path& dir, const std::string& script, const std
   GameRun run;
   run.crashed = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) >= 128);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.hung = run.exitCode == 124;
   run.output = ReadAll(dir / "out.txt");
   std::ifstream in(dump);
   if (in) run.dump = nlohmann::json::parse(in, nullptr, false);

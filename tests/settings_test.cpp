@@ -221,19 +221,111 @@ TEST_F(SettingsTest, KeysOfTheWrongTypeAreSkippedAndTheOthersKept) {
   EXPECT_TRUE(CorruptCopies(dir).empty());
 }
 
-TEST_F(SettingsTest, LeftoverTempFileFromAnInterruptedWriteIsIgnored) {
+std::vector<fs::path> TempFiles(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename().string().starts_with("settings.json.tmp")) {
+      found.push_back(entry.path());
+    }
+  }
+  return found;
+}
+
+TEST_F(SettingsTest, LeftoverTempFileFromAnInterruptedWriteIsIgnoredAndRemoved) {
   Settings(dir).SetInt("KEY_TALLO_NUMBER", 4);
-  const fs::path temp = dir / "settings.json.tmp";
+  const fs::path temp = dir / "settings.json.tmp-99999-1";
   WriteFile(temp, "{\"KEY_TALLO_NUMBER\": 9, \"half");
 
   ScopedLogCapture log;
   Settings settings(dir);
   EXPECT_EQ(settings.GetInt("KEY_TALLO_NUMBER"), 4);
   EXPECT_EQ(log->Lines().size(), 0u);
+  EXPECT_FALSE(fs::exists(temp));
 
   settings.SetInt("KEY_TALLO_NUMBER", 5);
   EXPECT_EQ(Settings(dir).GetInt("KEY_TALLO_NUMBER"), 5);
-  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_TRUE(TempFiles(dir).empty());
+}
+
+// A second write starting while the first one is between its temp file and its rename
+// (another process, acted out by the hook): each has a temp file of its own, so neither
+// empties nor steals the other's, and the file is always one whole save.
+TEST_F(SettingsTest, WritesThatOverlapNeverShareATempFile) {
+  ScopedLogCapture log;
+  Settings first(dir);
+  Settings second(dir);
+  first.SetBeforeReplaceHook([&] { second.SetInt("KEY_TALLO_NUMBER", 7); });
+  first.SetInt("KEY_TALLO_NUMBER", 3);
+  EXPECT_TRUE(first.IsSaved());
+  EXPECT_TRUE(second.IsSaved());
+  EXPECT_EQ(Settings(dir).GetInt("KEY_TALLO_NUMBER"), 3) << "the later rename wins, whole";
+  EXPECT_TRUE(TempFiles(dir).empty());
+  EXPECT_EQ(log->CountLevel(LogLevel::Error), 0u);
+}
+
+// Settings opened read-only (another instance writes the folder) play on the stored
+// values and keep their changes in memory.
+TEST_F(SettingsTest, ReadOnlySettingsNeverWrite) {
+  Settings(dir).SetInt("KEY_TALLO_NUMBER", 4);
+  const std::string stored = ReadFile(File());
+  WriteFile(dir / "settings.json.tmp-1-1", "left by the writer");
+  Settings settings(dir, Settings::Access::ReadOnly);
+  EXPECT_EQ(settings.GetInt("KEY_TALLO_NUMBER"), 4);
+  settings.SetInt("KEY_TALLO_NUMBER", 5);
+  settings.Flush();
+  EXPECT_EQ(settings.GetInt("KEY_TALLO_NUMBER"), 5);
+  EXPECT_EQ(ReadFile(File()), stored);
+  EXPECT_TRUE(fs::exists(dir / "settings.json.tmp-1-1")) << "not its own to clean";
+}
+
+// Each stored value is read one way: a value of the wrong kind gives the default and one
+// warning for the key, however often it is read.
+TEST_F(SettingsTest, OddStoredValuesGiveTheDefaultWithOneWarningEach) {
+  fs::create_directories(dir);
+  WriteFile(File(),
+            R"({"CAPTIONS_MINUS": -1, "CAPTIONS_TEXT": "1", "CAPTIONS_OFF": 0, "CAPTIONS_ON": 1,
+                "NUMBER_TEXT": "7", "NUMBER": 7, "NAME_NUMBER": 3, "NAME": "fr"})");
+  struct Case {
+    const char* key;
+    std::function<std::string(const Settings&)> read;
+    std::string expected;
+    bool warns;
+  };
+  const auto flag = [](const char* key) {
+    return [key](const Settings& s) { return std::to_string(s.GetFlag(key, true)); };
+  };
+  const auto number = [](const char* key) {
+    return [key](const Settings& s) { return std::to_string(s.GetInt(key, 1)); };
+  };
+  const auto text = [](const char* key) {
+    return [key](const Settings& s) { return s.GetString(key, "en"); };
+  };
+  const std::vector<Case> cases = {
+      {"CAPTIONS_MINUS", flag("CAPTIONS_MINUS"), "1", true},
+      {"CAPTIONS_TEXT", flag("CAPTIONS_TEXT"), "1", true},
+      {"CAPTIONS_OFF", flag("CAPTIONS_OFF"), "0", false},
+      {"CAPTIONS_ON", flag("CAPTIONS_ON"), "1", false},
+      {"CAPTIONS_MISSING", flag("CAPTIONS_MISSING"), "1", false},
+      {"NUMBER_TEXT", number("NUMBER_TEXT"), "1", true},
+      {"NUMBER", number("NUMBER"), "7", false},
+      {"NAME_NUMBER", text("NAME_NUMBER"), "en", true},
+      {"NAME", text("NAME"), "fr", false},
+  };
+  ScopedLogCapture log;
+  Settings settings(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    log->Clear();
+    EXPECT_EQ(c.read(settings), c.expected);
+    EXPECT_EQ(c.read(settings), c.expected);
+    EXPECT_EQ(log->CountLevel(LogLevel::Warning), c.warns ? 1u : 0u);
+    if (c.warns) {
+      EXPECT_TRUE(log->Contains(std::string("\"") + c.key + "\""));
+    }
+  }
+  // A value set anew is read as it was set.
+  settings.SetInt("NUMBER_TEXT", 9);
+  EXPECT_EQ(settings.GetInt("NUMBER_TEXT", 1), 9);
 }
 
 TEST_F(SettingsTest, CrashBeforeTheFileIsReplacedKeepsTheOldContents) {
@@ -250,7 +342,9 @@ TEST_F(SettingsTest, CrashBeforeTheFileIsReplacedKeepsTheOldContents) {
       ::testing::ExitedWithCode(3), "");
 
   EXPECT_EQ(ReadFile(File()), before);
-  EXPECT_EQ(nlohmann::json::parse(ReadFile(dir / "settings.json.tmp"))["KEY_TALLO_NUMBER"], 5);
+  const std::vector<fs::path> temps = TempFiles(dir);
+  ASSERT_EQ(temps.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(temps[0]))["KEY_TALLO_NUMBER"], 5);
   EXPECT_EQ(Settings(dir).GetInt("KEY_TALLO_NUMBER"), 4);
 }
 

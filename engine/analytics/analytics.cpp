@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <sstream>
 
 #include "engine/data_folder.h"
@@ -29,7 +28,7 @@ std::string AppendWhole(const fs::path& path, std::string_view line) {
   const auto failed = [&](std::string_view step, int error) {
     return std::string(step) + " " + path.string() + ": " + std::strerror(error);
   };
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int fd = DataFolder::OpenFile(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   if (fd < 0) return failed("open", errno);
   struct stat before {};
   ::fstat(fd, &before);
@@ -55,6 +54,8 @@ Analytics*& CurrentStorage() {
 }
 
 constexpr auto WAIT_FOR_CHECKS_LIMIT = std::chrono::seconds(5);
+// How long the end of a run waits for a check still running before leaving it behind.
+constexpr auto EXIT_WAIT_LIMIT = std::chrono::seconds(2);
 
 // Name parts that would make an event carry who or what is playing.
 constexpr std::array<std::string_view, 22> IDENTIFYING_WORDS = {
@@ -122,10 +123,27 @@ Analytics::Analytics(fs::path dataDir) : Analytics() {
   std::error_code ec;
   const uintmax_t size = fs::file_size(filePath, ec);
   fileSize = ec ? 0 : size;
+  RemoveTempLeftovers(filePath);
 }
 
 Analytics::~Analytics() {
-  for (auto& t : workers) t.join();
+  // A check is a few file calls that cannot block, yet the end of a run never waits on
+  // one without a bound: one still running is left to finish on its own (it touches
+  // only what it shares with this service, kept alive by it).
+  bool idle;
+  {
+    std::unique_lock lock(checks->mutex);
+    idle =
+        checks->finished.wait_for(lock, EXIT_WAIT_LIMIT, [this] { return checks->running == 0; });
+  }
+  for (auto& t : workers) {
+    if (idle) {
+      t.join();
+    } else {
+      t.detach();
+    }
+  }
+  if (!idle) Log::Warning("[Analytics] A dependency check is still running at exit; left behind");
   if (CurrentStorage() == this) CurrentStorage() = nullptr;
 }
 
@@ -160,14 +178,15 @@ std::string Analytics::CheckName(std::string_view name) {
   return {};
 }
 
-DependencyStatus Analytics::RunCheck() const {
+DependencyStatus Analytics::RunCheck(const fs::path& file, DependencyStatus simulated) {
   if (simulated != DependencyStatus::Available) return simulated;
-  if (filePath.empty()) return DependencyStatus::Available;
+  if (file.empty()) return DependencyStatus::Available;
   std::error_code ec;
-  fs::create_directories(filePath.parent_path(), ec);
-  std::FILE* file = std::fopen(filePath.c_str(), "ab");
-  if (!file) return DependencyStatus::UnavailablePermission;
-  std::fclose(file);
+  fs::create_directories(file.parent_path(), ec);
+  // Never blocks: a pipe or device in the file's place is refused, not waited on.
+  const int fd = DataFolder::OpenFile(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd < 0) return DependencyStatus::UnavailablePermission;
+  ::close(fd);
   return DependencyStatus::Available;
 }
 
@@ -175,21 +194,21 @@ void Analytics::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus
   const uint64_t id = nextCheck++;
   callbacks[id] = std::move(done);
   if (runChecksInline) {
-    const DependencyStatus status = RunCheck();
-    std::lock_guard lock(mutex);
-    answers.push_back({id, status});
+    const DependencyStatus status = RunCheck(filePath, simulated);
+    std::lock_guard lock(checks->mutex);
+    checks->answers.push_back({id, status});
     return;
   }
   {
-    std::lock_guard lock(mutex);
-    ++checksRunning;
+    std::lock_guard lock(checks->mutex);
+    ++checks->running;
   }
-  workers.emplace_back([this, id] {
-    const DependencyStatus status = RunCheck();
-    std::lock_guard lock(mutex);
-    answers.push_back({id, status});
-    --checksRunning;
-    checkFinished.notify_all();
+  workers.emplace_back([shared = checks, id, file = filePath, status = simulated] {
+    const DependencyStatus answer = RunCheck(file, status);
+    std::lock_guard lock(shared->mutex);
+    shared->answers.push_back({id, answer});
+    --shared->running;
+    shared->finished.notify_all();
   });
 }
 
@@ -198,15 +217,15 @@ void Analytics::Deliver() {
   std::vector<Check> ready;
   bool idle = false;
   {
-    std::unique_lock lock(mutex);
-    auto none = [this] { return checksRunning == 0; };
+    std::unique_lock lock(checks->mutex);
+    auto none = [this] { return checks->running == 0; };
     if (waitForChecks && !waitSuspended &&
-        !checkFinished.wait_for(lock, WAIT_FOR_CHECKS_LIMIT, none)) {
+        !checks->finished.wait_for(lock, WAIT_FOR_CHECKS_LIMIT, none)) {
       waitSuspended = true;  // a stuck check must not stall every frame
     }
     if (waitSuspended && none()) waitSuspended = false;
-    ready.swap(answers);
-    idle = checksRunning == 0;
+    ready.swap(checks->answers);
+    idle = checks->running == 0;
   }
   if (idle && !workers.empty()) {
     for (auto& t : workers) t.join();
@@ -218,7 +237,8 @@ void Analytics::Deliver() {
     auto done = std::move(it->second);
     callbacks.erase(it);
     if (check.status == DependencyStatus::UnavailablePermission && !filePath.empty()) {
-      DataFolder::ReportUnwritable(filePath.parent_path().string(), "cannot be written");
+      DataFolder::ReportUnwritable(DataKind::Analytics, filePath.string(),
+                                   "cannot be written (or is not a regular file)");
     }
     EventRecorder::Record("analytics_service",
                           {{"call", "dependency_check"},
@@ -317,23 +337,49 @@ void Analytics::Append(const std::string& line) {
   std::error_code ec;
   fs::create_directories(filePath.parent_path(), ec);
   if (fileSize + line.size() > MAX_FILE_BYTES) {
-    // Keep the newer half (whole lines), then add the line.
-    std::ifstream in(filePath, std::ios::binary);
-    std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t cut = old.find('\n', old.size() / 2);
-    cut = cut == std::string::npos ? old.size() : cut + 1;
-    std::string kept = old.substr(cut) + line;
+    // Keep the newer half (whole lines), then add the line. Only that half is read, so
+    // a file grown far past the limit (by another program) costs no more than one that
+    // just reached it.
+    TextFile tail = DataFolder::ReadTail(filePath, MAX_FILE_BYTES / 2);
+    std::string kept;
+    if (tail.text) {
+      kept = std::move(*tail.text);
+      // A tail that starts inside a line: that line's end goes too; and so does a last
+      // line cut short (the file was damaged elsewhere), which the new one would join.
+      if (fileSize > kept.size()) {
+        const size_t cut = kept.find('\n');
+        kept.erase(0, cut == std::string::npos ? kept.size() : cut + 1);
+      }
+      const size_t lastEnd = kept.rfind('\n');
+      kept.erase(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+    } else if (tail.fault != ReadFault::Missing) {
+      DataFolder::ReportUnwritable(DataKind::Analytics, filePath.string(), tail.detail);
+      return;
+    }
+    kept += line;
     if (kept.size() > MAX_FILE_BYTES) kept = line.size() <= MAX_FILE_BYTES ? line : std::string();
     const std::string failed = WriteFileAtomically(filePath, kept);
     if (!failed.empty()) {
-      DataFolder::ReportUnwritable(filePath.string(), failed);
+      DataFolder::ReportUnwritable(DataKind::Analytics, filePath.string(), failed);
       return;
     }
     fileSize = kept.size();
     return;
   }
+  // After a last line cut short, the new one starts a line of its own.
+  if (!lastLineChecked) {
+    lastLineChecked = true;
+    const TextFile end = fileSize > 0 ? DataFolder::ReadTail(filePath, 1) : TextFile{};
+    if (end.text && *end.text != "\n") {
+      const std::string whole = "\n" + line;
+      if (AppendWhole(filePath, whole).empty()) {
+        fileSize += whole.size();
+        return;
+      }
+    }
+  }
   if (const std::string failed = AppendWhole(filePath, line); !failed.empty()) {
-    DataFolder::ReportUnwritable(filePath.string(), failed);
+    DataFolder::ReportUnwritable(DataKind::Analytics, filePath.string(), failed);
     return;
   }
   fileSize += line.size();

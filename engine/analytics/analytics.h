@@ -4,8 +4,9 @@
 // Events are appended as JSON lines to <data folder>/analytics/events.jsonl:
 //   {"time":"2026-12-23T12:00:00Z","event":"tl_complete","parameters":{"tl":7},
 //    "user_properties":{"allow_personalized_ads":"false"}}
-// Past 1 MiB the oldest half of the file is dropped (whole lines), so the file stays
-// small however long the game is played.
+// Past 1 MiB the oldest half of the file is dropped (whole lines; only the newer half is
+// read), so the file stays small however long the game is played. Every file call goes
+// through DataFolder::OpenFile, so a pipe or device in the file's place never blocks.
 //
 // Nothing that identifies the child, the device or the user is collected or written:
 // no device, user or advertising id, no user or host name, no address. The service adds
@@ -131,7 +132,15 @@ class Analytics {
     DependencyStatus status;
   };
 
-  DependencyStatus RunCheck() const;
+  // Shared by the service and its check workers, which may outlive it at exit.
+  struct CheckState {
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::vector<Check> answers;
+    size_t running = 0;
+  };
+
+  static DependencyStatus RunCheck(const std::filesystem::path& file, DependencyStatus simulated);
   void Write(const nlohmann::ordered_json& event);
   void Append(const std::string& line);
   nlohmann::ordered_json MakeEvent(std::string_view name, nlohmann::ordered_json parameters,
@@ -144,6 +153,7 @@ class Analytics {
   std::map<std::string, std::string, std::less<>> userProperties;
   std::deque<nlohmann::ordered_json> queued;
   uintmax_t fileSize = 0;
+  bool lastLineChecked = false;  // whether the file's last line was found whole
   std::function<double()> wallClock;
   DependencyStatus simulated = DependencyStatus::Available;
   bool waitForChecks = false;
@@ -151,11 +161,8 @@ class Analytics {
   bool waitSuspended = false;  // a check outran the wait; until all are done
 
   // Dependency checks.
-  std::mutex mutex;
-  std::condition_variable checkFinished;
+  std::shared_ptr<CheckState> checks = std::make_shared<CheckState>();
   std::map<uint64_t, std::function<void(DependencyStatus)>> callbacks;  // main thread
-  std::vector<Check> answers;                                           // under mutex
-  size_t checksRunning = 0;                                             // under mutex
   std::vector<std::thread> workers;
   uint64_t nextCheck = 1;
   std::thread::id mainThread;

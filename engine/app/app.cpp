@@ -18,6 +18,8 @@
 #include "engine/app/tap_targets.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/crash/crash_reporter.h"
+#include "engine/data_folder.h"
+#include "engine/data_folder_lock.h"
 #include "engine/event_recorder.h"
 #include "engine/input/input.h"
 #include "engine/input/key_names.h"
@@ -60,11 +62,22 @@ bool ParseSize(const std::string& text, glm::ivec2& out) {
   return true;
 }
 
+// False when any of the text did not reach the file, however late the failure came
+// (a full disk shows itself at the last flush).
 bool WriteTextFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return false;
   out << text;
-  return static_cast<bool>(out);
+  out.close();
+  return !out.fail();
+}
+
+// True when a whole PNG file is at the path: it ends with the IEND chunk, so a picture
+// cut short by a full disk, or one sent to a device, does not count as written.
+bool IsWholePng(const std::string& path) {
+  static constexpr std::string_view PNG_END("IEND\xAE\x42\x60\x82", 8);
+  const TextFile tail = DataFolder::ReadTail(path, PNG_END.size());
+  return tail.text && *tail.text == PNG_END;
 }
 
 }  // namespace
@@ -180,7 +193,7 @@ class ScriptRunner {
   // game waits (its clock still) for each next line.
   void LoadStdin(bool blocking) {
     label = "stdin";
-    stdinLines = std::make_unique<StdinLineReader>(blocking);
+    stdinLines = std::make_unique<StdinLineReader>(blocking, MAX_SCRIPT_LINE_BYTES);
     loaded = true;
     IgnoreBrokenPipes();
   }
@@ -237,8 +250,18 @@ class ScriptRunner {
     if (!stdinLines) return false;
     commands.clear();
     next = 0;
-    while (auto text = stdinLines->Next()) {
-      ParsedLine line = ParseScriptLine(*text, label, ++stdinLineCount);
+    while (auto input = stdinLines->Next()) {
+      ++stdinLineCount;
+      if (input->tooLong) {
+        // Not kept, nor quoted: only that it was too long.
+        const std::string error = label + ":" + std::to_string(stdinLineCount) +
+                                  ": the line is longer than " +
+                                  std::to_string(MAX_SCRIPT_LINE_BYTES) + " bytes; not read";
+        Fail("[Script] " + error);
+        Reply("error " + error);
+        continue;
+      }
+      ParsedLine line = ParseScriptLine(input->text, label, stdinLineCount);
       if (!line.error.empty()) {
         Fail("[Script] " + line.error);
         Reply("error " + line.error);
@@ -264,8 +287,11 @@ class ScriptRunner {
     Reply("ok " + c.name + (c.rest.empty() ? "" : " " + c.rest));
   }
 
+  // Exactly one line per answer, whatever bytes the command held, so a driver reading
+  // line by line stays in step.
   static void Reply(const std::string& line) {
-    std::fputs((line + "\n").c_str(), stdout);
+    const std::string text = ToOneLine(line) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
   }
 
@@ -309,9 +335,9 @@ class ScriptRunner {
     }
     if (c.name == "screenshot") {
       if (host.IsHeadless()) {
-        Log::Warning("[Script] " + Where(c) +
-                     ": screenshot needs a window; skipped in a headless run");
-      } else if (!host.Renderer().SaveScreenshot(c.args[0])) {
+        Fail("[Script] " + Where(c) +
+             ": screenshot needs a window; nothing saved in a headless run");
+      } else if (!host.Renderer().SaveScreenshot(c.args[0]) || !IsWholePng(c.args[0])) {
         Fail("[Script] " + Where(c) + ": screenshot failed: " + c.args[0]);
       }
       return false;
@@ -500,6 +526,7 @@ struct AppRun::State {
   std::shared_ptr<TerminalLogSink> terminal;
   std::shared_ptr<CaptureLogSink> capture;
   std::shared_ptr<FileLogSink> file;
+  std::unique_ptr<DataFolderLock> folderLock;
   std::unique_ptr<Settings> settings;
   std::unique_ptr<Localization> localization;
   std::unique_ptr<AssetLoader> loader;
@@ -521,6 +548,7 @@ struct AppRun::State {
   std::unique_ptr<Game> game;
 
   bool scriptMissing = false;
+  bool logLost = false;  // the --log file could not be opened or written
   bool startFailed = false;
   std::optional<double> quitAfter;
   RenderFrame frame;
@@ -549,6 +577,8 @@ AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
       Log::AddSink(s.file);
     } else {
       Log::Error("[App] Cannot open the log file " + options.logFile);
+      s.file.reset();
+      s.logLost = true;
     }
   }
   Resources::LogRoot();
@@ -561,7 +591,16 @@ AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
 
   const std::filesystem::path dataDir =
       options.dataDir.empty() ? Settings::DefaultDataDir() : std::filesystem::path(options.dataDir);
-  s.settings = std::make_unique<Settings>(dataDir);
+  // One writer per data folder: a second instance plays on what the first one keeps,
+  // with its own progress in memory only.
+  s.folderLock = std::make_unique<DataFolderLock>(dataDir);
+  const bool writer = s.folderLock->Held();
+  if (!writer) {
+    Log::Warning("[DataFolder] Lock: another Tallos is using " + dataDir.string() +
+                 "; this one keeps its progress in memory only, for this run");
+  }
+  s.settings = std::make_unique<Settings>(
+      dataDir, writer ? Settings::Access::ReadWrite : Settings::Access::ReadOnly);
   Settings::SetCurrent(s.settings.get());
   EventRecorder::Clear();
   // Ready on the first frame, so the boot scene finds the locale chosen.
@@ -578,7 +617,7 @@ AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
   AssetLoader& loader = *s.loader;
   AssetLoader::SetCurrent(&loader);
   loader.SetWaitForLoads(host.IsHeadless());
-  s.analytics = std::make_unique<Analytics>(dataDir);
+  s.analytics = writer ? std::make_unique<Analytics>(dataDir) : std::make_unique<Analytics>();
   Analytics& analytics = *s.analytics;
   Analytics::SetCurrent(&analytics);
   analytics.SetWaitForChecks(host.IsHeadless());
@@ -690,9 +729,8 @@ bool AppRun::Frame() {
     Log::Error("[App] Crashing on purpose (--crash-after)");
     std::raise(SIGSEGV);
   }
-  if (host.IsHeadless() && script.Active() && script.Finished() && !s.quitAfter) {
-    running = false;
-  }
+  // The end of the script (or of standard input) ends the run, in a window too.
+  if (script.Active() && script.Finished() && !s.quitAfter) running = false;
   return running;
 }
 
@@ -708,6 +746,13 @@ int AppRun::Finish() {
   {
     SceneManager& scenes = *s.game->scenes;
     ScriptRunner& script = *s.game->script;
+    // A progress save that failed to the end is said at the end too, where it is seen.
+    s.settings->Flush();
+    if (!s.settings->IsSaved() && s.folderLock->Held() &&
+        DataFolder::Reported(DataKind::Progress)) {
+      Log::Error("[Settings] Exit: the progress of this run could not be saved. Detail=" +
+                 s.settings->FilePath().string());
+    }
     if (!options.dump.empty() && !script.WriteDump(options.dump)) {
       Log::Error("[App] Cannot write the dump " + options.dump);
       exitCode = 1;
@@ -722,6 +767,7 @@ int AppRun::Finish() {
       Log::Error("[App] The script had " + std::to_string(script.Errors()) + " error(s)");
       exitCode = 1;
     }
+
     TweenEngine::SetCurrent(nullptr);
     Log::SetClock({});
     s.localization->Event_SelectedLocaleChanged.Remove(s.game->followLocale);
@@ -731,8 +777,16 @@ int AppRun::Finish() {
   CrashReporter::Uninstall();
   Settings::SetCurrent(nullptr);
   Log::RemoveSink(s.capture);
+  if (s.file) {
+    Log::RemoveSink(s.file);
+    if (!s.file->Close()) {
+      // The terminal is all that is left to say it on.
+      Log::Error("[App] The log file " + options.logFile + " could not be written whole");
+      s.logLost = true;
+    }
+  }
+  if (s.logLost) exitCode = 1;
   Log::RemoveSink(s.terminal);
-  if (s.file) Log::RemoveSink(s.file);
   state.reset();
   return exitCode;
 }

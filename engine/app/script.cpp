@@ -91,12 +91,17 @@ ParsedLine ParseScriptLine(const std::string& raw, const std::string& label, int
   ParsedLine result;
   std::string line = Trim(raw);
   if (line.empty() || line[0] == '#') return result;
+  const std::string where = label + ":" + std::to_string(lineNumber) + ": ";
+  // A NUL would cut a path or a text short of what the line says.
+  if (line.find('\0') != std::string::npos) {
+    result.error = where + "the line holds a NUL byte";
+    return result;
+  }
   ScriptCommand command;
   command.line = lineNumber;
   const size_t space = line.find_first_of(" \t");
   command.name = line.substr(0, space);
   command.rest = space == std::string::npos ? "" : Trim(line.substr(space));
-  const std::string where = label + ":" + std::to_string(lineNumber) + ": ";
   auto it = Commands().find(command.name);
   if (it == Commands().end()) {
     result.error = where + "unknown command '" + command.name + "'";

@@ -7,6 +7,7 @@
 // pixels within MAX_SCRIPT_PIXELS of the origin, all in plain decimals (no exponents,
 // nan or inf); key names as in engine/input/key_names.h, in any case.
 
+#include <cstddef>
 #include <glm/vec2.hpp>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@ namespace engine {
 inline constexpr int MAX_SCRIPT_FRAMES = 216000;  // an hour at 60 frames a second
 inline constexpr double MAX_SCRIPT_SECONDS = 3600.0;
 inline constexpr double MAX_SCRIPT_PIXELS = 100000.0;
+// The longest script file, and so the longest line read from standard input.
+inline constexpr size_t MAX_SCRIPT_LINE_BYTES = size_t{1} << 20;
 
 struct ScriptCommand {
   std::string name;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -171,7 +172,8 @@ void WriteReport(int signal) {
   AppendText(path, sizeof path, &pos, "-");
   AppendNumber(path, sizeof path, &pos, getpid());
   AppendText(path, sizeof path, &pos, ".txt");
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // A new file of our own: never a pipe or device that could hold the handler up.
+  const int fd = DataFolder::OpenFile(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) return;
 
   char header[512];
@@ -350,7 +352,11 @@ void CrashReporter::SetCrashlyticsCollectionEnabled(bool enabled) {
   if (enabled && STATE.folder[0]) {
     std::error_code ec;
     fs::create_directories(STATE.folder, ec);
-    if (ec) DataFolder::ReportUnwritable(STATE.folder, ec.message());
+    if (ec) {
+      DataFolder::ReportUnwritable(DataKind::CrashReports, STATE.folder, ec.message());
+    } else if (::access(STATE.folder, W_OK) != 0) {
+      DataFolder::ReportUnwritable(DataKind::CrashReports, STATE.folder, std::strerror(errno));
+    }
   }
   if (enabled) ListModules();  // libraries loaded since Install
   STATE.enabled = enabled ? 1 : 0;

@@ -1,8 +1,6 @@
 #include "engine/loader/asset_loader.h"
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
 #include "engine/event_recorder.h"
 #include "engine/log.h"
@@ -17,19 +15,23 @@ AssetLoader*& CurrentStorage() {
   return current;
 }
 
-// Reads the whole file; false (with the reason) when it cannot.
+// The largest asset read whole (the videos are a few megabytes).
+constexpr size_t MAX_ASSET_BYTES = size_t{1} << 30;
+
+// Reads the whole file; false (with the reason) when it cannot. Regular files only, so a
+// pipe or device in an asset's place never holds the loading thread (and the exit that
+// joins it).
 bool ReadAsset(const std::string& assetPath, std::string& bytes, std::string& error) {
   if (!Resources::Exists(assetPath)) {
     error = "no such asset";
     return false;
   }
-  std::ifstream in(Resources::FullPath(assetPath), std::ios::binary);
-  std::ostringstream text;
-  if (!in || !(text << in.rdbuf())) {
-    error = "the file cannot be read";
+  TextFile file = ReadTextFile(Resources::FullPath(assetPath), MAX_ASSET_BYTES);
+  if (!file.text) {
+    error = "the file cannot be read: " + file.detail;
     return false;
   }
-  bytes = std::move(text).str();
+  bytes = std::move(*file.text);
   return true;
 }
 
