@@ -70,28 +70,36 @@ TEST(SdlAudioBackend, WithoutADeviceOpeningFailsAndTheGameRunsOnSilently) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(platform::MixerLibrary::IsOpen()) << name;
   }
-  // The window build falls back to the recording backend with one info line.
+  // The window build falls back to the recording backend with one info line; ALSA's own
+  // complaints about the missing device go to the log at debug level, not the terminal.
   const fs::path dir = fs::temp_directory_path() / ("tallos_noaudio_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const std::string command = "SDL_AUDIODRIVER=no_such_driver " + std::string(TALLOS_EXE) +
-                              " --seed 1 --quit-after 0.5 --size 320x240 --data-dir " +
-                              (dir / "data").string() + " --dump " + (dir / "dump.json").string() +
-                              " > " + (dir / "out.txt").string() + " 2>&1";
-  const int status = std::system(command.c_str());
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  std::ifstream in(dir / "dump.json");
-  const nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
-  ASSERT_TRUE(dump.is_object());
-  size_t lines = 0;
-  for (const auto& line : dump["log"]) {
-    if (line["text"].get<std::string>().starts_with("[Audio] No audio device could be opened")) {
-      ++lines;
-      EXPECT_EQ(line["level"], "info");
+  for (const char* driver :
+       {"SDL_AUDIODRIVER=no_such_driver", "SDL_AUDIODRIVER=alsa AUDIODEV=hw:99,99"}) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string command =
+        std::string(driver) + " " + TALLOS_EXE +
+        " --seed 1 --quit-after 0.5 --size 320x240 --data-dir " + (dir / "data").string() +
+        " --dump " + (dir / "dump.json").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 0) << driver;
+    std::ifstream in(dir / "dump.json");
+    const nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(dump.is_object()) << driver;
+    size_t lines = 0;
+    for (const auto& line : dump["log"]) {
+      if (line["text"].get<std::string>().starts_with("[Audio] No audio device could be opened")) {
+        ++lines;
+        EXPECT_EQ(line["level"], "info");
+      }
     }
+    // Without a display the game runs headless, which opens no device to begin with.
+    const bool headless = dump["log"].dump().find("Running headless") != std::string::npos;
+    EXPECT_EQ(lines, headless ? 0u : 1u) << driver;
+    std::ifstream outFile(dir / "out.txt");
+    const std::string out((std::istreambuf_iterator<char>(outFile)), {});
+    EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << driver << "\n" << out;
   }
-  // Without a display the game runs headless, which opens no device to begin with.
-  const bool headless = dump["log"].dump().find("Running headless") != std::string::npos;
-  EXPECT_EQ(lines, headless ? 0u : 1u);
   fs::remove_all(dir);
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/build_features.h"
 #include "engine/resources.h"
+#include "platform/sdl/alsa_messages.h"
 #include "platform/sdl/mixer_library.h"
 #include "platform/sdl/ogg_decoder.h"
 
@@ -208,6 +209,8 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string& error) {
     ReleaseMixer();
     return nullptr;
   }
+  // SDL has loaded ALSA when that is its driver; the device opening below is what prints.
+  RouteAlsaMessagesToLog();
   if ((MIX->Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
     error = std::string("Ogg Vorbis is not supported: ") + Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
