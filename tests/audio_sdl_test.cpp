@@ -20,6 +20,7 @@
 #include "platform/ffmpeg/ffmpeg_video_backend.h"
 #include "platform/sdl/mixer_library.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_audio_ring.h"
 
 namespace {
 
@@ -57,6 +58,35 @@ float Peak(const std::vector<int16_t>& samples, double from, double to) {
   for (size_t i = begin; i < end; ++i)
     peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
   return static_cast<float>(peak) / 32768.0f;
+}
+
+// A writer and a reader on their own threads, a ring much smaller than what passes
+// through it, odd chunk sizes that wrap at every place: every sample arrives once, in order.
+TEST(SdlAudioRing, EverySampleArrivesOnceAndInOrderAcrossThreads) {
+  platform::SdlAudioRing ring(97);
+  constexpr int TOTAL = 200000;
+  std::thread writer([&] {
+    std::vector<int16_t> chunk;
+    for (int next = 0; next < TOTAL;) {
+      chunk.clear();
+      for (int i = 0; i < 1 + next % 37 && next + i < TOTAL; ++i) {
+        chunk.push_back(static_cast<int16_t>((next + i) % 30000));
+      }
+      next += static_cast<int>(ring.Write(chunk.data(), chunk.size()));
+      if (ring.Free() == 0) std::this_thread::yield();
+    }
+  });
+  std::vector<int16_t> got;
+  int16_t out[53];
+  while (got.size() < static_cast<size_t>(TOTAL)) {
+    const size_t n = ring.Read(out, 1 + got.size() % 53);
+    got.insert(got.end(), out, out + n);
+    if (n == 0) std::this_thread::yield();
+  }
+  writer.join();
+  EXPECT_EQ(ring.Available(), 0u);
+  EXPECT_EQ(ring.Free(), ring.Capacity());
+  for (int i = 0; i < TOTAL; ++i) ASSERT_EQ(got[static_cast<size_t>(i)], i % 30000) << i;
 }
 
 TEST(SdlAudioBackend, WithoutADeviceOpeningFailsAndTheGameRunsOnSilently) {
