@@ -1,11 +1,15 @@
 // Sound: a frame with twenty faces lip-syncing, a burst of plays in one frame, loading
 // every clip of a groups file (headers only, and preloaded by the SDL_mixer backend), and
-// the first play of a preloaded clip (decoded when played).
+// the first play of a preloaded clip (decoded when played), and how long the audio thread
+// and the main thread keep each other waiting.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/lipsync_player.h"
@@ -150,3 +154,68 @@ void BM_FirstPlayOfAPreloadedClip(benchmark::State& state) {
 BENCHMARK(BM_FirstPlayOfAPreloadedClip)->Unit(benchmark::kMillisecond)->Iterations(150);
 
 }  // namespace
+
+// The real audio thread (disk driver, paced like a device) mixing two streamed music
+// tracks and a stream of clips while the main thread runs frames of gain changes,
+// is-playing checks, starts, stops and updates. Reported: the longest audio callback and
+// the longest single main-thread call into the backend (its wait on the audio thread
+// included), in microseconds, over about two seconds.
+void BM_AudioThreadAndMainThreadWaits(benchmark::State& state) {
+  engine::ScopedLogCapture quiet;
+  audio_test::AudioAssets assets;
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  const std::filesystem::path music = std::filesystem::path(TALLOS_SOURCE_DIR) / "assets";
+  std::filesystem::create_directories(assets.root / "audio" / "music_bench");
+  for (const char* track : {"game_loop.ogg", "title_loop.ogg"}) {
+    std::filesystem::create_symlink(music / "audio" / "music" / track,
+                                    assets.root / "audio" / "music_bench" / track);
+  }
+  std::string error;
+  auto sdl = platform::SdlAudio::Open(error);
+  if (!sdl) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const std::string clip = "audio/voice/en/tallo_01_hello.ogg";
+  sdl->Preload(clip);
+  sdl->WaitForLoads();
+  std::vector<std::string> problems;
+  sdl->Update(problems);
+  using Clock = std::chrono::steady_clock;
+  double longestMain = 0.0;
+  double longestCallback = 0.0;
+  auto timed = [&](auto&& call) {
+    const auto start = Clock::now();
+    call();
+    longestMain =
+        std::max(longestMain, std::chrono::duration<double>(Clock::now() - start).count());
+  };
+  for (auto _ : state) {
+    sdl->Start(1, {"audio/music_bench/game_loop.ogg", 0.5f, 1.0f, false, true});
+    sdl->Start(2, {"audio/music_bench/title_loop.ogg", 0.5f, 1.0f, false, true});
+    sdl->WaitForLoads();
+    sdl->Update(problems);
+    sdl->TakeLongestCallback();
+    engine::VoiceId next = 10;
+    for (int frame = 0; frame < 120; ++frame) {
+      const float level = 0.3f + 0.2f * static_cast<float>(frame % 10) / 10.0f;
+      timed([&] { sdl->SetGain(1, level); });
+      timed([&] { sdl->SetGain(2, 0.8f - level); });
+      timed([&] { benchmark::DoNotOptimize(sdl->IsPlaying(1)); });
+      timed([&] { benchmark::DoNotOptimize(sdl->IsPlaying(2)); });
+      if (frame % 6 == 0) {
+        timed([&] { sdl->Start(next, {clip, 0.7f, 1.0f, false, false}); });
+        if (next > 13) timed([&] { sdl->Stop(next - 3); });
+        ++next;
+      }
+      timed([&] { sdl->Update(problems); });
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    longestCallback = std::max(longestCallback, sdl->TakeLongestCallback());
+    for (engine::VoiceId id = 1; id < next; ++id) sdl->Stop(id);
+  }
+  state.counters["longest_callback_us"] = longestCallback * 1e6;
+  state.counters["longest_main_wait_us"] = longestMain * 1e6;
+}
+BENCHMARK(BM_AudioThreadAndMainThreadWaits)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -43,6 +43,8 @@ std::string Shortened(const std::string& text, size_t maxBytes) {
 
 std::string_view LogLevelName(LogLevel level) {
   switch (level) {
+    case LogLevel::Debug:
+      return "debug";
     case LogLevel::Info:
       return "info";
     case LogLevel::Warning:
@@ -54,6 +56,7 @@ std::string_view LogLevelName(LogLevel level) {
 }
 
 void TerminalLogSink::Write(const LogLine& line) {
+  if (line.level == LogLevel::Debug) return;
   std::FILE* out = line.level == LogLevel::Info && !allToStderr ? stdout : stderr;
   const char* tag = line.level == LogLevel::Info      ? "I"
                     : line.level == LogLevel::Warning ? "W"

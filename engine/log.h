@@ -1,5 +1,6 @@
 #pragma once
-// The engine log: info, warning and error lines, sent to every attached sink.
+// The engine log: debug, info, warning and error lines, sent to every attached sink.
+// Debug lines (other libraries' chatter) go to files and captures, not the terminal.
 // One call writes exactly one line, of well-formed UTF-8 whatever bytes it was given.
 
 #include <functional>
@@ -11,7 +12,7 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Info, Warning, Error, Debug };
 
 std::string_view LogLevelName(LogLevel level);
 
@@ -85,6 +86,7 @@ class CaptureLogSink : public LogSink {
 
 class Log {
  public:
+  static void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
   static void Info(std::string_view text) { Write(LogLevel::Info, text); }
   static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
   static void Error(std::string_view text) { Write(LogLevel::Error, text); }

@@ -20,6 +20,7 @@
 #include "platform/ffmpeg/ffmpeg_video_backend.h"
 #include "platform/sdl/mixer_library.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_audio_ring.h"
 
 namespace {
 
@@ -59,6 +60,35 @@ float Peak(const std::vector<int16_t>& samples, double from, double to) {
   return static_cast<float>(peak) / 32768.0f;
 }
 
+// A writer and a reader on their own threads, a ring much smaller than what passes
+// through it, odd chunk sizes that wrap at every place: every sample arrives once, in order.
+TEST(SdlAudioRing, EverySampleArrivesOnceAndInOrderAcrossThreads) {
+  platform::SdlAudioRing ring(97);
+  constexpr int TOTAL = 200000;
+  std::thread writer([&] {
+    std::vector<int16_t> chunk;
+    for (int next = 0; next < TOTAL;) {
+      chunk.clear();
+      for (int i = 0; i < 1 + next % 37 && next + i < TOTAL; ++i) {
+        chunk.push_back(static_cast<int16_t>((next + i) % 30000));
+      }
+      next += static_cast<int>(ring.Write(chunk.data(), chunk.size()));
+      if (ring.Free() == 0) std::this_thread::yield();
+    }
+  });
+  std::vector<int16_t> got;
+  int16_t out[53];
+  while (got.size() < static_cast<size_t>(TOTAL)) {
+    const size_t n = ring.Read(out, 1 + got.size() % 53);
+    got.insert(got.end(), out, out + n);
+    if (n == 0) std::this_thread::yield();
+  }
+  writer.join();
+  EXPECT_EQ(ring.Available(), 0u);
+  EXPECT_EQ(ring.Free(), ring.Capacity());
+  for (int i = 0; i < TOTAL; ++i) ASSERT_EQ(got[static_cast<size_t>(i)], i % 30000) << i;
+}
+
 TEST(SdlAudioBackend, WithoutADeviceOpeningFailsAndTheGameRunsOnSilently) {
   // No such driver, or a driver without such a device: either way SDL_mixer and the
   // libraries it brought in are let go again.
@@ -70,28 +100,36 @@ TEST(SdlAudioBackend, WithoutADeviceOpeningFailsAndTheGameRunsOnSilently) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(platform::MixerLibrary::IsOpen()) << name;
   }
-  // The window build falls back to the recording backend with one info line.
+  // The window build falls back to the recording backend with one info line; ALSA's own
+  // complaints about the missing device go to the log at debug level, not the terminal.
   const fs::path dir = fs::temp_directory_path() / ("tallos_noaudio_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const std::string command = "SDL_AUDIODRIVER=no_such_driver " + std::string(TALLOS_EXE) +
-                              " --seed 1 --quit-after 0.5 --size 320x240 --data-dir " +
-                              (dir / "data").string() + " --dump " + (dir / "dump.json").string() +
-                              " > " + (dir / "out.txt").string() + " 2>&1";
-  const int status = std::system(command.c_str());
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  std::ifstream in(dir / "dump.json");
-  const nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
-  ASSERT_TRUE(dump.is_object());
-  size_t lines = 0;
-  for (const auto& line : dump["log"]) {
-    if (line["text"].get<std::string>().starts_with("[Audio] No audio device could be opened")) {
-      ++lines;
-      EXPECT_EQ(line["level"], "info");
+  for (const char* driver :
+       {"SDL_AUDIODRIVER=no_such_driver", "SDL_AUDIODRIVER=alsa AUDIODEV=hw:99,99"}) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string command =
+        std::string(driver) + " " + TALLOS_EXE +
+        " --seed 1 --quit-after 0.5 --size 320x240 --data-dir " + (dir / "data").string() +
+        " --dump " + (dir / "dump.json").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 0) << driver;
+    std::ifstream in(dir / "dump.json");
+    const nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(dump.is_object()) << driver;
+    size_t lines = 0;
+    for (const auto& line : dump["log"]) {
+      if (line["text"].get<std::string>().starts_with("[Audio] No audio device could be opened")) {
+        ++lines;
+        EXPECT_EQ(line["level"], "info");
+      }
     }
+    // Without a display the game runs headless, which opens no device to begin with.
+    const bool headless = dump["log"].dump().find("Running headless") != std::string::npos;
+    EXPECT_EQ(lines, headless ? 0u : 1u) << driver;
+    std::ifstream outFile(dir / "out.txt");
+    const std::string out((std::istreambuf_iterator<char>(outFile)), {});
+    EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << driver << "\n" << out;
   }
-  // Without a display the game runs headless, which opens no device to begin with.
-  const bool headless = dump["log"].dump().find("Running headless") != std::string::npos;
-  EXPECT_EQ(lines, headless ? 0u : 1u);
   fs::remove_all(dir);
 }
 

@@ -98,6 +98,7 @@ bool AudioManager::LoadGroupsText(const std::string& text, const std::string& la
     return false;
   }
   SetSoundData(SoundData::FromJson(*root, label));
+  QueueHeaders(language);
   return root->is_object();
 }
 
@@ -206,15 +207,14 @@ const AudioManager::ClipState& AudioManager::Clip(const std::string& clip) {
   auto it = clips.find(clip);
   if (it != clips.end()) return it->second;
   ClipState state;
-  std::string error;
-  if (!Resources::Exists(clip)) {
-    error = "the clip file is missing";
-  } else if (auto info = ReadOggInfo(Resources::FullPath(clip), error)) {
-    if (info->seconds <= 0.0) {
+  ClipHeaderLoader::Header header = headers.Get(clip);
+  std::string error = std::move(header.error);
+  if (header.info) {
+    if (header.info->seconds <= 0.0) {
       error = "the clip holds no audio";
     } else {
       state.usable = true;
-      state.seconds = info->seconds;
+      state.seconds = header.info->seconds;
     }
   }
   if (!state.usable) Log::Error("[AudioManager] LoadClip: " + error + ". Clip=" + clip);
@@ -397,8 +397,10 @@ bool AudioManager::IsPlaylistPlaying(std::string_view name) const {
 }
 
 void AudioManager::SetLanguage(std::string_view code) {
+  const bool changed = code != language;
   language = code.empty() ? std::string(DEFAULT_LANGUAGE) : std::string(code);
   Record(Entry("language")("language", language)("time", now));
+  if (changed) QueueHeaders(language);
   // Groups made ready for the old language get their clips in the new one.
   std::vector<std::string> ready;
   for (const auto& [name, group] : data.groups) {
@@ -612,6 +614,22 @@ void AudioManager::Update(double time) {
     }
   }
   ApplyGains();
+}
+
+void AudioManager::QueueHeaders(std::string_view languageCode) {
+  std::vector<std::string> wanted;
+  auto add = [&](const std::string& clip) {
+    if (clips.find(clip) == clips.end()) wanted.push_back(clip);
+  };
+  for (const auto& [name, group] : data.groups) {
+    if (const auto* list = group.ClipsFor(languageCode)) {
+      for (const std::string& clip : *list) add(clip);
+    }
+  }
+  for (const auto& [name, list] : data.playlists) {
+    for (const std::string& track : list.tracks) add(track);
+  }
+  headers.Queue(wanted);
 }
 
 void AudioManager::Record(nlohmann::json entry) const {

@@ -21,6 +21,7 @@
 
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_mixer.h"
+#include "engine/audio/clip_header_loader.h"
 #include "engine/audio/sound_groups.h"
 
 namespace engine {
@@ -73,7 +74,8 @@ class AudioManager {
   void Attach(World& world);
 
   // Reads the groups and mixer files; false (with error lines) when one is missing or
-  // broken, keeping whatever could be read.
+  // broken, keeping whatever could be read. The headers of the clips the groups name in
+  // the current language are then read in the background.
   bool LoadGroups(const std::string& assetPath = "audio/groups.json");
   bool LoadMixers(const std::string& assetPath = "audio/mixers.json");
   // The same from a file's text; `label` names it in the error lines.
@@ -146,6 +148,8 @@ class AudioManager {
   size_t PendingCount() const { return pending.size(); }
   size_t GroupVoiceCount(std::string_view group) const;
   AudioBackend* Backend() const { return backend.get(); }
+  // Blocks until the background header reads are done (tests and benchmarks).
+  void WaitForClipHeaders() { headers.WaitForAll(); }
 
  private:
   struct Voice {
@@ -197,6 +201,8 @@ class AudioManager {
   float VoiceGain(const Voice& voice) const;
   void ApplyGains();
   void Record(nlohmann::json entry) const;
+  // Queues the headers of the clips the groups and playlists name in the language.
+  void QueueHeaders(std::string_view languageCode);
 
   std::unique_ptr<AudioBackend> backend;
   SoundData data;
@@ -212,6 +218,7 @@ class AudioManager {
   VoiceId nextVoice = 1;
   std::shared_ptr<bool> attached;
   std::vector<std::string> unknownOutputs;
+  ClipHeaderLoader headers;
 };
 
 }  // namespace engine

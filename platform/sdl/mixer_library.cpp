@@ -55,6 +55,7 @@ bool MixerLibrary::Load(std::string& error) {
   Mix_CloseAudio = &::Mix_CloseAudio;
   Mix_AllocateChannels = &::Mix_AllocateChannels;
   Mix_HookMusic = &::Mix_HookMusic;
+  Mix_SetPostMix = &::Mix_SetPostMix;
   Mix_HaltChannel = &::Mix_HaltChannel;
   Mix_FreeChunk = &::Mix_FreeChunk;
   Mix_LoadWAV_RW = &::Mix_LoadWAV_RW;
@@ -75,6 +76,7 @@ bool MixerLibrary::Load(std::string& error) {
   ok &= Find("Mix_CloseAudio", Mix_CloseAudio, error);
   ok &= Find("Mix_AllocateChannels", Mix_AllocateChannels, error);
   ok &= Find("Mix_HookMusic", Mix_HookMusic, error);
+  ok &= Find("Mix_SetPostMix", Mix_SetPostMix, error);
   ok &= Find("Mix_HaltChannel", Mix_HaltChannel, error);
   ok &= Find("Mix_FreeChunk", Mix_FreeChunk, error);
   ok &= Find("Mix_LoadWAV_RW", Mix_LoadWAV_RW, error);

@@ -26,6 +26,7 @@ class MixerLibrary {
   decltype(&::Mix_CloseAudio) Mix_CloseAudio = nullptr;
   decltype(&::Mix_AllocateChannels) Mix_AllocateChannels = nullptr;
   decltype(&::Mix_HookMusic) Mix_HookMusic = nullptr;
+  decltype(&::Mix_SetPostMix) Mix_SetPostMix = nullptr;
   decltype(&::Mix_HaltChannel) Mix_HaltChannel = nullptr;
   decltype(&::Mix_FreeChunk) Mix_FreeChunk = nullptr;
   decltype(&::Mix_LoadWAV_RW) Mix_LoadWAV_RW = nullptr;

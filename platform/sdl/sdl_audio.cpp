@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -12,8 +13,10 @@
 
 #include "engine/build_features.h"
 #include "engine/resources.h"
+#include "platform/sdl/alsa_messages.h"
 #include "platform/sdl/mixer_library.h"
 #include "platform/sdl/ogg_decoder.h"
+#include "platform/sdl/sdl_audio_ring.h"
 
 namespace platform {
 
@@ -70,32 +73,65 @@ Mix_Chunk* Resample(const Mix_Chunk& source, int step) {
 
 }  // namespace
 
-// One streamed track: the Ogg file, the conversion to the mix's format, its level.
-struct SdlAudio::MusicStream {
+// A stream the audio thread mixes from a ring: a music track (the loader thread opens it
+// and fills the ring first, then the feeder thread keeps it filled) or a sample stream
+// (the main thread converts and writes what it is given).
+struct SdlAudio::Stream {
+  static constexpr size_t MUSIC_SAMPLES = SdlAudio::FREQUENCY;  // half a second of stereo
+  static constexpr int PCM_SECONDS = 4;                         // the most a stream holds
+
   engine::VoiceId id = 0;
+  SdlAudioRing ring;
+  std::atomic<float> gain{1.0f};
+  std::atomic<bool> stopped{false};   // main thread: leave the mix
+  std::atomic<bool> complete{false};  // writer: everything is in the ring
+  std::atomic<bool> finished{false};  // audio thread: complete and all played
+  std::atomic<bool> released{false};  // audio thread: no longer reads the stream
+  bool published = false;             // main thread: in a mixing slot
+
+  // The writer's: the file (music), the conversion to the mix's format.
   OggDecoder file;
   SDL_AudioStream* convert = nullptr;
-  std::atomic<float> gain{1.0f};
-  std::atomic<bool> finished{false};
+  bool music = false;  // fed from `file`
   bool endOfFile = false;
-  std::vector<int16_t> mixed;
+  int channels = 2;                // sample streams: the input's channels
+  bool overflowed = false;         // sample streams, main thread
+  std::vector<int16_t> converted;  // sample streams, main thread
 
-  ~MusicStream() {
+  explicit Stream(size_t capacity) : ring(capacity) {}
+  ~Stream() {
     if (convert) SDL_FreeAudioStream(convert);
   }
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
 
   // Opens the file; false with `error` when it is not Ogg Vorbis.
   bool Open(const std::string& path, std::string& error) {
     if (!file.Open(path, error)) return false;
+    music = true;
     convert = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(file.Channels()), file.Rate(),
                                  AUDIO_S16SYS, 2, SdlAudio::FREQUENCY);
     if (!convert) error = SDL_GetError();
     return convert != nullptr;
   }
 
-  // Adds the next `length` bytes of the track into `out` at its gain.
-  void MixInto(int16_t* out, int length) {
-    while (SDL_AudioStreamAvailable(convert) < length && !endOfFile) {
+  // Music: decodes until the ring is full or the file has ended (writer thread).
+  void Feed() {
+    if (!music) return;
+    int16_t moved[2048];
+    while (!stopped.load(std::memory_order_relaxed) && !complete.load(std::memory_order_relaxed)) {
+      const size_t room = ring.Free() & ~size_t{1};  // whole frames
+      if (room == 0) return;
+      if (SDL_AudioStreamAvailable(convert) >= 4 || endOfFile) {
+        const int want = static_cast<int>(std::min(room, std::size(moved))) * 2 & ~3;
+        const int got = SDL_AudioStreamGet(convert, moved, want);
+        if (got > 0) {
+          ring.Write(moved, static_cast<size_t>(got) / 2);
+        } else if (endOfFile) {
+          complete.store(true, std::memory_order_release);
+        }
+        continue;
+      }
       char decoded[4096];
       const long read = file.Read(decoded, sizeof(decoded));
       if (read <= 0) {
@@ -105,70 +141,118 @@ struct SdlAudio::MusicStream {
         SDL_AudioStreamPut(convert, decoded, static_cast<int>(read));
       }
     }
-    mixed.resize(static_cast<size_t>(length) / 2);
-    const int got = SDL_AudioStreamGet(convert, mixed.data(), length);
-    if (got <= 0) {
-      if (endOfFile) finished = true;
-      return;
-    }
-    const float level = gain.load();
-    for (int i = 0; i < got / 2; ++i) {
-      const float sum = static_cast<float>(out[i]) + static_cast<float>(mixed[i]) * level;
-      out[i] = static_cast<int16_t>(std::clamp(sum, -32768.0f, 32767.0f));
-    }
-  }
-};
-
-// A stream of samples queued from the main thread: converted to the mix's format as they
-// arrive, held (at most MAX_SECONDS) until the audio thread mixes them in.
-struct SdlAudio::PcmStream {
-  static constexpr int MAX_SECONDS = 4;
-  engine::VoiceId id = 0;
-  int channels = 2;
-  std::mutex mutex;  // guards `convert` between the main and the audio thread
-  SDL_AudioStream* convert = nullptr;
-  std::atomic<float> gain{1.0f};
-  bool overflowed = false;  // main thread
-  std::vector<int16_t> mixed;
-
-  ~PcmStream() {
-    if (convert) SDL_FreeAudioStream(convert);
   }
 
-  // False when more than MAX_SECONDS are waiting: the samples are dropped.
+  // Sample streams: converts and writes; false when the ring is full and samples were
+  // dropped (main thread).
   bool Queue(std::span<const int16_t> samples) {
-    std::lock_guard lock(mutex);
-    if (SDL_AudioStreamAvailable(convert) > MAX_SECONDS * SdlAudio::FREQUENCY * 4) return false;
-    return SDL_AudioStreamPut(convert, samples.data(), static_cast<int>(samples.size() * 2)) == 0;
+    if (SDL_AudioStreamPut(convert, samples.data(), static_cast<int>(samples.size() * 2)) != 0) {
+      return false;
+    }
+    converted.resize(static_cast<size_t>(SDL_AudioStreamAvailable(convert)) / 2);
+    const int got =
+        SDL_AudioStreamGet(convert, converted.data(), static_cast<int>(converted.size() * 2));
+    const size_t count = got > 0 ? static_cast<size_t>(got) / 2 : 0;
+    const size_t fits = std::min(count, ring.Free() & ~size_t{1});
+    ring.Write(converted.data(), fits);
+    return fits == count;
   }
 
-  void MixInto(int16_t* out, int length) {
-    mixed.resize(static_cast<size_t>(length) / 2);
-    int got = 0;
-    {
-      std::lock_guard lock(mutex);
-      got = SDL_AudioStreamGet(convert, mixed.data(),
-                               std::min(length, SDL_AudioStreamAvailable(convert)));
+  // Adds what the ring holds, up to `count` samples, into `out` at the stream's level
+  // (audio thread).
+  void MixInto(int16_t* out, size_t count) {
+    const bool allWritten = complete.load(std::memory_order_acquire);
+    const float level = gain.load(std::memory_order_relaxed);
+    int16_t chunk[1024];
+    for (size_t at = 0; at < count;) {
+      const size_t got = ring.Read(chunk, std::min(count - at, std::size(chunk)));
+      if (got == 0) break;
+      for (size_t i = 0; i < got; ++i) {
+        const float sum = static_cast<float>(out[at + i]) + static_cast<float>(chunk[i]) * level;
+        out[at + i] = static_cast<int16_t>(std::clamp(sum, -32768.0f, 32767.0f));
+      }
+      at += got;
     }
-    const float level = gain.load();
-    for (int i = 0; i < got / 2; ++i) {
-      const float sum = static_cast<float>(out[i]) + static_cast<float>(mixed[i]) * level;
-      out[i] = static_cast<int16_t>(std::clamp(sum, -32768.0f, 32767.0f));
-    }
+    if (allWritten && ring.Available() == 0) finished.store(true, std::memory_order_release);
   }
 };
+
+namespace {
+
+int64_t SteadyNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void SdlAudio::AfterMix(void* self, unsigned char* out, int length) {
+  (void)out, (void)length;
+  auto* audio = static_cast<SdlAudio*>(self);
+  const int64_t took = SteadyNanoseconds() - audio->callbackStart.load(std::memory_order_relaxed);
+  if (took > audio->longestCallback.load(std::memory_order_relaxed)) {
+    audio->longestCallback.store(took, std::memory_order_relaxed);
+  }
+}
 
 void SdlAudio::MixMusic(void* self, unsigned char* out, int length) {
   auto* audio = static_cast<SdlAudio*>(self);
-  std::lock_guard lock(audio->musicMutex);
-  for (auto& stream : audio->music) {
-    if (!stream->finished) stream->MixInto(reinterpret_cast<int16_t*>(out), length);
+  audio->callbackStart.store(SteadyNanoseconds(), std::memory_order_relaxed);
+  auto* samples = reinterpret_cast<int16_t*>(out);
+  const size_t count = static_cast<size_t>(length) / 2;
+  for (std::atomic<Stream*>& slot : audio->mixing) {
+    Stream* stream = slot.load(std::memory_order_acquire);
+    if (!stream) continue;
+    if (stream->stopped.load(std::memory_order_acquire)) {
+      // Let go: the slot is free again and the main thread may free the stream.
+      slot.store(nullptr, std::memory_order_release);
+      stream->released.store(true, std::memory_order_release);
+      continue;
+    }
+    if (!stream->finished.load(std::memory_order_relaxed)) stream->MixInto(samples, count);
   }
-  for (auto& stream : audio->pcm) stream->MixInto(reinterpret_cast<int16_t*>(out), length);
+}
+
+bool SdlAudio::Publish(const std::shared_ptr<Stream>& stream) {
+  for (std::atomic<Stream*>& slot : mixing) {
+    Stream* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, stream.get(), std::memory_order_release,
+                                     std::memory_order_acquire)) {
+      stream->published = true;
+      streams.push_back(stream);
+      return true;
+    }
+  }
+  return false;
+}
+
+void SdlAudio::Reap() {
+  std::erase_if(streams, [](const std::shared_ptr<Stream>& stream) {
+    return stream->stopped.load(std::memory_order_relaxed) &&
+           (!stream->published || stream->released.load(std::memory_order_acquire));
+  });
+}
+
+void SdlAudio::FeedLoop() {
+  std::unique_lock lock(feedMutex);
+  while (!feedStopping) {
+    std::vector<std::shared_ptr<Stream>> now = feeding;
+    lock.unlock();
+    for (const auto& stream : now) stream->Feed();
+    now.clear();
+    lock.lock();
+    std::erase_if(feeding, [](const std::shared_ptr<Stream>& stream) {
+      return stream->stopped.load(std::memory_order_relaxed) ||
+             stream->complete.load(std::memory_order_relaxed);
+    });
+    // A tenth of the half second a ring holds: the feeder stays well ahead.
+    feedWake.wait_for(lock, std::chrono::milliseconds(10), [this] { return feedStopping; });
+  }
 }
 
 void SdlAudio::StartPcm(engine::VoiceId id, int rate, int channels, float gain) {
-  auto stream = std::make_unique<PcmStream>();
+  auto stream = std::make_shared<Stream>(static_cast<size_t>(Stream::PCM_SECONDS) * FREQUENCY * 2);
   stream->id = id;
   stream->channels = channels;
   stream->gain = gain;
@@ -180,15 +264,20 @@ void SdlAudio::StartPcm(engine::VoiceId id, int rate, int channels, float gain) 
                           std::to_string(channels) + " channel(s)");
     return;
   }
+  if (!Publish(stream)) {
+    pcmProblems.push_back(
+        "[SdlAudio] StartPcm: too many streams play at once; this one is "
+        "silent. Detail=voice " +
+        std::to_string(id));
+    return;
+  }
   pcmVoices[id] = stream.get();
-  std::lock_guard lock(musicMutex);
-  pcm.push_back(std::move(stream));
 }
 
 void SdlAudio::QueuePcm(engine::VoiceId id, std::span<const int16_t> samples) {
   auto it = pcmVoices.find(id);
   if (it == pcmVoices.end()) return;
-  PcmStream& stream = *it->second;
+  Stream& stream = *it->second;
   // Whole frames only, so that the channels never swap.
   const size_t whole = samples.size() - samples.size() % static_cast<size_t>(stream.channels);
   if (!stream.Queue(samples.first(whole)) && !stream.overflowed) {
@@ -208,6 +297,8 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string& error) {
     ReleaseMixer();
     return nullptr;
   }
+  // SDL has loaded ALSA when that is its driver; the device opening below is what prints.
+  RouteAlsaMessagesToLog();
   if ((MIX->Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) {
     error = std::string("Ogg Vorbis is not supported: ") + Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -226,15 +317,21 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string& error) {
   MIX->Mix_AllocateChannels(CHANNELS);
   auto audio = std::unique_ptr<SdlAudio>(new SdlAudio());
   MIX->Mix_HookMusic(&SdlAudio::MixMusic, audio.get());
+  MIX->Mix_SetPostMix(&SdlAudio::AfterMix, audio.get());
   return audio;
 }
 
 SdlAudio::SdlAudio() : channelChunk(CHANNELS, nullptr), channelOwner(CHANNELS, 0) {
-  // Without threads the clips are decoded on the main thread, at the next Update.
-  if (engine::THREADS_AVAILABLE) loader = std::thread([this] { LoaderLoop(); });
+  // Without threads the clips are decoded, and the music fed, on the main thread at
+  // each Update.
+  if (engine::THREADS_AVAILABLE) {
+    loader = std::thread([this] { LoaderLoop(); });
+    feeder = std::thread([this] { FeedLoop(); });
+  }
 }
 
 SdlAudio::~SdlAudio() {
+  MIX->Mix_SetPostMix(nullptr, nullptr);
   MIX->Mix_HookMusic(nullptr, nullptr);
   {
     std::lock_guard lock(mutex);
@@ -242,6 +339,12 @@ SdlAudio::~SdlAudio() {
   }
   wake.notify_all();
   if (loader.joinable()) loader.join();
+  {
+    std::lock_guard lock(feedMutex);
+    feedStopping = true;
+  }
+  feedWake.notify_all();
+  if (feeder.joinable()) feeder.join();
   MIX->Mix_HaltChannel(-1);
   for (auto& [key, chunk] : chunks) MIX->Mix_FreeChunk(chunk);
   for (auto& [key, loaded] : done) {
@@ -290,10 +393,12 @@ SdlAudio::Loaded SdlAudio::Load(const Job& job) {
   Loaded loaded;
   if (job.stream != 0) {
     loaded.streamVoice = job.stream;
-    loaded.stream = std::make_unique<MusicStream>();
+    loaded.stream = std::make_shared<Stream>(Stream::MUSIC_SAMPLES);
     loaded.stream->id = job.stream;
     if (!loaded.stream->Open(engine::Resources::FullPath(job.key.first).string(), loaded.error)) {
       loaded.stream.reset();
+    } else {
+      loaded.stream->Feed();  // the first half second, before it joins the mix
     }
   } else if (job.fetch) {
     // A file that cannot be read is reported when it is played.
@@ -414,8 +519,17 @@ void SdlAudio::TakeLoaded(std::vector<std::string>& problems) {
       if (wanted == openingStreams.end()) continue;
       loaded.stream->gain = wanted->second;
       openingStreams.erase(wanted);
-      std::lock_guard lock(musicMutex);
-      music.push_back(std::move(loaded.stream));
+      if (!Publish(loaded.stream)) {
+        problems.push_back(
+            "[SdlAudio] StartStream: too many streams play at once; this track "
+            "is silent. Clip=" +
+            key.first);
+        continue;
+      }
+      if (feeder.joinable()) {
+        std::lock_guard lock(feedMutex);
+        feeding.push_back(loaded.stream);
+      }
       continue;
     }
     if (loaded.chunk) {
@@ -499,30 +613,17 @@ void SdlAudio::SetGain(engine::VoiceId id, float gain) {
   if (auto opening = openingStreams.find(id); opening != openingStreams.end()) {
     opening->second = gain;
   }
-  if (auto stream = pcmVoices.find(id); stream != pcmVoices.end()) stream->second->gain = gain;
-  std::lock_guard lock(musicMutex);
-  for (auto& stream : music) {
-    if (stream->id == id) stream->gain = gain;
+  for (const auto& stream : streams) {
+    if (stream->id == id) stream->gain.store(gain, std::memory_order_relaxed);
   }
 }
 
 void SdlAudio::Stop(engine::VoiceId id) {
   std::erase_if(waiting, [id](const Waiting& w) { return w.id == id; });
   openingStreams.erase(id);
-  std::unique_ptr<MusicStream> stopped;
-  std::unique_ptr<PcmStream> stoppedPcm;
-  {
-    std::lock_guard lock(musicMutex);
-    for (auto& stream : music) {
-      if (stream->id == id) stopped = std::move(stream);
-    }
-    std::erase(music, nullptr);
-    if (pcmVoices.erase(id) > 0) {
-      for (auto& stream : pcm) {
-        if (stream->id == id) stoppedPcm = std::move(stream);
-      }
-      std::erase(pcm, nullptr);
-    }
+  pcmVoices.erase(id);
+  for (const auto& stream : streams) {
+    if (stream->id == id) stream->stopped.store(true, std::memory_order_release);
   }
   auto it = voiceChannel.find(id);
   if (it == voiceChannel.end()) return;
@@ -536,10 +637,9 @@ bool SdlAudio::IsPlaying(engine::VoiceId id) const {
     if (w.id == id) return true;
   }
   if (openingStreams.count(id) || pcmVoices.count(id)) return true;
-  {
-    std::lock_guard lock(musicMutex);
-    for (const auto& stream : music) {
-      if (stream->id == id) return !stream->finished;
+  for (const auto& stream : streams) {
+    if (stream->id == id && !stream->stopped.load(std::memory_order_relaxed)) {
+      return !stream->finished.load(std::memory_order_acquire);
     }
   }
   auto it = voiceChannel.find(id);
@@ -550,15 +650,14 @@ void SdlAudio::Update(std::vector<std::string>& problems) {
   TakeLoaded(problems);
   for (std::string& problem : pcmProblems) problems.push_back(std::move(problem));
   pcmProblems.clear();
-  // Streams that played to their end leave the mix.
-  std::vector<std::unique_ptr<MusicStream>> ended;
-  {
-    std::lock_guard lock(musicMutex);
-    for (auto& stream : music) {
-      if (stream->finished) ended.push_back(std::move(stream));
+  // Streams that played to their end leave the mix; those let go of are freed.
+  for (const auto& stream : streams) {
+    if (!feeder.joinable()) stream->Feed();
+    if (stream->finished.load(std::memory_order_acquire)) {
+      stream->stopped.store(true, std::memory_order_release);
     }
-    std::erase(music, nullptr);
   }
+  Reap();
   std::vector<std::pair<Waiting, Mix_Chunk*>> ready;
   std::erase_if(waiting, [&](const Waiting& w) {
     State state = State::Missing;

@@ -5,13 +5,19 @@
 // being decoded starts as soon as it is ready (a few milliseconds). Decoded clips are
 // kept up to DECODED_BUDGET bytes; past that, the ones played longest ago that no
 // channel is playing are freed and decoded again when next played. Mixing happens in
-// SDL's audio thread. Music tracks are streamed: opened on the loader thread, then decoded bit by
-// bit in SDL_mixer's thread through its music hook, several at once so that tracks can
-// cross-fade (SDL_mixer's own music plays one at a time). A voice with a
+// SDL's audio thread. Music tracks are streamed: opened (and their first half second
+// decoded) on the loader thread, then decoded bit by bit on a feeder thread into a
+// lock-free ring that SDL_mixer's music hook only reads, several at once so that tracks
+// can cross-fade (SDL_mixer's own music plays one at a time). A voice with a
 // pitch plays a resampled copy of its clip (in steps of 1 %), made on the loader thread
 // the first time that pitch is asked for and kept. Sample streams (a video's sound) are
-// queued from the main thread, converted to the mix's format and mixed in the same hook.
+// converted to the mix's format on the main thread and handed over in the same kind of
+// ring. The main thread and the audio thread share no lock: a stream joins the mix
+// through a slot the audio thread reads, its level and end are atomic values, and a
+// stopped stream is freed once the audio thread has let go of it.
 
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -59,18 +65,20 @@ class SdlAudio : public engine::AudioBackend {
   void WaitForLoads();
   // Bytes of decoded samples held now (main thread).
   size_t DecodedBytes() const { return decodedBytes; }
+  // The longest time SDL's audio callback took since the last call, in seconds: from
+  // the stream hook (the first thing SDL_mixer calls) to the post-mix hook (the last).
+  double TakeLongestCallback() { return static_cast<double>(longestCallback.exchange(0)) * 1e-9; }
 
  private:
   SdlAudio();
-  struct MusicStream;
-  struct PcmStream;
+  struct Stream;
   using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
   struct Loaded {
     Mix_Chunk* chunk = nullptr;
     const Mix_Chunk* source = nullptr;  // the clip a pitched copy was made from
     Bytes compressed;                   // a preloaded file
     bool fetch = false;
-    std::unique_ptr<MusicStream> stream;
+    std::shared_ptr<Stream> stream;
     engine::VoiceId streamVoice = 0;
     std::string error;
   };
@@ -102,8 +110,16 @@ class SdlAudio : public engine::AudioBackend {
   Mix_Chunk* Ready(const engine::VoiceStart& start, State& state);
   void PlayNow(engine::VoiceId id, const engine::VoiceStart& start, Mix_Chunk* chunk);
   void StartStream(engine::VoiceId id, const engine::VoiceStart& start);
+  // Hands a stream to the audio thread (and a music stream to the feeder); false when
+  // every slot is taken.
+  bool Publish(const std::shared_ptr<Stream>& stream);
+  void FeedLoop();
+  // Frees the streams the audio thread has let go of (main thread).
+  void Reap();
   // SDL_mixer's music hook: adds every stream into the output (audio thread).
   static void MixMusic(void* self, unsigned char* out, int length);
+  // SDL_mixer's post-mix hook: the callback's end, for its timing (audio thread).
+  static void AfterMix(void* self, unsigned char* out, int length);
 
   // Main thread only.
   std::map<Key, Mix_Chunk*> chunks;
@@ -130,13 +146,23 @@ class SdlAudio : public engine::AudioBackend {
   int busy = 0;
   bool stopping = false;
 
-  // Streams being played, shared with the audio thread.
-  mutable std::mutex musicMutex;
-  std::vector<std::unique_ptr<MusicStream>> music;
-  std::vector<std::unique_ptr<PcmStream>> pcm;
-  // Main thread: the sample streams by voice (owned by `pcm`, which only the main thread
-  // changes).
-  std::map<engine::VoiceId, PcmStream*> pcmVoices;
+  // Main thread: every stream started, kept until the audio thread has let go of it; the
+  // sample streams by voice.
+  std::vector<std::shared_ptr<Stream>> streams;
+  std::map<engine::VoiceId, Stream*> pcmVoices;
+  // Shared with the audio thread: the streams it mixes. The main thread fills an empty
+  // slot; the audio thread empties it once the stream is stopped.
+  static constexpr size_t MAX_STREAMS = 16;
+  std::array<std::atomic<Stream*>, MAX_STREAMS> mixing{};
+  // Shared with the feeder thread: the music streams it keeps decoding.
+  std::mutex feedMutex;
+  std::condition_variable feedWake;
+  std::vector<std::shared_ptr<Stream>> feeding;
+  bool feedStopping = false;
+  std::thread feeder;  // not started in builds without threads
+  // Audio thread: when the current callback began; the longest one (nanoseconds).
+  std::atomic<int64_t> callbackStart{0};
+  std::atomic<int64_t> longestCallback{0};
   std::thread loader;  // not started in builds without threads
 };
 
