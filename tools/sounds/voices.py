@@ -106,11 +106,17 @@ def voice_of(job, settings):
                    "formant_percent": round(tween(esp["tallo_formant_percent"], n))}
         # The pace steps in sox's tempo, in exact ratios; espeak-ng's own speed moves its
         # lengths in whole frames, which can undo a small step.
+        lively = "_count_" not in job["path"]
         return {"variant": variant, "speed": esp["tallo_speed"],
-                "tempo": round(tween(esp["tallo_tempo"], n), 4)}
+                "tempo": round(tween(esp["tallo_tempo"], n), 4),
+                "liveliness": esp["liveliness"].get(job["lang"], 1.0) if lively else 1.0}
     voice = dict(esp[job["speaker"]])
     voice["variant"] = dict(voice["variant"], name=job["speaker"])
     voice.setdefault("tempo", 1.0)
+    if job["speaker"] != "narrator":
+        # Where the language's own tunes are flat, the closing count and the screen lines
+        # get the wider melody too.
+        voice["liveliness"] = esp["liveliness"].get(job["lang"], 1.0)
     return voice
 
 
@@ -232,7 +238,7 @@ def mouth_timeline(segments, trim_start, tempo, lead, duration):
     return shapes
 
 
-PITCH_HOP = 80  # samples between pitch frames of the contour (5 ms at Festival's 16 kHz)
+PITCH_HOP = 80  # samples between pitch frames of the contour (5 ms at 16 kHz)
 MAX_LIFT = 3.0  # semitones the pitch map moves a frame at most
 
 
