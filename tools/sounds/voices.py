@@ -370,7 +370,7 @@ def main():
     opts = parser.parse_args()
     settings = sl.load_json(os.path.join(sl.HERE, "voices.json"))
     codes = opts.only.split(",") if opts.only else LANGUAGES
-    sl.need_tools("sox", "oggenc", *(["festival", "rubberband"] if "en" in codes else []),
+    sl.need_tools("sox", "oggenc", "rubberband", "aubiopitch", *(["festival"] if "en" in codes else []),
                   *(["espeak-ng"] if any(c != "en" for c in codes) else []))
     jobs = []
     for code in codes:
