@@ -1,17 +1,21 @@
 // Checks the generated sounds the game relies on: the group file names every group the
 // scenes use and every clip it names exists and decodes; every Tallo's voice tables are
 // complete in every language; no clip is silent or clipped; loudness is even; the music
-// loops without a jump; mouth timelines are well formed; the whole set fits its budget.
+// loops without a jump; mouth timelines are well formed; the whole set fits its budget;
+// the voices keep their highs and pass the generator's checks.
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -397,6 +401,33 @@ TEST_F(SoundAssets, AllSoundsFitTheirBudget) {
   for (const auto& entry : fs::recursive_directory_iterator(Audio()))
     if (entry.is_regular_file() && entry.path().extension() == ".ogg") total += entry.file_size();
   EXPECT_LE(total, BUDGET_BYTES) << "the sounds take " << total << " bytes";
+}
+
+// Below 16 kHz the "s" sounds go dull: every voice, in every language, is at least that.
+TEST_F(SoundAssets, EveryVoiceKeepsItsHighs) {
+  for (const auto& entry : fs::recursive_directory_iterator(Audio() / "voice")) {
+    if (entry.path().extension() != ".ogg") continue;
+    EXPECT_GE(VorbisRate(entry.path()), 16000) << entry.path().lexically_relative(Audio());
+  }
+}
+
+// The generator's checks of the voices, on the committed clips: pitch and pace step from
+// Tallo to Tallo in every language, the number words read as they should, and the English
+// counts, hellos and praise are understood by a speech recogniser. Skipped where the
+// generator's tools (tools/install-deps --sounds) are not installed.
+TEST_F(SoundAssets, VoicesPassTheGeneratorsChecks) {
+  const fs::path log =
+      fs::temp_directory_path() / ("tallos-voice-checks-" + std::to_string(getpid()));
+  const std::string command = "python3 '" +
+                              (fs::path(TALLOS_SOURCE_DIR) / "tools/sounds/checks.py").string() +
+                              "' --jobs 3 > '" + log.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream in(log);
+  const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(log);
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << output;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ def write_json(path, data, compact=False):
         f.write("\n")
 
 
-def run(args):
-    result = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+def run(args, env=None):
+    result = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
     if result.returncode != 0:
         raise RuntimeError(" ".join(args) + "\n" + result.stderr)
     return result.stdout

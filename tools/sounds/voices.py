@@ -9,7 +9,9 @@ Usage: voices.py [--jobs N] [--only CODE[,CODE]]"""
 import argparse
 import hashlib
 import json
+import math
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -67,24 +69,119 @@ def clip_jobs(code, lines):
     return jobs
 
 
+def geometric(pair, number):
+    """Like tween, in even ratios: pitch steps sound even when their ratios are."""
+    t = (number - 1) / (TALLOS - 1)
+    return pair[0] * (pair[1] / pair[0]) ** t
+
+
 def voice_of(job, settings):
-    """Pitch shift (cents), tempo and engine settings for the job's speaker."""
+    """Pitch, formant and pace settings for the job's speaker.
+
+    English: `semitones` raise the pitch keeping the formants (rubberband), then
+    `plain_cents` shift pitch and formants together (a smaller head, a little of it), and
+    `tempo` sets the pace. Other languages: an espeak-ng variant made for the speaker
+    (`variant`: base and top pitch in Hz, formant scale in percent) and its speed; nothing
+    else moves the pitch, so each Tallo's pitch is the one written here."""
     if job["lang"] == "en":
         eng = settings["english"]
         if job["speaker"] == "tallo":
             n = job["tallo"]
-            return {"pitch_cents": tween(eng["tallo_pitch_cents"], n),
-                    "tempo": tween(eng["tallo_tempo"], n)}
-        return dict(eng[job["speaker"]])
+            # Hellos, catchphrases and praise get the livelier melody; a lone count word
+            # keeps the synthesizer's own, which the recogniser hears best.
+            count = "_count_" in job["path"]
+            return {"semitones": round(tween(eng["tallo_semitones"], n), 3),
+                    "plain_cents": round(tween(eng["tallo_plain_cents"], n)),
+                    "tempo": round(tween(eng["tallo_tempo"], n), 4),
+                    "liveliness": 1.0 if count else eng["tallo_liveliness"]}
+        voice = {"semitones": 0.0, "plain_cents": 0, "tempo": 1.0}
+        voice.update(eng[job["speaker"]])
+        return voice
     esp = settings["espeak"]
     if job["speaker"] == "tallo":
         n = job["tallo"]
-        return {"variant": esp["tallo_variants"][n - 1], "pitch": round(tween(esp["tallo_pitch"], n)),
-                "speed": round(tween(esp["tallo_speed"], n)),
-                "pitch_cents": tween(esp["tallo_pitch_cents"], n), "tempo": 1.0}
+        base = geometric(esp["tallo_pitch_hz"], n)
+        variant = {"name": f"tallo{n:02d}", "base_hz": round(base),
+                   "top_hz": round(base * tween(esp["tallo_pitch_top"], n)),
+                   "formant_percent": round(tween(esp["tallo_formant_percent"], n))}
+        # The pace steps in sox's tempo, in exact ratios; espeak-ng's own speed moves its
+        # lengths in whole frames, which can undo a small step.
+        lively = "_count_" not in job["path"]
+        return {"variant": variant, "speed": esp["tallo_speed"],
+                "tempo": round(tween(esp["tallo_tempo"], n), 4),
+                "liveliness": esp["liveliness"].get(job["lang"], 1.0) if lively else 1.0}
     voice = dict(esp[job["speaker"]])
+    voice["variant"] = dict(voice["variant"], name=job["speaker"])
     voice.setdefault("tempo", 1.0)
+    if job["speaker"] != "narrator":
+        # Where the language's own tunes are flat, the closing count and the screen lines
+        # get the wider melody too.
+        voice["liveliness"] = esp["liveliness"].get(job["lang"], 1.0)
     return voice
+
+
+ESPEAK_SYSTEM_DATA = "/usr/lib/x86_64-linux-gnu/espeak-ng-data"
+
+
+def espeak_system_data():
+    out = sl.run(["espeak-ng", "--version"])
+    match = re.search(r"Data at: (\S+)", out)
+    return match.group(1) if match else ESPEAK_SYSTEM_DATA
+
+
+def variant_text(variant, settings):
+    """An espeak-ng voice variant: one pitch range and one formant scale, the rest shared
+    by every speaker so that no variant brings a pitch or a timbre of its own."""
+    esp = settings["espeak"]
+    lines = ["language variant", f"name {variant['name']}", "gender female",
+             f"pitch {variant['base_hz']} {variant['top_hz']}"]
+    scale = variant["formant_percent"]
+    for f, (strength, width) in enumerate(esp["formants"]):
+        lines.append(f"formant {f} {100 if f == 0 else scale} {strength} {width}")
+    lines += esp["variant_lines"]
+    return "\n".join(lines) + "\n"
+
+
+def espeak_data(variant, settings, workdir):
+    """A data folder for espeak-ng that is the system's with the one variant added
+    (ESPEAK_DATA_PATH points at its parent)."""
+    system = espeak_system_data()
+    root = os.path.join(workdir, "espeak")
+    data = os.path.join(root, "espeak-ng-data")
+    variants = os.path.join(data, "voices", "!v")
+    os.makedirs(variants)
+    for entry in os.listdir(system):
+        if entry != "voices":
+            os.symlink(os.path.join(system, entry), os.path.join(data, entry))
+    for entry in os.listdir(os.path.join(system, "voices")):
+        if entry != "!v":
+            os.symlink(os.path.join(system, "voices", entry), os.path.join(data, "voices", entry))
+    with open(os.path.join(variants, variant["name"]), "w", encoding="utf-8") as f:
+        f.write(variant_text(variant, settings))
+    return root
+
+
+def bare(text):
+    """A line without its punctuation and spaces at the ends: the key of the tables of
+    expected pronunciations and respellings."""
+    return text.strip(" .,!?¡¿")
+
+
+def respelled(code, text):
+    """The text as the synthesizer is given it: the words it misreads respelled (the
+    texts shown stay as written)."""
+    lines = sl.load_json(os.path.join(sl.HERE, "lines", f"{code}.json"))
+    for word, spelling in sorted(lines.get("respell", {}).items(), key=lambda w: -len(w[0])):
+        # Whole words only: 여덟 alone is misread, inside 여덟이야 it is right.
+        text = re.sub(r"(?<!\w)" + re.escape(word) + r"(?!\w)", spelling, text)
+    return text
+
+
+def phonemes(code, text, settings):
+    """espeak-ng's phonemes of the text as the synthesizer is given it."""
+    name = settings["espeak"]["voices"][code]
+    out = sl.run(["espeak-ng", "-q", "-x", "-v", name, respelled(code, text)])
+    return " ".join(out.split())
 
 
 def scheme_string(text):
@@ -141,6 +238,36 @@ def mouth_timeline(segments, trim_start, tempo, lead, duration):
     return shapes
 
 
+PITCH_HOP = 80  # samples between pitch frames of the contour (5 ms at 16 kHz)
+MAX_LIFT = 3.0  # semitones the pitch map moves a frame at most
+
+
+def write_pitch_map(wav, path, liveliness):
+    """A rubberband pitch map that moves each voiced stretch `liveliness` times further
+    from the clip's median pitch; unvoiced frames keep the last offset."""
+    out = sl.run(["aubiopitch", "-i", wav, "-p", "yin", "-u", "hertz", "-s", "-45",
+                  "-H", str(PITCH_HOP)])
+    frames = []
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) == 2:
+            frames.append((float(parts[0]), float(parts[1])))
+    voiced = sorted(f for _, f in frames if 70.0 < f < 600.0)
+    if not voiced:
+        open(path, "w").close()
+        return
+    middle = voiced[len(voiced) // 2]
+    rate = sl.read_wav(wav)[1]
+    offset, smooth = 0.0, 0.0
+    with open(path, "w", encoding="utf-8") as f:
+        for time, hz in frames:
+            if middle / 2.0 < hz < middle * 2.0:  # off by an octave: a tracking slip
+                offset = (liveliness - 1.0) * 12.0 * math.log2(hz / middle)
+                offset = max(-MAX_LIFT, min(MAX_LIFT, offset))
+            smooth += 0.3 * (offset - smooth)  # no steps a listener would hear as clicks
+            f.write(f"{int(round(time * rate))} {smooth:.3f}\n")
+
+
 def make_clip(job, settings, workdir):
     voice = voice_of(job, settings)
     raw = os.path.join(workdir, "raw.wav")
@@ -161,9 +288,10 @@ def make_clip(job, settings, workdir):
         trim = ["trim", f"{trim_start:.3f}", f"={trim_end:.3f}"]
     else:
         esp = settings["espeak"]
-        name = esp["voices"][job["lang"]] + "+" + voice["variant"]
-        sl.run(["espeak-ng", "-v", name, "-p", str(voice["pitch"]), "-s", str(voice["speed"]),
-                "-g", str(esp["word_gap"]), "-w", raw, job["text"]])
+        name = esp["voices"][job["lang"]] + "+" + voice["variant"]["name"]
+        env = dict(os.environ, ESPEAK_DATA_PATH=espeak_data(voice["variant"], settings, workdir))
+        sl.run(["espeak-ng", "-v", name, "-s", str(voice["speed"]), "-g", str(esp["word_gap"]),
+                "-w", raw, respelled(job["lang"], job["text"])], env=env)
         trim_start = 0.0
         trimmed = os.path.join(workdir, "trimmed.wav")
         # The silence effect leaves the length unknown to later effects: trim on its own.
@@ -171,13 +299,25 @@ def make_clip(job, settings, workdir):
                                   "silence", "1", "0.01", "-50d", "reverse"])
         raw = trimmed
         trim = []
+    liveliness = voice.get("liveliness", 1.0)
+    if abs(voice.get("semitones", 0.0)) > 0.01 or abs(liveliness - 1.0) > 0.01:
+        # Raise the pitch and keep the formants: the words stay as clear as the narrator's.
+        # Liveliness widens the melody around its middle (a pitch map follows the contour).
+        lifted = os.path.join(workdir, "lifted.wav")
+        args = ["rubberband", "-q", "-3", "--formant", "-p", f"{voice.get('semitones', 0.0):.3f}"]
+        if abs(liveliness - 1.0) > 0.01:
+            pitch_map = os.path.join(workdir, "pitch.map")
+            write_pitch_map(raw, pitch_map, liveliness)
+            args += ["--pitchmap", pitch_map]
+        sl.run(args + [raw, lifted])
+        raw = lifted
     effects = trim + settings["warmth"]
-    if abs(voice["pitch_cents"]) > 1:
-        effects += ["pitch", f"{voice['pitch_cents']:.0f}"]
+    if abs(voice.get("plain_cents", 0)) > 1:
+        effects += ["pitch", f"{voice['plain_cents']:.0f}"]
     if abs(tempo - 1.0) > 0.005:
         effects += ["tempo", "-s", f"{tempo:.3f}"]
     effects += ["pad", f"{lead}", f"{tail}", "fade", "t", "0.015", "-0", "0.05"]
-    rate = settings["english" if job["lang"] == "en" else "espeak"]["rate"]
+    rate = settings["rate"]
     sl.sox([[raw]], shaped, effects, rate=rate, channels=1)
     loud, peak = sl.even_out(shaped, final, settings["target_db"], settings["ceiling_db"])
     duration = sl.duration_of(final)
@@ -189,7 +329,8 @@ def make_clip(job, settings, workdir):
 
 def job_key(job, settings):
     engine = settings["english" if job["lang"] == "en" else "espeak"]
-    blob = json.dumps([job, voice_of(job, settings), engine, settings["warmth"],
+    spoken = job["text"] if job["lang"] == "en" else respelled(job["lang"], job["text"])
+    blob = json.dumps([job, spoken, voice_of(job, settings), engine, settings["rate"], settings["warmth"],
                        settings["target_db"], settings["ceiling_db"], settings["lead_seconds"],
                        settings["tail_seconds"], settings["quality"], 10], sort_keys=True)
     return hashlib.sha1(blob.encode("utf-8")).hexdigest()
@@ -229,7 +370,7 @@ def main():
     opts = parser.parse_args()
     settings = sl.load_json(os.path.join(sl.HERE, "voices.json"))
     codes = opts.only.split(",") if opts.only else LANGUAGES
-    sl.need_tools("sox", "oggenc", *(["festival"] if "en" in codes else []),
+    sl.need_tools("sox", "oggenc", "rubberband", "aubiopitch", *(["festival"] if "en" in codes else []),
                   *(["espeak-ng"] if any(c != "en" for c in codes) else []))
     jobs = []
     for code in codes:
