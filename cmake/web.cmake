@@ -20,7 +20,7 @@ endforeach()
 set(TALLOS_WARNINGS -Wall -Wextra -Werror -Wno-deprecated-experimental-coroutine)
 # The browser's own exception handling is smaller and faster than emscripten's emulation
 # of it in JavaScript.
-set(TALLOS_WEB_EXCEPTIONS "-fexceptions" CACHE STRING "How the browser program throws")
+set(TALLOS_WEB_EXCEPTIONS "-fwasm-exceptions" CACHE STRING "How the browser program throws")
 add_compile_options(${TALLOS_WEB_EXCEPTIONS})
 add_link_options(${TALLOS_WEB_EXCEPTIONS})
 # Built for size: what the page downloads first is mostly the program. -Oz compiles

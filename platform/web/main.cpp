@@ -139,14 +139,18 @@ int main(int argc, char** argv) {
   engine::Settings::SetWrittenListener([](const std::filesystem::path&) {
     if (PAGE) PAGE->storage.Save();
   });
-  // The voices of the language in use come in a package of their own, fetched when the
-  // language is known or changed: until it is in, the loading screen holds the Game scene.
+  // The title and the rest come in a package fetched after the first frame's, the voices of
+  // the language in use in one of their own: until a scene's files are in, the loading
+  // screen holds it.
   engine::SceneManager::SetReadyCheck([](const std::string& scene) {
-    if (scene != "Game") return true;
-    TellNeeds();
-    return EM_ASM_INT({
-             return Module["tallosVoicesReady"] && Module["tallosVoicesReady"]() ? 1 : 0;
-           }) != 0;
+    if (scene == "Game") TellNeeds();
+    return EM_ASM_INT(
+               {
+                 return Module["tallosSceneReady"] && Module["tallosSceneReady"](UTF8ToString($0))
+                            ? 1
+                            : 0;
+               },
+               scene.c_str()) != 0;
   });
   platform::WindowOptions window;
   window.size = options->windowSize;

@@ -462,12 +462,12 @@ def main():
 
         # A refused download: retried, then said plainly, then given on the button.
         asked = len(game.handler.requests)
-        game.handler.refuse["tallos-boot.data"] = -1
+        game.handler.refuse["tallos-start.data"] = -1
         seen = {}
 
         def refuse_then_give(devtools):
             seen["message"] = wait_for_message(devtools, 60)
-            seen["tries"] = game.handler.requests[asked:].count("/tallos-boot.data")
+            seen["tries"] = game.handler.requests[asked:].count("/tallos-start.data")
             game.handler.refuse.clear()
             devtools.evaluate("document.getElementById('retry').click()")
 

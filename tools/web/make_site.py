@@ -18,7 +18,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 ICON_SIZES = (64, 128, 256, 512)
 # Fetched before the game starts and kept by the worker when it is installed.
 CORE = ["index.html", "tallos-page.js", "manifest.webmanifest", "tallos.js", "tallos.wasm",
-        "tallos-boot.js", "tallos-boot.data"] + [f"icons/icon-{s}.png" for s in ICON_SIZES]
+        "tallos-start.js", "tallos-start.data", "tallos-main.js", "tallos-main.data"] + [f"icons/icon-{s}.png" for s in ICON_SIZES]
 
 
 def build_files(site):

@@ -1,6 +1,8 @@
 // Starts the game on the page: checks for WebGL 2, shows the loading screen and its
-// progress while the boot package (everything but the voices and videos) and the program
-// arrive, then fetches only what the child needs next: the voices of the language in use
+// progress while the start package (what the boot and loading scenes need) and the program
+// arrive, fetches the main package (the rest but the voices and videos) once the first
+// frame is drawn, for which the game's loading screen holds the title, then only what the
+// child needs next: the voices of the language in use
 // (fetched again when it changes) and, in English, the reward videos of the current Tallo
 // and the next, one by one. Every download is tried a few times with growing pauses; when
 // it still fails the page says what is missing and offers to try again. A service worker
@@ -231,14 +233,18 @@
     tallosNeeds: function (language, tallo) {
       needs(language, tallo);
     },
-    // The loading screen holds the game scene until these voices are in.
-    tallosVoicesReady: function () {
-      return voicesReady[voiceLanguage] === true;
+    // The game's loading screen holds a scene until its files are in: the title and the
+    // grown-ups' area the main package, the game also the voices of the language in use.
+    tallosSceneReady: function (scene) {
+      if (scene === "Boot" || scene === "Loading") return true;
+      if (!mainReady) return false;
+      return scene !== "Game" || voicesReady[voiceLanguage] === true;
     },
     tallosFirstFrame: function () {
       mark("firstFrame");
       loading.style.display = "none";
       canvas.focus();
+      if (!mainReady) fetchMain();
       registerServiceWorker();
     },
     tallosFailed: noWebGl,
@@ -442,21 +448,36 @@
     return program;
   }
 
+  var mainReady = false;
+  function fetchMain() {
+    mountPackage("tallos-main").then(function () {
+      mainReady = true;
+    }, function (error) { failed("The rest of the game", error, fetchMain); });
+  }
+
   function startBoot() {
-    mountPackage("tallos-boot", halfProgress(0))
-      .then(startProgram, function (error) { failed("The game", error, startBoot); });
+    mountPackage("tallos-start", halfProgress(0)).then(startProgram, function (error) {
+      failed("The game", error, startBoot);
+    });
+  }
+
+  // A scene opened directly may need every file and the voices from its first frame.
+  function startDirect() {
+    Promise.all([mountPackage("tallos-start", halfProgress(0)), mountPackage("tallos-main"),
+                 mountPackage("tallos-voice-" + voiceLanguage)]).then(function () {
+      mainReady = true;
+      voicesReady[voiceLanguage] = true;
+      startProgram();
+    }, function (error) { failed("The game", error, startDirect); });
   }
 
   mark("pageScript");
-  // A scene opened directly may need the voices from its first frame.
-  var direct = params.has("scene") && ["Boot", "Loading", "Title"].indexOf(params.get("scene")) < 0;
-  if (direct) {
+  fetchProgram().catch(function () {});  // instantiateWasm says so when it failed
+  if (params.has("scene") && ["Boot", "Loading"].indexOf(params.get("scene")) < 0) {
     var code = params.get("locale") || "en";
     voiceLanguage = BUILD.languages.indexOf(code) >= 0 ? code : "en";
-    mountPackage("tallos-voice-" + voiceLanguage).then(function () {
-      voicesReady[voiceLanguage] = true;
-    });
+    startDirect();
+  } else {
+    startBoot();
   }
-  fetchProgram().catch(function () {});  // instantiateWasm says so when it failed
-  startBoot();
 })();
