@@ -77,6 +77,16 @@ log web-test: title
 quit
 """
 
+# In the grown-ups' area, French is chosen.
+LANGUAGE_VISIT = """\
+wait 3
+tap Canvas/Parents/Section/Tabs/Languages Tab
+wait 1
+tap Canvas/Parents/Section/Languages/Français
+wait 3
+quit
+"""
+
 # The first visit's timings only.
 TIMING_VISIT = """\
 wait 3
@@ -376,7 +386,8 @@ def main():
     for folder in (scripts, reports, empty):
         folder.mkdir()
     for name, text in (("first.txt", FIRST_VISIT), ("offline.txt", OFFLINE_VISIT),
-                       ("title.txt", TITLE_VISIT), ("timing.txt", TIMING_VISIT)):
+                       ("title.txt", TITLE_VISIT), ("timing.txt", TIMING_VISIT),
+                       ("language.txt", LANGUAGE_VISIT)):
         (scripts / name).write_text(text)
     game = serve.make_server(root, 0)
     tests = serve.make_server(empty, 0, str(scripts), str(reports))
@@ -459,6 +470,15 @@ def main():
                              if e.get("event") == "tl_complete"]
             checks.expect(len(spanish_turns) == 1, "the Spanish visit counted a turn")
             print_figures("Spanish", [figures(root, spanish)])
+
+        asked = len(game.handler.requests)
+        chosen, _ = run("language.txt", query="locale=en&scene=Parents")
+        names = game.handler.requests[asked:]
+        said = [line for line in (chosen or {}).get("log", []) if line.startswith("[Page] ")]
+        checks.expect("/tallos-voice-fr.data" in names and
+                      "[Page] Fetching the French voices\u2026" in said,
+                      f"choosing French in the grown-ups' area fetched its voices and said so "
+                      f"({said})")
 
         # A refused download: retried, then said plainly, then given on the button.
         asked = len(game.handler.requests)

@@ -340,6 +340,7 @@
     if (change) {
       notice.textContent = "Fetching the " + name + " voices\u2026";
       notice.style.display = "";
+      log.push("[Page] " + notice.textContent);
     }
     mountPackage("tallos-voice-" + code).then(function () {
       voicesReady[code] = true;
