@@ -18,8 +18,18 @@ foreach(lib nlohmann glm)
 endforeach()
 
 set(TALLOS_WARNINGS -Wall -Wextra -Werror -Wno-deprecated-experimental-coroutine)
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# The browser's own exception handling is smaller and faster than emscripten's emulation
+# of it in JavaScript.
+set(TALLOS_WEB_EXCEPTIONS "-fwasm-exceptions" CACHE STRING "How the browser program throws")
+add_compile_options(${TALLOS_WEB_EXCEPTIONS})
+add_link_options(${TALLOS_WEB_EXCEPTIONS})
+# Built for size: what the page downloads first is mostly the program. -Oz compiles
+# smaller code and, at the link, has binaryen's wasm-opt shrink the module the same way;
+# the frame time stays where -O3 has it (README, "In a browser").
+set(TALLOS_WEB_OPTIMIZE "-Oz" CACHE STRING "Optimisation flag of the browser program")
+set(CMAKE_CXX_FLAGS_RELEASE "${TALLOS_WEB_OPTIMIZE} -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "${TALLOS_WEB_OPTIMIZE} -DNDEBUG")
+add_link_options(${TALLOS_WEB_OPTIMIZE})
 
 function(tallos_web_library name)
   set(sources)

@@ -92,6 +92,9 @@ class AudioManager {
   // Gets the group's clips for the current language (English for a fallback) ready.
   void PreloadGroup(std::string_view group);
   void PreloadClip(const std::string& clip);
+  // Clips found missing are looked for again at their next use (for files that arrive
+  // while the game runs, as the browser's voice packages do).
+  void ForgetMissingClips();
   // Stops every voice on the bus and drops its pending plays (and its playlists).
   void StopBus(std::string_view bus);
 

@@ -12,9 +12,11 @@
 
 #include "engine/app/app.h"
 #include "engine/app/scene_manager.h"
+#include "engine/audio/audio_manager.h"
 #include "engine/localization/localization.h"
 #include "engine/settings.h"
 #include "engine/video/audio_manager_video_sink.h"
+#include "gameplay/manager_game.h"
 #include "platform/sdl/sdl_locale.h"
 #include "platform/sdl/sdl_url_opener.h"
 #include "platform/web/web_host.h"
@@ -27,6 +29,9 @@ namespace {
 
 // Where the data folder lives in the in-memory file system (kept in localStorage).
 constexpr const char* DATA_DIR = "/home/web_user/tallos";
+
+// The game's stored current Tallo.
+constexpr const char* STORED_TALLO_KEY = "KEY_TALLO_NUMBER";
 
 // Everything the page's run holds, for as long as the page is open.
 struct Page {
@@ -41,6 +46,9 @@ struct Page {
   engine::AudioManagerVideoSink videoSound;
   std::unique_ptr<engine::AppRun> run;
   int frames = 0;
+  // What the page was last told the game needs: the voices' language, the current Tallo.
+  std::string neededLanguage;
+  int32_t neededTallo = 0;
   // The time the last frames took to run, in milliseconds (for the page's figures).
   std::array<double, 120> frameMs{};
 };
@@ -59,8 +67,26 @@ void Finish() {
       exitCode);
 }
 
+// The page fetches the voices of the language in use and the videos of the current Tallo
+// and the next; it is told whenever either changes.
+void TellNeeds() {
+  const std::string& language = engine::AudioManager::Current().Language();
+  // Before the game scene has run, the Tallo stored by the last visit.
+  int32_t tallo = Fennick::ManagerGame::TALLO_NUMBER();
+  if (tallo <= 0) tallo = engine::Settings::Current().GetInt(STORED_TALLO_KEY, 1);
+  if (language == PAGE->neededLanguage && tallo == PAGE->neededTallo) return;
+  PAGE->neededLanguage = language;
+  PAGE->neededTallo = tallo;
+  EM_ASM(
+      {
+        if (Module["tallosNeeds"]) Module["tallosNeeds"](UTF8ToString($0), $1);
+      },
+      language.c_str(), tallo);
+}
+
 void Frame() {
   if (!PAGE || !PAGE->run) return;
+  TellNeeds();
   const double start = emscripten_get_now();
   PAGE->video.Step();
   const bool goesOn = PAGE->run->Frame();
@@ -79,6 +105,12 @@ void Frame() {
 // settings (analytics, reports).
 extern "C" EMSCRIPTEN_KEEPALIVE void tallos_save_data() {
   if (PAGE) PAGE->storage.Save();
+}
+
+// The page calls this when a language's voices have arrived: clips looked for before
+// then are looked for again.
+extern "C" EMSCRIPTEN_KEEPALIVE void tallos_voices_arrived() {
+  engine::AudioManager::Current().ForgetMissingClips();
 }
 
 // The mean time of the last frames, in milliseconds.
@@ -107,10 +139,18 @@ int main(int argc, char** argv) {
   engine::Settings::SetWrittenListener([](const std::filesystem::path&) {
     if (PAGE) PAGE->storage.Save();
   });
-  // The Game scene's voices and videos come in their own package, fetched while the title
-  // is shown: until it is in, the loading screen waits for it.
+  // The title and the rest come in a package fetched after the first frame's, the voices of
+  // the language in use in one of their own: until a scene's files are in, the loading
+  // screen holds it.
   engine::SceneManager::SetReadyCheck([](const std::string& scene) {
-    return scene != "Game" || EM_ASM_INT({ return Module["tallosGameReady"] ? 1 : 0; }) != 0;
+    if (scene == "Game") TellNeeds();
+    return EM_ASM_INT(
+               {
+                 return Module["tallosSceneReady"] && Module["tallosSceneReady"](UTF8ToString($0))
+                            ? 1
+                            : 0;
+               },
+               scene.c_str()) != 0;
   });
   platform::WindowOptions window;
   window.size = options->windowSize;

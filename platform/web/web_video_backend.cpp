@@ -23,10 +23,12 @@ EM_JS(int, CreateVideo, (const char* file), {
   videos[id] = entry;
   try {
     var bytes = FS.readFile(path);
-    entry.url = URL.createObjectURL(new Blob([bytes], {
+    // An empty file is a clip the page has not fetched yet: played from its address.
+    entry.url = bytes.length ? URL.createObjectURL(new Blob([bytes], {
       type:
         "video/webm"
-    }));
+    })) : path.substring(path.search(/[^/]/));
+    entry.own = bytes.length > 0;
     var video = document.createElement("video");
     video.playsInline = true;
     video.preload = "auto";
@@ -52,7 +54,7 @@ EM_JS(void, DestroyVideo, (int id), {
     entry.video.removeAttribute("src");
     entry.video.load();
   }
-  if (entry.url) URL.revokeObjectURL(entry.url);
+  if (entry.url && entry.own) URL.revokeObjectURL(entry.url);
   delete videos[id];
 });
 

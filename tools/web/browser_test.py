@@ -1,27 +1,39 @@
 #!/usr/bin/python3
 """Plays the browser build in headless Chromium (SwiftShader's WebGL 2) and checks it:
-the title screen is drawn, Play opens the game, a counting turn completes, a setting
-written in one visit is there after a reload, and a browser without WebGL 2 is told so. Each visit runs an automation script (the
-desktop's script language) given to the page; the page posts the run's dump, the end
-of its log and a picture of its canvas to the local server, which this script reads.
+the manifest is valid and names existing icons; the title screen is drawn, Play opens
+the game and a counting turn completes; a second visit with the network cut starts
+from the stored Tallo and plays its turn; a Spanish visit fetches no other language's
+voices and no video; a download refused by the server is retried, then the page says
+what is missing and recovers on its button; a browser without WebGL 2 is told so.
+Each visit runs an automation script (the desktop's script language) given to the page;
+the page posts the run's dump, its timings, the end of its log and a picture of its
+canvas to a second local server (the test's own, which stays up when the game's is cut),
+which this script reads. The figures (bytes gzipped before the first frame and before
+the child can count, times since navigation, the game's frame time) are printed.
 
-usage: browser_test.py [--root build/web] [--keep DIR] [--timeout SECONDS]
+usage: browser_test.py [--root build/web] [--keep DIR] [--timeout SECONDS] [--runs N]
+--runs N repeats the first visit N times (each in a new profile) and prints the medians.
 Exit status 0 when every check passed; 77 when Chromium is not installed.
 """
 import argparse
 import base64
+import gzip
 import json
 import os
 import pathlib
 import shutil
 import signal
+import statistics
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import urllib.request
 import zlib
 
+sys.dont_write_bytecode = True  # no cache folder beside the sources
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import serve  # noqa: E402
 
@@ -41,10 +53,43 @@ log web-test: counted
 quit
 """
 
-# The reload: the Tallo reached in the first visit is stored.
-SECOND_VISIT = """\
+# The second visit, without a network: the Tallo reached in the first is stored, so the
+# game opens on Tallo 2, whose two figures are counted.
+OFFLINE_VISIT = """\
+wait 4
+log web-test: title offline
+tap Canvas/Play
+wait 6
+key Space
 wait 2
-log web-test: reloaded
+key Space
+wait 1
+key Space
+wait 14
+log web-test: counted offline
+quit
+"""
+
+# The title, once the refused download has been given on the retry.
+TITLE_VISIT = """\
+wait 4
+log web-test: title
+quit
+"""
+
+# In the grown-ups' area, French is chosen.
+LANGUAGE_VISIT = """\
+wait 3
+tap Canvas/Parents/Section/Tabs/Languages Tab
+wait 1
+tap Canvas/Parents/Section/Languages/Français
+wait 3
+quit
+"""
+
+# The first visit's timings only.
+TIMING_VISIT = """\
+wait 3
 quit
 """
 
@@ -62,9 +107,68 @@ def chromium_command(user_data, url, size):
     return command
 
 
-def visit(base, reports, user_data, script_name, timeout, size, log_file):
+class DevTools:
+    """The browser's DevTools protocol on the pipe pair: commands and their answers."""
+
+    def __init__(self, write_fd, read_fd):
+        self.write_fd, self.read_fd = write_fd, read_fd
+        self.answers, self.next_id, self.session = {}, 100, None
+        self.lock = threading.Condition()
+        threading.Thread(target=self.read_loop, daemon=True).start()
+
+    def read_loop(self):
+        pending = b""
+        while True:
+            try:
+                chunk = os.read(self.read_fd, 65536)
+            except OSError:
+                return
+            if not chunk:
+                return
+            pending += chunk
+            while b"\0" in pending:
+                message, pending = pending.split(b"\0", 1)
+                answer = json.loads(message)
+                if "id" in answer:
+                    with self.lock:
+                        self.answers[answer["id"]] = answer
+                        self.lock.notify_all()
+
+    def send(self, method, params=None, session=None, wait=10):
+        with self.lock:
+            self.next_id += 1
+            number = self.next_id
+        command = {"id": number, "method": method, "params": params or {}}
+        if session:
+            command["sessionId"] = session
+        os.write(self.write_fd, json.dumps(command).encode() + b"\0")
+        deadline = time.monotonic() + wait
+        with self.lock:
+            while number not in self.answers and time.monotonic() < deadline:
+                self.lock.wait(0.2)
+            return self.answers.pop(number, {}).get("result", {})
+
+    def evaluate(self, expression):
+        """The expression's value in the page (attached on first use)."""
+        if not self.session:
+            targets = self.send("Target.getTargets").get("targetInfos", [])
+            pages = [t for t in targets if t.get("type") == "page"]
+            if not pages:
+                return None
+            self.session = self.send("Target.attachToTarget", {
+                "targetId": pages[0]["targetId"], "flatten": True}).get("sessionId")
+        result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True},
+                           self.session)
+        return result.get("result", {}).get("value")
+
+
+def visit(base, test_base, reports, user_data, script_name, timeout, size, log_file,
+          query="locale=en", during=None):
+    """One visit of the page; its report and how long it took. `during(devtools)` runs
+    beside it (and may end it early by returning)."""
     before = set(reports.iterdir())
-    url = f"{base}index.html?script=/test/{script_name}&report=1&timer=1&locale=en&seed=7"
+    url = (f"{base}index.html?script={test_base}test/{script_name}&report=1&timer=1&seed=7&"
+           f"{query}")
     started = time.monotonic()
     # The DevTools protocol on a pipe pair: Chromium reads commands on its fd 3 and answers
     # on its fd 4.
@@ -81,7 +185,10 @@ def visit(base, reports, user_data, script_name, timeout, size, log_file):
                                    preexec_fn=give_pipes)
     os.close(commands_read)
     os.close(answers_write)
+    devtools = DevTools(commands_write, answers_read)
     try:
+        if during:
+            during(devtools)
         while time.monotonic() - started < timeout:
             new = set(reports.iterdir()) - before
             if new:
@@ -143,6 +250,89 @@ def png_variety(data_url):
     return len(set(pixels)), png
 
 
+def png_size(path):
+    """Width and height from a PNG's header, or None."""
+    data = path.read_bytes()[:24]
+    if len(data) < 24 or data[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    return struct.unpack(">II", data[16:24])
+
+
+def manifest_problems(root, served_type):
+    """What is wrong with the web app manifest (an empty list when nothing)."""
+    problems = []
+    if not served_type.startswith("application/manifest+json"):
+        problems.append(f"served as {served_type!r}")
+    try:
+        manifest = json.loads((root / "manifest.webmanifest").read_text())
+    except (OSError, ValueError) as error:
+        return problems + [f"unreadable: {error}"]
+    for key in ("name", "short_name", "start_url", "background_color", "theme_color"):
+        if not manifest.get(key):
+            problems.append(f"no {key}")
+    if manifest.get("display") != "fullscreen":
+        problems.append(f"display is {manifest.get('display')!r}")
+    if not str(manifest.get("orientation", "")).startswith("landscape"):
+        problems.append(f"orientation is {manifest.get('orientation')!r}")
+    largest = 0
+    for icon in manifest.get("icons", []):
+        size = png_size(root / icon.get("src", "")) if icon.get("src") else None
+        if size is None:
+            problems.append(f"icon {icon.get('src')!r} is not a PNG in the build")
+            continue
+        if icon.get("sizes") != f"{size[0]}x{size[1]}":
+            problems.append(f"icon {icon['src']} is {size[0]}x{size[1]}, not {icon.get('sizes')}")
+        largest = max(largest, min(size))
+    if largest < 512:
+        problems.append("no icon of 512 pixels")
+    return problems
+
+
+def gzip_bytes(root, names, skip=()):
+    """What the named files weigh gzipped, each counted once."""
+    total = 0
+    for name in sorted(set(names)):
+        path = root / name
+        if any(part in name for part in skip) or not path.is_file():
+            continue
+        total += len(gzip.compress(path.read_bytes(), 6))
+    return total
+
+
+def figures(root, report):
+    """The goals' figures of one visit."""
+    timings = report.get("timings", {})
+    fetched = report.get("fetched", {})
+    return {
+        "first frame (ms)": timings.get("firstFrame"),
+        "title shown (ms)": timings.get("titleShown"),
+        "bytes gzip before the first frame": gzip_bytes(root, fetched.get("firstFrame", [])),
+        "bytes gzip before counting": gzip_bytes(root, fetched.get("game", []), ("webm",))
+        if "game" in fetched else None,
+        "frame (ms)": round(timings["frameMs"], 2) if "frameMs" in timings else None,
+    }
+
+
+def print_figures(name, runs):
+    keys = list(runs[0].keys())
+    for key in keys:
+        values = [r[key] for r in runs if r.get(key) is not None]
+        if values:
+            print(f"     {name}: {key}: median {statistics.median(values)} of {values}")
+
+
+def language_bytes(root, report):
+    """Bytes gzipped before counting in each language: the English visit's, with its
+    voices swapped for each other language's."""
+    fetched = [n for n in report.get("fetched", {}).get("game", [])
+               if not n.startswith("tallos-voice-") and "webm" not in n]
+    result = {}
+    for voices in sorted(root.glob("tallos-voice-*.data")):
+        code = voices.stem[len("tallos-voice-"):]
+        result[code] = gzip_bytes(root, fetched + [voices.name, voices.stem + ".js"])
+    return result
+
+
 class Checks:
     def __init__(self):
         self.failed = []
@@ -158,12 +348,28 @@ def log_texts(report):
     return dump, [line.get("text", "") for line in dump.get("log", [])]
 
 
+def wait_for_message(devtools, seconds):
+    """The page's message once its retry button shows, or ""."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        text = devtools.evaluate(
+            "document.getElementById('retry') && "
+            "document.getElementById('retry').style.display !== 'none' ? "
+            "document.getElementById('message').textContent : ''")
+        if text:
+            return text
+        time.sleep(0.5)
+    return ""
+
+
 def main():
     here = pathlib.Path(__file__).resolve().parent
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", default=str(here.parent.parent / "build" / "web"))
     parser.add_argument("--keep", help="folder for the pictures, reports and browser log")
     parser.add_argument("--timeout", type=float, default=600)
+    parser.add_argument("--runs", type=int, default=1,
+                        help="first visits for the timing figures (medians)")
     options = parser.parse_args()
     if not shutil.which("chromium"):
         print("browser_test: chromium is not installed; skipped")
@@ -176,20 +382,37 @@ def main():
     work = pathlib.Path(tempfile.mkdtemp(prefix="tallos-browser-test-"))
     keep = pathlib.Path(options.keep) if options.keep else work
     keep.mkdir(parents=True, exist_ok=True)
-    scripts, reports, user_data = work / "scripts", work / "reports", work / "profile"
-    for folder in (scripts, reports, user_data):
+    scripts, reports, empty = work / "scripts", work / "reports", work / "empty"
+    for folder in (scripts, reports, empty):
         folder.mkdir()
-    (scripts / "first.txt").write_text(FIRST_VISIT)
-    (scripts / "second.txt").write_text(SECOND_VISIT)
-    server = serve.make_server(root, 0, str(scripts), str(reports))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    base = f"http://127.0.0.1:{server.server_address[1]}/"
+    for name, text in (("first.txt", FIRST_VISIT), ("offline.txt", OFFLINE_VISIT),
+                       ("title.txt", TITLE_VISIT), ("timing.txt", TIMING_VISIT),
+                       ("language.txt", LANGUAGE_VISIT)):
+        (scripts / name).write_text(text)
+    game = serve.make_server(root, 0)
+    tests = serve.make_server(empty, 0, str(scripts), str(reports))
+    for server in (game, tests):
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+    base = f"http://127.0.0.1:{game.server_address[1]}/"
+    test_base = f"http://127.0.0.1:{tests.server_address[1]}/"
     checks = Checks()
     size = (960, 540)
     browser_log = keep / "chromium.log"
+    profiles = iter(range(1000))
+
+    def run(script, **kwargs):
+        profile = work / f"profile-{next(profiles)}"
+        return visit(base, test_base, reports, kwargs.pop("profile", profile), script,
+                     options.timeout, size, browser_log, **kwargs)
+
     try:
-        first, seconds = visit(base, reports, user_data, "first.txt", options.timeout, size,
-                               browser_log)
+        with urllib.request.urlopen(base + "manifest.webmanifest") as answer:
+            served = answer.headers.get("Content-Type", "")
+        problems = manifest_problems(root, served)
+        checks.expect(not problems, f"the manifest is valid and names existing icons {problems}")
+
+        english = work / "profile-english"
+        first, seconds = run("first.txt", profile=english)
         checks.expect(first is not None, f"the first visit reported back ({seconds:.0f} s)")
         if first is None:
             return 1
@@ -206,25 +429,84 @@ def main():
         variety, png = png_variety(first.get("screenshot", ""))
         (keep / "first.png").write_bytes(png)
         checks.expect(variety > 64, f"the canvas shows a drawn scene ({variety} distinct bytes)")
-        timings = first.get("timings", {})
-        print(f"     timings (ms since navigation): {timings}")
+        print(f"     timings (ms since navigation): {first.get('timings', {})}")
+        runs = [figures(root, first)]
+        for _ in range(options.runs - 1):
+            again, _ = run("timing.txt")
+            if again:
+                runs.append(figures(root, again))
+        print_figures("English", runs)
+        print(f"     bytes gzip before counting, by language: {language_bytes(root, first)}")
 
-        second, seconds = visit(base, reports, user_data, "second.txt", options.timeout, size,
-                                browser_log)
-        checks.expect(second is not None, f"the reloaded page reported back ({seconds:.0f} s)")
-        if second is None:
-            return 1
-        (keep / "second.json").write_text(json.dumps(second, indent=1))
-        dump2, log2 = log_texts(second)
-        settings = second.get("settings") or {}
-        checks.expect(settings.get("KEY_TALLO_NUMBER") == 2,
-                      f"the Tallo reached survived the reload ({settings})")
+        # The network cut: every request to the game's server goes unanswered.
+        game.handler.down = True
+        offline, seconds = run("offline.txt", profile=english)
+        game.handler.down = False
+        checks.expect(offline is not None, f"the visit without a network reported back "
+                                           f"({seconds:.0f} s)")
+        if offline is not None:
+            (keep / "offline.json").write_text(json.dumps(offline, indent=1))
+            dump2, log2 = log_texts(offline)
+            turns = [e.get("params", e) for e in dump2.get("analytics", [])
+                     if e.get("event") == "tl_complete"]
+            checks.expect("[SceneManager] Loaded scene Game" in log2 and len(turns) == 1,
+                          f"without a network the title, Play and a counting turn ran {turns}")
+            settings = offline.get("settings") or {}
+            checks.expect(settings.get("KEY_TALLO_NUMBER") == 3,
+                          f"the stored Tallo 2 was played and Tallo 3 is stored ({settings})")
+
+        asked = len(game.handler.requests)
+        spanish, seconds = run("first.txt", query="locale=es")
+        checks.expect(spanish is not None, f"the Spanish visit reported back ({seconds:.0f} s)")
+        if spanish is not None:
+            dump3, _ = log_texts(spanish)
+            names = game.handler.requests[asked:]
+            others = [n for n in names if n.startswith("/tallos-voice-")
+                      and not n.startswith("/tallos-voice-es.")]
+            videos = [n for n in names if n.endswith(".webm")]
+            checks.expect("/tallos-voice-es.data" in names and not others and not videos,
+                          f"the Spanish visit fetched its voices only ({others + videos})")
+            spanish_turns = [e for e in dump3.get("analytics", [])
+                             if e.get("event") == "tl_complete"]
+            checks.expect(len(spanish_turns) == 1, "the Spanish visit counted a turn")
+            print_figures("Spanish", [figures(root, spanish)])
+
+        asked = len(game.handler.requests)
+        chosen, _ = run("language.txt", query="locale=en&scene=Parents")
+        names = game.handler.requests[asked:]
+        said = [line for line in (chosen or {}).get("log", []) if line.startswith("[Page] ")]
+        checks.expect("/tallos-voice-fr.data" in names and
+                      "[Page] Fetching the French voices\u2026" in said,
+                      f"choosing French in the grown-ups' area fetched its voices and said so "
+                      f"({said})")
+
+        # A refused download: retried, then said plainly, then given on the button.
+        asked = len(game.handler.requests)
+        game.handler.refuse["tallos-start.data"] = -1
+        seen = {}
+
+        def refuse_then_give(devtools):
+            seen["message"] = wait_for_message(devtools, 60)
+            seen["tries"] = game.handler.requests[asked:].count("/tallos-start.data")
+            game.handler.refuse.clear()
+            devtools.evaluate("document.getElementById('retry').click()")
+
+        recovered, seconds = run("title.txt", during=refuse_then_give)
+        game.handler.refuse.clear()
+        checks.expect("could not be downloaded" in seen.get("message", "") and
+                      seen.get("tries", 0) >= 3,
+                      f"a refused download was tried {seen.get('tries')} times, then the page "
+                      f"said so: {seen.get('message')!r}")
+        _, log4 = log_texts(recovered) if recovered else ({}, [])
+        checks.expect("[SceneManager] Loaded scene Title" in log4,
+                      "the retry button brought the game")
 
         page = page_without_webgl(base, work / "profile-no-webgl")
         checks.expect("needs a browser with WebGL 2" in page,
                       "without WebGL 2 the page says what is missing")
     finally:
-        server.shutdown()
+        game.shutdown()
+        tests.shutdown()
         if not options.keep:
             shutil.rmtree(work, ignore_errors=True)
     if checks.failed:

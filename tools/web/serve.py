@@ -3,9 +3,12 @@
 
 usage: serve.py [--root DIR] [--port N] [--extra DIR] [--reports DIR]
 
-Files come from ROOT (default build/web), with the WebAssembly MIME type; with --extra,
-/test/NAME comes from that folder; with --reports, each POST to /report is saved there as
-report-N.json. The address is printed on the first line of standard output.
+Files come from ROOT (default build/web), with the WebAssembly and web app manifest MIME
+types; with --extra, /test/NAME comes from that folder; with --reports, each POST to
+/report is saved there as report-N.json (from any origin, so that a page served by another
+server can report). The address is printed on the first line of standard output.
+The browser test also reads which files were asked for (`requests`) and has some refused
+(`refuse`: file name -> how many more times, -1 for always).
 """
 import argparse
 import functools
@@ -23,11 +26,30 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".js": "text/javascript",
         ".data": "application/octet-stream",
         ".html": "text/html; charset=utf-8",
+        ".webmanifest": "application/manifest+json",
     }
     extra = None
     reports = None
     lock = threading.Lock()
     count = 0
+    requests = None  # a list for each server: the paths asked for, in order
+    refuse = None  # a dict for each server
+    down = False  # True: every request is dropped unanswered, as with no network
+
+    def do_GET(self):
+        if self.down:
+            self.close_connection = True
+            return
+        name = self.path.split("?", 1)[0]
+        with Handler.lock:
+            self.requests.append(name)
+            left = self.refuse.get(pathlib.PurePosixPath(name).name, 0)
+            if left > 0:
+                self.refuse[pathlib.PurePosixPath(name).name] = left - 1
+        if left != 0:
+            self.send_error(503, "refused for the test")
+            return
+        super().do_GET()
 
     def translate_path(self, path):
         clean = path.split("?", 1)[0].split("#", 1)[0]
@@ -39,6 +61,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def end_headers(self):
         # Every run reads the newest build.
         self.send_header("Cache-Control", "no-store")
+        self.send_header("Access-Control-Allow-Origin", "*")
         super().end_headers()
 
     def do_POST(self):
@@ -59,9 +82,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 
 def make_server(root, port=0, extra=None, reports=None):
-    handler = type("BoundHandler", (Handler,), {"extra": extra, "reports": reports})
-    return http.server.ThreadingHTTPServer(
+    handler = type("BoundHandler", (Handler,), {"extra": extra, "reports": reports,
+                                                "requests": [], "refuse": {}})
+    server = http.server.ThreadingHTTPServer(
         ("127.0.0.1", port), functools.partial(handler, directory=str(root)))
+    server.handler = handler
+    return server
 
 
 def main():
