@@ -15,7 +15,7 @@ class Trailer : public FrontEnd {
   VideoTrailer* OpenTrailer() {
     Open("Parents");
     Run(1.0f);
-    if (!Tap("Canvas/Parents/Section/About/Trailer")) return nullptr;
+    if (!Tap("Canvas/Parents/Section/About/Actions/Trailer")) return nullptr;
     VideoTrailer* trailer = world.FindObjectOfType<VideoTrailer>();
     if (trailer) {
       trailer->Event_Closed.Add(this, [this] { ++closed; });
@@ -75,7 +75,7 @@ TEST_F(Trailer, SolvedGateOpensTheStoreOnceAndGoesAfterAMoment) {
   EXPECT_TRUE(log->Contains("TRAILER - OPEN URL"));
   const auto urls = Entries("links", "action", "open");
   ASSERT_EQ(urls.size(), 1u);
-  EXPECT_EQ(urls[0]["url"], "https://play.google.com/store/apps/details?id=com.fennick.tallos");
+  EXPECT_EQ(urls[0]["url"], "appstream://org.tallos.Tallos");
   EXPECT_NE(Gate(), nullptr);
   Run(0.5f);
   EXPECT_EQ(Gate(), nullptr);

@@ -218,12 +218,12 @@ class ServicesAnalyticsHelperTest : public ::testing::Test {
     analytics.SetWaitForChecks(true);
     engine::EventRecorder::Clear();
     QN::AnalyticsHelper::ResetForTests();
-    engine::CrashReporter::SetCrashlyticsCollectionEnabled(false);
+    engine::CrashReporter::SetCollectionEnabled(false);
     engine::PlayMode::SetPlaying(true);
   }
   ~ServicesAnalyticsHelperTest() override {
     engine::PlayMode::SetPlaying(false);
-    engine::CrashReporter::SetCrashlyticsCollectionEnabled(false);
+    engine::CrashReporter::SetCollectionEnabled(false);
     Analytics::SetCurrent(nullptr);
   }
 

@@ -59,7 +59,7 @@ TEST(ServicesCrashTest, AFatalSignalWritesAReportWithCollectionOn) {
     const fs::path dir = TempDir("on_" + std::to_string(signal));
     const int status = InChild([&] {
       engine::CrashReporter::Install(dir, "9.9.9");
-      engine::CrashReporter::SetCrashlyticsCollectionEnabled(true);
+      engine::CrashReporter::SetCollectionEnabled(true);
       for (int i = 0; i < 20; ++i) engine::Log::Info("line " + std::to_string(i));
       engine::Log::Warning("the last thing before the crash");
       raise(signal);
