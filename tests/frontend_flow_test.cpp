@@ -8,6 +8,7 @@
 #include "engine/ui/slider.h"
 #include "frontend/keyboard_focus.h"
 #include "frontend/parent_section.h"
+#include "frontend/video_trailer.h"
 #include "shell/boot.h"
 #include "shell/load_scene.h"
 
@@ -211,6 +212,64 @@ TEST_F(FrontEndFlow, KeyboardMovesFocusPressesAndClosesTheGate) {
   Key("Tab");
   Key("Return");  // Play
   ASSERT_TRUE(RunUntilScene("Loading", 3.0f));
+}
+
+// A single switch: the first press of Space on the title plays. The focus ring shows
+// after a key and goes at the next pointer press.
+TEST_F(FrontEndFlow, OnePressPlaysAndThePointerHidesTheRing) {
+  Open("Title");
+  Run(1.5f);
+  Key("Space");
+  ASSERT_TRUE(RunUntilScene("Loading", 3.0f));
+
+  Open("Parents");
+  Run(1.0f);
+  auto* focus = world.FindObjectOfType<KeyboardFocus>();
+  engine::GameObject* ring = world.Find("Canvas/Focus Ring");
+  Key("Tab");
+  EXPECT_TRUE(ring->ActiveSelf());
+  ASSERT_TRUE(Tap(SECTION + "Tabs/Settings Tab"));
+  EXPECT_FALSE(focus->RingShown());
+  EXPECT_FALSE(ring->ActiveSelf());
+  // The first key after the pointer only shows the ring again; it presses nothing.
+  const engine::Selectable* before = focus->Focused();
+  Key("Return");
+  EXPECT_TRUE(ring->ActiveSelf());
+  EXPECT_EQ(focus->Focused(), before);
+  EXPECT_EQ(scenes.ActiveSceneName(), "Parents");
+}
+
+// Escape closes the topmost pop-up (trailer, credits, records, gate), and with none
+// open the grown-ups area itself, back to the title.
+TEST_F(FrontEndFlow, EscapeClosesTheTopmostPopUpElseTheArea) {
+  Open("Parents");
+  Run(1.0f);
+  ASSERT_TRUE(Tap(SECTION + "About/Actions/Trailer"));
+  Run(0.6f);
+  ASSERT_TRUE(Tap("Canvas/Trailer/Panel/Buy"));
+  ASSERT_NE(Gate(), nullptr);
+  Key("Escape");  // the gate first
+  Run(0.1f);
+  EXPECT_EQ(Gate(), nullptr);
+  EXPECT_NE(world.FindObjectOfType<VideoTrailer>(), nullptr);
+  Key("Escape");  // then the trailer
+  Run(0.5f);
+  EXPECT_EQ(world.FindObjectOfType<VideoTrailer>(), nullptr);
+  for (const std::string modal : {"Credits", "Records"}) {
+    SCOPED_TRACE(modal);
+    if (modal == "Credits") {
+      ASSERT_TRUE(Tap(SECTION + "About/Actions/Credits"));
+    } else {
+      ASSERT_TRUE(Tap(SECTION + "Tabs/Privacy Tab"));
+      ASSERT_TRUE(Tap(SECTION + "Privacy/Actions/Show Records"));
+    }
+    EXPECT_TRUE(world.Find("Canvas/Parents/" + modal)->ActiveSelf());
+    Key("Escape");
+    EXPECT_FALSE(world.Find("Canvas/Parents/" + modal)->ActiveSelf());
+  }
+  EXPECT_EQ(scenes.ActiveSceneName(), "Parents");
+  Key("Escape");  // nothing open: the area closes
+  EXPECT_TRUE(RunUntilScene("Title", 4.0f));
 }
 
 TEST_F(FrontEndFlow, BootDoesNotWaitForeverForTheLanguages) {

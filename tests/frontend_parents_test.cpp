@@ -9,6 +9,8 @@
 
 #include "engine/analytics/analytics.h"
 #include "engine/crash/crash_reporter.h"
+#include "engine/rate/network_status.h"
+#include "engine/rate/rate_prompt.h"
 #include "engine/resources.h"
 #include "engine/scene_io.h"
 #include "engine/ui/image.h"
@@ -16,6 +18,7 @@
 #include "frontend/language_selection.h"
 #include "frontend/parent_section.h"
 #include "frontend/parents_manager.h"
+#include "frontend/rate_me.h"
 
 namespace frontend_test {
 namespace {
@@ -225,6 +228,39 @@ TEST_F(Parents, PrivacyListsTheDataFolderAndDeletesItFileByFile) {
   }
   engine::CrashReporter::Uninstall();
   fs::remove_all(dataDir);
+}
+
+// When its conditions are met the rate prompt asks a grown-up entering the area, in the
+// selected language, and its rate button opens the game's page in the software centre.
+// The child's side never asks.
+TEST_F(Parents, TheRatePromptAsksOnlyInTheAreaAndOpensTheSoftwareCentre) {
+  engine::NetworkStatus online;
+  online.SetAvailable(true);
+  engine::NetworkStatus::SetCurrent(&online);
+  settings.SetInt(engine::RatePrompt::KEY_SESSIONS, 3);
+  settings.SetInt(engine::RatePrompt::KEY_EVENTS, 2);
+  localization->SelectLocale("fr");
+  Open("Title");
+  Run(3.0f);
+  EXPECT_EQ(world.FindObjectOfType<RateMe>(), nullptr);
+  EXPECT_TRUE(Entries("alerts", "action", "shown").empty());
+
+  Open("Parents");
+  Run(0.5f);
+  auto shown = Entries("alerts", "action", "shown");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]["title"], localization->GetString("StringAssetTable", "rate-alert-title"));
+  ASSERT_TRUE(Tap("AlertDialog/Panel/Positive"));
+  shown = Entries("alerts", "action", "shown");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1]["title"], "Noter le jeu\u00a0?");
+  ASSERT_TRUE(Tap("AlertDialog/Panel/Positive"));
+  const auto urls = Entries("links", "action", "open");
+  ASSERT_EQ(urls.size(), 1u);
+  EXPECT_EQ(urls[0]["url"], "appstream://org.tallos.Tallos");
+  EXPECT_EQ(urls[0]["result"], "opened");
+  EXPECT_TRUE(engine::RatePrompt::Instance().NeverAskAgain());
+  engine::NetworkStatus::SetCurrent(nullptr);
 }
 
 }  // namespace
