@@ -315,7 +315,7 @@ namespace {
 
 // The program's own GNU build id (its first loaded object), so a report's module offsets
 // can be matched with the binary that crashed.
-int FindBuildId(dl_phdr_info* info, size_t, void*) {
+[[maybe_unused]] int FindBuildId(dl_phdr_info* info, size_t, void*) {
 #if defined(NT_GNU_BUILD_ID)
   for (int i = 0; i < info->dlpi_phnum; ++i) {
     const ElfW(Phdr)& header = info->dlpi_phdr[i];
