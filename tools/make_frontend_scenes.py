@@ -335,9 +335,10 @@ def panel(name, tab_name, children, extra=None):
     return obj(name, comps, children)
 
 
-def wide_button(name, pos, key, on_click, color="#FFFFFF", caption_color=INK, width=300, height=76):
+def wide_button(name, pos, key, on_click, color="#FFFFFF", caption_color=INK, width=300, height=76,
+                caption_size=26):
     return button(name, rect(pos=pos, size=(width, height)), "button.svg", on_click, key, color,
-                  26, caption_color)
+                  caption_size, caption_color)
 
 
 def switch(name, y, key, method):
@@ -408,15 +409,15 @@ def parents_scene():
                 [label("Label", inset(), 26, "parents-website", color="#FFFFFF", bold=True)])]),
         obj("Actions", [rect(pos=(0, -125), size=(1000, 84)), {"type": "CentredRow", "spacing": 20}], [
             wide_button("Reset", (0, 0), "parents-reset-progress",
-                        [call(root, "ParentsManager.OnClickResetGame")], "#F4D6D5", "#A3302B", 320, 84),
+                        [call(root, "ParentsManager.OnClickResetGame")], "#F4D6D5", "#A3302B", 320, 84, 24),
             obj("Trailer", [rect(size=(320, 84)), image("button.svg", "#FFE08A"),
                             {"type": "Button", "onClick": [call(section + "/About/Actions/Trailer",
                                                                 "TrailerOpener.OnClick_Open")]},
                             {"type": "TrailerOpener", "trailerPrefab": "prefabs/frontend/trailer.json",
                              "parent": "Canvas"}],
-                [label("Label", inset(), 26, "parents-trailer", bold=True)]),
+                [label("Label", inset(), 24, "parents-trailer", bold=True)]),
             wide_button("Credits", (0, 0), "parents-credits",
-                        [call(root + "/Credits", "ModalPanel.Open")], "#F3F4FB", INK, 320, 84),
+                        [call(root + "/Credits", "ModalPanel.Open")], "#F3F4FB", INK, 320, 84, 24),
         ]),
     ])
     buttons = []
