@@ -1,5 +1,6 @@
 #include "frontend/frontend_services.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -16,16 +17,38 @@ namespace frontend {
 
 namespace {
 
-bool RemoveFile(const std::filesystem::path& path) {
+// "analytics/events.jsonl": the file's folder and name, as the grown-up finds them in the
+// data folder.
+std::string ShownName(const std::filesystem::path& path) {
+  return (path.parent_path().filename() / path.filename()).string();
+}
+
+void RemoveFile(const std::filesystem::path& path, DeletedFiles& result) {
   std::error_code error;
   const bool removed = std::filesystem::remove(path, error);
+  const std::string name = ShownName(path);
   if (error) {
-    engine::Log::Warning(
-        "[FrontendServices] DeleteStoredAnalytics: a file could not be deleted. "
-        "Detail=" +
-        path.string() + ": " + error.message());
+    engine::Log::Warning("[FrontendServices] DeleteStoredAnalytics: could not delete " + name +
+                         ". Detail=" + path.string() + ": " + error.message());
+    result.Failed.push_back(name + ": " + error.message());
+  } else if (removed) {
+    engine::Log::Info("[FrontendServices] DeleteStoredAnalytics: deleted " + name);
+    result.Deleted.push_back(name);
   }
-  return removed;
+}
+
+// The events file and what sits beside it under its name (a temporary copy).
+std::vector<std::filesystem::path> AnalyticsFiles(const std::filesystem::path& events) {
+  std::vector<std::filesystem::path> out;
+  if (events.empty()) return out;
+  std::error_code error;
+  const std::string stem = events.filename().string();
+  for (std::filesystem::directory_iterator it(events.parent_path(), error), end;
+       !error && it != end; it.increment(error)) {
+    if (it->path().filename().string().starts_with(stem)) out.push_back(it->path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 }  // namespace
@@ -77,12 +100,16 @@ bool FrontendServices::IsAlertShown() {
   return engine::AlertDialog::Top() != nullptr;
 }
 
-void FrontendServices::DeleteStoredAnalytics() {
-  int deleted = 0;
-  const std::filesystem::path& events = engine::Analytics::Current().FilePath();
-  if (!events.empty()) deleted += RemoveFile(events);
-  for (const auto& report : engine::CrashReporter::WaitingReports()) deleted += RemoveFile(report);
-  RecordFrontend("DeleteStoredData", {{"files", deleted}});
+DeletedFiles FrontendServices::DeleteStoredAnalytics() {
+  DeletedFiles result;
+  for (const auto& file : AnalyticsFiles(engine::Analytics::Current().FilePath())) {
+    RemoveFile(file, result);
+  }
+  for (const auto& report : engine::CrashReporter::WaitingReports()) RemoveFile(report, result);
+  RecordFrontend(
+      "DeleteStoredData",
+      {{"files", result.Deleted.size()}, {"deleted", result.Deleted}, {"failed", result.Failed}});
+  return result;
 }
 
 }  // namespace frontend

@@ -9,10 +9,18 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace frontend {
 
 inline constexpr const char* FRONTEND_SECTION = "frontend";
+
+// What a delete of the kept data did, file by file: each name is relative to the data
+// folder ("analytics/events.jsonl"); a failure carries its reason ("name: reason").
+struct DeletedFiles {
+  std::vector<std::string> Deleted;
+  std::vector<std::string> Failed;
+};
 
 // Records {"call": call, "time": now, ...details} in the "frontend" section.
 void RecordFrontend(const std::string& call, nlohmann::json details = nlohmann::json::object());
@@ -38,8 +46,9 @@ class FrontendServices {
                         const std::string& yes, const std::string& no, std::function<void()> onYes);
   static bool IsAlertShown();
 
-  // Deletes the analytics events and crash reports kept on the device.
-  static void DeleteStoredAnalytics();
+  // Deletes the analytics records and crash reports kept on the device (progress and
+  // settings stay), logging one line per file, and says what happened to each.
+  static DeletedFiles DeleteStoredAnalytics();
 };
 
 }  // namespace frontend

@@ -4,13 +4,16 @@
 
 #include "engine/component_registry.h"
 #include "engine/fields.h"
+#include "engine/input/input.h"
 #include "engine/ui/alert_dialog.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/world.h"
+#include "frontend/modal_panel.h"
 #include "frontend/parent_gate.h"
+#include "frontend/video_trailer.h"
 
 namespace {
 const engine::RegisterComponent<KeyboardFocus> REGISTER{"KeyboardFocus"};
@@ -23,16 +26,31 @@ void Collect(const engine::GameObject& go, std::vector<engine::Selectable*>& out
   for (auto* child : go.GetTransform().Children()) Collect(child->GetGameObject(), out);
 }
 
-const ParentGate* OpenGate(const engine::World& world) {
-  for (ParentGate* gate : world.FindObjectsOfType<ParentGate>()) {
-    if (gate->GetGameObject().ActiveInHierarchy()) return gate;
+bool IsOpenModal(const engine::GameObject& go) {
+  if (go.IsPendingDestroy()) return false;
+  return go.GetComponent<ParentGate>() || go.GetComponent<VideoTrailer>() ||
+         go.GetComponent<ModalPanel>();
+}
+
+// The last open modal in drawing order (later siblings draw on top).
+void FindTopModal(engine::GameObject& go, engine::GameObject*& top) {
+  if (!go.ActiveInHierarchy()) return;
+  if (IsOpenModal(go)) top = &go;
+  for (auto* child : go.GetTransform().Children()) FindTopModal(child->GetGameObject(), top);
+}
+
+// A gate that is open, or closing this frame: it answers Escape itself.
+bool GateOpen(const engine::World& world) {
+  for (ParentGate* gate : world.FindObjectsOfType<ParentGate>(true)) {
+    if (gate->GetGameObject().ActiveInHierarchy()) return true;
   }
-  return nullptr;
+  return false;
 }
 }  // namespace
 
 void KeyboardFocus::Fields(engine::FieldIO& io) {
   io("focusRing", focusRing);
+  io("startFocus", startFocus);
   io("onEscape", onEscape);
 }
 
@@ -45,10 +63,16 @@ void KeyboardFocus::OnCreate() {
   if (engine::RectTransform* ring = focusRing.Get()) ring->GetGameObject().SetActive(false);
 }
 
+engine::GameObject* KeyboardFocus::TopModal() const {
+  engine::GameObject* top = nullptr;
+  FindTopModal(const_cast<engine::GameObject&>(GetGameObject()), top);
+  return top;
+}
+
 std::vector<engine::Selectable*> KeyboardFocus::Candidates() const {
   std::vector<engine::Selectable*> out;
-  const ParentGate* gate = OpenGate(GetWorld());
-  Collect(gate ? gate->GetGameObject() : GetGameObject(), out);
+  engine::GameObject* modal = TopModal();
+  Collect(modal ? *modal : GetGameObject(), out);
   return out;
 }
 
@@ -63,7 +87,12 @@ void KeyboardFocus::OnKeyDown(const std::string& key) {
     PressFocused();
   } else if (key == "Escape") {
     // A gate, even one closing this frame, has the key to itself.
-    if (!GetWorld().FindObjectsOfType<ParentGate>(true).empty()) return;
+    if (GateOpen(GetWorld())) return;
+    if (engine::GameObject* modal = TopModal()) {
+      if (auto* trailer = modal->GetComponent<VideoTrailer>()) trailer->OnClick_Close();
+      if (auto* panel = modal->GetComponent<ModalPanel>()) panel->Close();
+      return;
+    }
     engine::UiActions::Invoke(onEscape, *this);
   }
 }
@@ -84,10 +113,30 @@ void KeyboardFocus::Move(int step) {
 }
 
 void KeyboardFocus::PressFocused() {
-  engine::Selectable* s = focused.Get();
   const auto candidates = Candidates();
-  if (!s || std::find(candidates.begin(), candidates.end(), s) == candidates.end()) {
-    if (!used) Move(1);
+  auto isCandidate = [&candidates](const engine::Selectable* s) {
+    return s && std::find(candidates.begin(), candidates.end(), s) != candidates.end();
+  };
+  engine::Selectable* s = focused.Get();
+  if (!used) {
+    engine::Selectable* start = startFocus.Get();
+    if (isCandidate(start) && (!isCandidate(s) || s == start)) {
+      // One press of a single switch plays: the start control is pressed at once.
+      focused = start;
+      used = true;
+      s = start;
+    } else {
+      // The first key after the pointer only shows where the focus is.
+      if (isCandidate(s)) {
+        used = true;
+      } else {
+        Move(1);
+      }
+      return;
+    }
+  }
+  if (!isCandidate(s)) {
+    Move(1);
     return;
   }
   if (auto* button = dynamic_cast<engine::Button*>(s)) {
@@ -96,6 +145,11 @@ void KeyboardFocus::PressFocused() {
     const bool atMax = slider->Value() >= slider->MaxValue();
     slider->SetValue(atMax ? slider->MinValue() : slider->MaxValue());
   }
+}
+
+// A pointer press hides the ring until the next key.
+void KeyboardFocus::OnUpdate() {
+  if (used && engine::Input::GetPointerDown()) used = false;
 }
 
 void KeyboardFocus::OnLateUpdate() {

@@ -13,7 +13,6 @@ const engine::RegisterComponent<LanguageBtn> REGISTER_BUTTON{"LanguageBtn"};
 const engine::RegisterComponent<LanguageSelection> REGISTER_SELECTION{"LanguageSelection"};
 const engine::RegisterUiAction<LanguageBtn> SELECTED{"LanguageBtn", "UE_Selected",
                                                      &LanguageBtn::UE_Selected};
-constexpr engine::Color GREEN{0.0f, 1.0f, 0.0f, 1.0f};
 }  // namespace
 
 void LanguageBtn::Fields(engine::FieldIO& io) {
@@ -31,7 +30,7 @@ void LanguageBtn::UE_Selected() {
 
 void LanguageBtn::SetSelectedColour(bool value) {
   if (engine::Image* border = _border.Get())
-    border->SetColor(value ? GREEN : engine::Color::White());
+    border->SetColor(value ? SELECTED_COLOUR : engine::Color::White());
 }
 
 void LanguageSelection::Fields(engine::FieldIO& io) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/color.h"
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/ref.h"
@@ -17,6 +18,10 @@ class Image;
 
 class LanguageBtn : public engine::Component {
  public:
+  // The chosen language's border: the palette's green (the switches' and the buy
+  // button's), solid where the focus ring is a dashed orange.
+  static constexpr engine::Color SELECTED_COLOUR = engine::Color::Bytes(0x43, 0xC4, 0x6B);
+
   engine::Event<LanguageBtn*, const std::string&> Event_Selected;
 
   void UE_Selected();

@@ -40,8 +40,6 @@ void ParentGate::Fields(engine::FieldIO& io) {
   io("colorWrong", colorWrong);
   io("btnClose", btnClose);
   io("modalBlock", modalBlock);
-  io("wrongTriesBeforeRest", wrongTriesBeforeRest);
-  io("restDuration", restDuration);
 }
 
 void ParentGate::State(engine::FieldIO& io) {
@@ -49,7 +47,6 @@ void ParentGate::State(engine::FieldIO& io) {
   io("userCode", userCode);
   io("index", index);
   io("isTestingCode", isTestingCode);
-  io("resting", resting);
 }
 
 std::string ParentGate::GetTranslationForNumber(int32_t value) {
@@ -76,8 +73,6 @@ void ParentGate::OnEnable() {
   }
   CancelInvokes();
   succeeded = false;
-  resting = false;
-  wrongInARow = 0;
   GenerateCode();
   index = 0;
 }
@@ -112,7 +107,7 @@ void ParentGate::ShowDigit(int32_t position, const std::string& text) {
 }
 
 void ParentGate::OnClickNumber(int num) {
-  if (isTestingCode || resting || succeeded) return;
+  if (isTestingCode || succeeded) return;
   if (num < 0 || num >= DIGIT_VALUES) {
     engine::Log::Warning("[ParentGate] OnClickNumber: a digit is 0 to 9. Value=" +
                          std::to_string(num));
@@ -141,14 +136,6 @@ void ParentGate::CheckCode() {
   }
   index = 0;
   ChangeBoxColor(colorWrong);
-  ++wrongInARow;
-  if (wrongTriesBeforeRest > 0 && wrongInARow >= wrongTriesBeforeRest) {
-    wrongInARow = 0;
-    resting = true;
-    Invoke(wrongDuration, [this] { ResetUserInput(); });
-    Invoke(std::max(restDuration, wrongDuration), [this] { resting = false; });
-    return;
-  }
   Invoke(wrongDuration, [this] { ResetUserInput(); });
 }
 
@@ -185,7 +172,7 @@ void ParentGate::OnKeyDown(const std::string& key) {
   if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') {
     OnClickNumber(key[0] - '0');
   } else if (key == "Backspace") {
-    if (isTestingCode || resting || succeeded) return;
+    if (isTestingCode || succeeded) return;
     int32_t last = codeLen - 1;
     while (last >= 0 && userCode[static_cast<size_t>(last)] == -1) --last;
     if (last < 0) return;

@@ -3,8 +3,8 @@
 // the selected language ("seven, two, two, nine") and asks for it as digits on a
 // keypad. A right entry shows the correct colour and raises Event_Success(true) after
 // correctDuration; a wrong one shows the wrong colour for wrongDuration and clears the
-// boxes. Every few wrong entries in a row the keypad rests for a while, so a child
-// tapping at random does not get through. The listener decides what a success does;
+// boxes; there is no limit on tries, so a grown-up who mistypes is never locked out.
+// The listener decides what a success does;
 // the close button raises Event_Close and destroys the gate.
 //
 // Keys: the digits type, Backspace clears the last box, Escape closes.
@@ -43,7 +43,6 @@ class ParentGate : public engine::Component, public engine::KeyHandler {
   const std::vector<int32_t>& UserCode() const { return userCode; }
   int32_t Index() const { return index; }
   bool IsTestingCode() const { return isTestingCode; }
-  bool IsResting() const { return resting; }
   // The number word of a digit in the selected language (English when the language
   // lacks it); the empty text outside 0 to 9.
   static std::string GetTranslationForNumber(int32_t value);
@@ -77,15 +76,10 @@ class ParentGate : public engine::Component, public engine::KeyHandler {
   engine::Color colorWrong = engine::Color(0.9f, 0.3f, 0.3f, 1.0f);
   engine::Ref<engine::Button> btnClose;
   engine::Ref<engine::GameObject> modalBlock;
-  // Wrong entries in a row before the keypad rests, and how long it rests.
-  int32_t wrongTriesBeforeRest = 3;
-  float restDuration = 10.0f;
 
   std::vector<int32_t> codeValues;
   std::vector<int32_t> userCode;
   int32_t index = 0;
   bool isTestingCode = false;
-  int32_t wrongInARow = 0;
-  bool resting = false;
   bool succeeded = false;
 };

@@ -3,7 +3,6 @@
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/links/in_app_browser.h"
-#include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/ui/ui_action.h"
 #include "frontend/frontend_services.h"
@@ -20,13 +19,17 @@ const engine::RegisterUiAction<GrownupsUIButtonLink> SHOW{"GrownupsUIButtonLink"
 const engine::RegisterUiAction<GrownupsUIButtonLink> CLOSED{
     "GrownupsUIButtonLink", "UE_HandleBrowserClosed",
     &GrownupsUIButtonLink::UE_HandleBrowserClosed};
-const engine::RegisterComponent<PrivacyPanel> REGISTER_PRIVACY{"PrivacyPanel"};
-const engine::RegisterUiAction<PrivacyPanel> DELETE_DATA{"PrivacyPanel", "OnClick_DeleteData",
-                                                         &PrivacyPanel::OnClick_DeleteData};
 }  // namespace
 
 void ParentsOpenURL::Fields(engine::FieldIO& io) {
   io("url", url);
+}
+
+void ParentsOpenURL::OnStart() {
+  if (!url.empty()) return;
+  engine::Log::Info("[ParentsOpenURL] OnStart: no web site is set; the button is hidden. Object=" +
+                    GetTransform().Path());
+  GetGameObject().SetActive(false);
 }
 
 void ParentsOpenURL::OnClickOpenURL() {
@@ -54,15 +57,3 @@ void GrownupsUIButtonLink::UE_HandleBrowserClosed() {
 }
 
 }  // namespace TL::World::Grownups
-
-void PrivacyPanel::OnClick_DeleteData() {
-  frontend::FrontendServices::DeleteStoredAnalytics();
-  const engine::Localization& texts = engine::Localization::Current();
-  const std::string_view table = engine::Localization::STRING_TABLE;
-  frontend::FrontendServices::ShowAlert(texts.GetString(table, "parents-tab-privacy"),
-                                        texts.GetString(table, "privacy-deleted"),
-                                        texts.GetString(table, "button-ok"), {}, {});
-  engine::Log::Info(
-      "[PrivacyPanel] OnClick_DeleteData: the stored analytics events and crash "
-      "reports were deleted.");
-}

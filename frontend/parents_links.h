@@ -15,8 +15,12 @@ class ParentsOpenURL : public engine::Component {
   void OnClickOpenURL();
   void Fields(engine::FieldIO& io) override;
 
+ protected:
+  // An empty link (no web site yet) hides the button, with one info line.
+  void OnStart() override;
+
  private:
-  std::string url = "https://www.fennick.example/";
+  std::string url;
 };
 
 namespace TL::World::Grownups {
@@ -32,10 +36,3 @@ class GrownupsUIButtonLink : public engine::Component {
 };
 
 }  // namespace TL::World::Grownups
-
-// The grown-ups' privacy panel: deletes the analytics events and crash reports that
-// the game keeps on the device (nothing is ever sent anywhere).
-class PrivacyPanel : public engine::Component {
- public:
-  void OnClick_DeleteData();
-};

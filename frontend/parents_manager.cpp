@@ -2,10 +2,12 @@
 
 #include "engine/component_registry.h"
 #include "engine/fields.h"
+#include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "engine/ui/ui_action.h"
 #include "engine/world.h"
+#include "frontend/frontend_services.h"
 #include "frontend/gate_opener.h"
 #include "frontend/parent_gate.h"
 #include "frontend/parent_section.h"
@@ -54,7 +56,7 @@ void ParentsManager::Show() {
   if (section) section->GetGameObject().SetActive(false);
   GetGameObject().SetActive(true);
   if (skipParentGate) {
-    if (section) section->Show();
+    ShowSection();
     return;
   }
   if (parentGate.Get()) return;
@@ -72,7 +74,14 @@ void ParentsManager::OnGateSuccess(bool success) {
     RemoveGate();
     GetWorld().Destroy(&gate->GetGameObject());
   }
+  ShowSection();
+}
+
+// The area is open to a grown-up: the moment the rate prompt may ask (when its
+// conditions are met; each opening counts as one of its events).
+void ParentsManager::ShowSection() {
   if (ParentSection* section = parentSection.Get()) section->Show();
+  if (RateMe* rate = rateMe.Get()) rate->CheckAndShowRatePrompt();
 }
 
 void ParentsManager::OnGateClose() {
@@ -105,7 +114,22 @@ void ParentsManager::OnCloseClick() {
   Close();
 }
 
+// Asks first, in the selected language; only the positive answer resets.
 void ParentsManager::OnClickResetGame() {
+  const engine::Localization& texts = engine::Localization::Current();
+  const std::string_view table = engine::Localization::STRING_TABLE;
+  engine::Ref<ParentsManager> self = this;
+  frontend::FrontendServices::ShowAlert(texts.GetString(table, "parents-reset-confirm-title"),
+                                        texts.GetString(table, "parents-reset-confirm-message"),
+                                        texts.GetString(table, "parents-reset-confirm-yes"),
+                                        texts.GetString(table, "parents-reset-confirm-no"), [self] {
+                                          if (ParentsManager* manager = self.Get()) {
+                                            manager->ResetProgress();
+                                          }
+                                        });
+}
+
+void ParentsManager::ResetProgress() {
   engine::Settings& settings = engine::Settings::Current();
   settings.DeleteKey(KEY_TALLO_NUMBER);
   settings.DeleteKey(KEY_SEEN_TUTORIAL);

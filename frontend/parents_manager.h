@@ -1,8 +1,8 @@
 #pragma once
 // Shows the grown-ups area (optionally behind a gate of its own) and closes it back to
-// the title screen. Its reset button clears the player's progress on the device (the
-// current Tallo and the tutorial flag) and the rate prompt's after-reset alert
-// confirms it.
+// the title screen. Its reset button asks first and, on the positive answer, clears the
+// player's progress on the device (the current Tallo and the tutorial flag); the rate
+// prompt's after-reset alert confirms it.
 
 #include "engine/event.h"
 #include "engine/object.h"
@@ -26,6 +26,8 @@ class ParentsManager : public engine::Component {
   void Show();
   void OnCloseClick();
   void OnClickResetGame();
+  // The positive answer to the reset question.
+  void ResetProgress();
   ParentGate* OpenGate() const { return parentGate.Get(); }
   bool IsClosing() const { return closing; }
 
@@ -41,6 +43,7 @@ class ParentsManager : public engine::Component {
   void OnGateSuccess(bool success);
   void OnGateClose();
   void RemoveGate();
+  void ShowSection();
   void OnSectionChanged(const std::string& title);
   void Close();
 

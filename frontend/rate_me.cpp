@@ -39,6 +39,7 @@ void RateMe::Fields(engine::FieldIO& io) {
   io("postpone", postpone);
   io("iosAppStoreAppId", iosAppStoreAppId);
   io("androidPlayStoreAppBundleId", androidPlayStoreAppBundleId);
+  io("appStreamId", appStreamId);
   io("debugMode", debugMode);
   io("localizeTexts", localizeTexts);
 }
@@ -54,11 +55,6 @@ bool RateMe::IsPlaceholder(const std::string& id) {
 void RateMe::OnCreate() {
   engine::RatePrompt& package = engine::RatePrompt::Instance();
   package.SetDebugMode(false);
-  if (IsPlaceholder(iosAppStoreAppId) || IsPlaceholder(androidPlayStoreAppBundleId)) {
-    engine::Log::Info(
-        "[RateMe] OnCreate: the store ids are placeholders; the rate prompt stays disabled.");
-    return;
-  }
   engine::RateConditions conditions;
   conditions.RequireInternetConnection = true;
   conditions.MinSessionCount = minSessionCount;
@@ -66,18 +62,19 @@ void RateMe::OnCreate() {
   conditions.DelayAfterInstallInSeconds = 0;
   conditions.DelayAfterLaunchInSeconds = DelayAfterLaunchInMinutes * 60.0;
   conditions.PostponeCooldownInSeconds = 0;
-  const engine::RateTexts texts{title, message, rate, postpone, reject};
   engine::RateSettings settings;
   settings.UseIosNativeReviewDialog = true;
-  std::string link = engine::RatePrompt::StoreLink(engine::RatePrompt::RunningPlatform(),
-                                                   iosAppStoreAppId, androidPlayStoreAppBundleId);
+  // A placeholder id is no id: the platform's link is then empty.
+  auto id = [](const std::string& value) { return IsPlaceholder(value) ? std::string() : value; };
+  std::string link =
+      engine::RatePrompt::StoreLink(engine::RatePrompt::RunningPlatform(), id(iosAppStoreAppId),
+                                    id(androidPlayStoreAppBundleId), id(appStreamId));
   if (link.empty()) {
-    engine::Log::Warning(
-        "[RateMe] OnCreate: no store link for this platform; the rate prompt "
-        "stays disabled.");
+    engine::Log::Info(
+        "[RateMe] OnCreate: no store page for this platform; the rate prompt stays disabled.");
     return;
   }
-  package.Configure(std::move(link), conditions, texts, settings);
+  package.Configure(std::move(link), conditions, PromptTexts(), settings);
   isEnabled = true;
 }
 
@@ -99,6 +96,11 @@ std::string RateMe::Text(const std::string& value, const char* key) const {
   return text.empty() ? value : text;
 }
 
+engine::RateTexts RateMe::PromptTexts() const {
+  return {Text(title, "rate-title"), Text(message, "rate-message"), Text(rate, "rate-now"),
+          Text(postpone, "rate-later"), Text(reject, "rate-never")};
+}
+
 void RateMe::ShowAlert(const std::string& text) {
   if (!isEnabled) return;
   engine::Ref<RateMe> self = this;
@@ -113,21 +115,24 @@ void RateMe::ShowAlertPopup() {
   ShowAlert(Text(alertMessage, "rate-alert-message"));
 }
 
-// The reset notice is shown even while the package is disabled (store ids still
-// placeholders): then it only confirms the reset, with a single button.
+// The reset notice is shown even while the package is disabled (no store page here):
+// then it only confirms the reset, under the reset's own title, with a single button.
 void RateMe::ShowAlertPopupAfterReset() {
   const std::string notice = Text(RESET_NOTICE_ONLY, "rate-progress-reset");
   if (!isEnabled) {
-    frontend::FrontendServices::ShowAlert(Text(alertTitle, "rate-alert-title"), notice,
+    frontend::FrontendServices::ShowAlert(Text("Reset progress", "parents-reset-progress"), notice,
                                           Text(alertOk, "button-ok"), {}, {});
     return;
   }
   ShowAlert(notice + "\n\n" + Text(alertMessage, "rate-alert-message"));
 }
 
+// The prompt speaks the language selected now, which may have changed since creation.
 void RateMe::ShowRatePopup() {
   if (!isEnabled) return;
-  engine::RatePrompt::Instance().ShowNow();
+  engine::RatePrompt& package = engine::RatePrompt::Instance();
+  package.SetTexts(PromptTexts());
+  package.ShowNow();
 }
 
 void RateMe::CheckAndShowRatePrompt() {

@@ -1,14 +1,17 @@
 #pragma once
 // Asks a grown-up to rate the game: first a native alert ("Are you enjoying the
 // game?"), then on yes the rate-prompt package's own prompt, which leads to the store
-// page. It lives only in the grown-ups area, behind the gate. While a store id is still
-// a placeholder it stays disabled and says so once in the log. A variant of the alert
-// confirms a progress reset.
+// page: on a Linux desktop the software centre's page (appstream://<id>), on phones the
+// store app. It lives only in the grown-ups area, behind the gate. Where the platform has
+// no store page (the browser build, or a store id still a placeholder) it stays disabled
+// and says so once in the log. A variant of the alert confirms a progress reset. With
+// localizeTexts every text comes from the string table in the selected language.
 
 #include <cstdint>
 #include <string>
 
 #include "engine/object.h"
+#include "engine/rate/rate_prompt.h"
 #include "engine/routine.h"
 
 class RateMe : public engine::Component {
@@ -37,6 +40,7 @@ class RateMe : public engine::Component {
   std::string postpone = "Maybe later";
   std::string iosAppStoreAppId = PLACEHOLDER_ID;
   std::string androidPlayStoreAppBundleId = PLACEHOLDER_ID;
+  std::string appStreamId = PLACEHOLDER_ID;
   bool debugMode = true;
   // Alert texts from the string table in the selected language.
   bool localizeTexts = false;
@@ -59,6 +63,7 @@ class RateMe : public engine::Component {
   void ShowAlert(const std::string& text);
   static bool IsPlaceholder(const std::string& id);
   std::string Text(const std::string& value, const char* key) const;
+  engine::RateTexts PromptTexts() const;
 
   bool isEnabled = false;
 };

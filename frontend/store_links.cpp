@@ -15,6 +15,8 @@ void StoreLinks::Fields(engine::FieldIO& io) {
   io("urlIOSBrindle", urlIOSBrindle);
   io("urlAndroidBrindle", urlAndroidBrindle);
   io("urlKindleBrindle", urlKindleBrindle);
+  io("urlLinux", urlLinux);
+  io("urlLinuxBrindle", urlLinuxBrindle);
 }
 
 void StoreLinks::OnCreate() {
@@ -24,4 +26,6 @@ void StoreLinks::OnCreate() {
   UITitleScreen::APP_URL_IOS_BRINDLE = urlIOSBrindle;
   UITitleScreen::APP_URL_ANDROID_BRINDLE = urlAndroidBrindle;
   UITitleScreen::APP_URL_KINDLE_BRINDLE = urlKindleBrindle;
+  UITitleScreen::APP_URL_LINUX = urlLinux;
+  UITitleScreen::APP_URL_LINUX_BRINDLE = urlLinuxBrindle;
 }

@@ -21,4 +21,6 @@ class StoreLinks : public engine::Component {
   std::string urlIOSBrindle;
   std::string urlAndroidBrindle;
   std::string urlKindleBrindle;
+  std::string urlLinux;
+  std::string urlLinuxBrindle;
 };

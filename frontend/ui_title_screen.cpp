@@ -23,12 +23,18 @@ constexpr float INTRO_DELAY = 0.7f;
 constexpr float EXIT_DELAY = 0.5f;
 }  // namespace
 
+namespace {
+const std::string NO_LINK;
+}  // namespace
+
 std::string UITitleScreen::APP_URL_IOS;
 std::string UITitleScreen::APP_URL_ANDROID;
 std::string UITitleScreen::APP_URL_KINDLE;
 std::string UITitleScreen::APP_URL_IOS_BRINDLE;
 std::string UITitleScreen::APP_URL_ANDROID_BRINDLE;
 std::string UITitleScreen::APP_URL_KINDLE_BRINDLE;
+std::string UITitleScreen::APP_URL_LINUX;
+std::string UITitleScreen::APP_URL_LINUX_BRINDLE;
 
 void UITitleScreen::Fields(engine::FieldIO& io) {
   io("modal", modal);
@@ -42,6 +48,8 @@ void UITitleScreen::Fields(engine::FieldIO& io) {
   io("urlIOSBrindle", urlIOSBrindle);
   io("urlAndroidBrindle", urlAndroidBrindle);
   io("urlKindleBrindle", urlKindleBrindle);
+  io("urlLinux", urlLinux);
+  io("urlLinuxBrindle", urlLinuxBrindle);
   io("parentGateTemplate", parentGateTemplate);
 }
 
@@ -52,10 +60,14 @@ void UITitleScreen::State(engine::FieldIO& io) {
 }
 
 UITitleScreen::Store UITitleScreen::RunningStore() {
-#if defined(__APPLE__)
+#if defined(__EMSCRIPTEN__)
+  return Store::Web;
+#elif defined(__ANDROID__)
+  return Store::Android;
+#elif defined(__APPLE__)
   return Store::IOS;
 #else
-  return Store::Android;
+  return Store::Linux;
 #endif
 }
 
@@ -65,6 +77,10 @@ const std::string& UITitleScreen::AppUrl() {
       return APP_URL_IOS;
     case Store::Kindle:
       return APP_URL_KINDLE;
+    case Store::Linux:
+      return APP_URL_LINUX;
+    case Store::Web:
+      return NO_LINK;
     case Store::Android:
       break;
   }
@@ -77,6 +93,10 @@ const std::string& UITitleScreen::AppUrlBrindle() {
       return APP_URL_IOS_BRINDLE;
     case Store::Kindle:
       return APP_URL_KINDLE_BRINDLE;
+    case Store::Linux:
+      return APP_URL_LINUX_BRINDLE;
+    case Store::Web:
+      return NO_LINK;
     case Store::Android:
       break;
   }
@@ -98,6 +118,8 @@ void UITitleScreen::OnCreate() {
   APP_URL_IOS_BRINDLE = urlIOSBrindle;
   APP_URL_ANDROID_BRINDLE = urlAndroidBrindle;
   APP_URL_KINDLE_BRINDLE = urlKindleBrindle;
+  APP_URL_LINUX = urlLinux;
+  APP_URL_LINUX_BRINDLE = urlLinuxBrindle;
   if (engine::RectTransform* m = modal.Get()) m->GetGameObject().SetActive(true);
 }
 

@@ -26,7 +26,9 @@ class ParentGate;
 
 class UITitleScreen : public engine::Component, public engine::KeyHandler {
  public:
-  enum class Store { IOS, Android, Kindle };
+  // Linux: the desktop's software centre (GNOME Software, KDE Discover) by the game's
+  // AppStream id. Web: the browser build, which has no store.
+  enum class Store { IOS, Android, Kindle, Linux, Web };
 
   static std::string APP_URL_IOS;
   static std::string APP_URL_ANDROID;
@@ -34,11 +36,13 @@ class UITitleScreen : public engine::Component, public engine::KeyHandler {
   static std::string APP_URL_IOS_BRINDLE;
   static std::string APP_URL_ANDROID_BRINDLE;
   static std::string APP_URL_KINDLE_BRINDLE;
+  static std::string APP_URL_LINUX;
+  static std::string APP_URL_LINUX_BRINDLE;
 
-  // The store of the platform the game runs on (Android for desktop builds, whose
-  // links open in the browser).
+  // The store of the platform the game runs on.
   static Store RunningStore();
-  // The game's and the sibling app's link for the running store.
+  // The game's and the sibling app's link for the running store; empty where there is
+  // none (then the buttons that would open it are hidden).
   static const std::string& AppUrl();
   static const std::string& AppUrlBrindle();
   static void OpenAppUrl();
@@ -76,6 +80,8 @@ class UITitleScreen : public engine::Component, public engine::KeyHandler {
   std::string urlIOSBrindle;
   std::string urlAndroidBrindle;
   std::string urlKindleBrindle;
+  std::string urlLinux;
+  std::string urlLinuxBrindle;
   engine::Ref<engine::GameObject> parentGateTemplate;
   engine::Ref<ParentGate> parentGate;
   engine::Ref<Fennick::ScreenFadeTransition> screenFade;

@@ -48,6 +48,13 @@ void VideoTrailer::OnCreate() {
     bg->SetAlpha(0.0f);
   }
   if (engine::RectTransform* p = panel.Get()) p->GetTransform().SetLocalScale(glm::vec3(0.0f));
+  // No store page on this platform (the browser build): nothing to buy from here.
+  if (UITitleScreen::AppUrl().empty()) {
+    engine::Log::Info(
+        "[VideoTrailer] OnCreate: no store page for this platform; the buy buttons are hidden.");
+    if (engine::Button* buy = buyBtn.Get()) buy->GetGameObject().SetActive(false);
+    if (engine::Button* hidden = hiddenBuyButton.Get()) hidden->GetGameObject().SetActive(false);
+  }
 }
 
 void VideoTrailer::OnStart() {
@@ -119,7 +126,7 @@ void VideoTrailer::OnClick_Close() {
 }
 
 void VideoTrailer::OnClick_OpenStoreLink() {
-  if (closing) return;
+  if (closing || UITitleScreen::AppUrl().empty()) return;
   RemoveGate();
   ParentGate* gate = frontend::CloneGate(parentGateTemplate.Get(), "VideoTrailer");
   if (!gate) return;

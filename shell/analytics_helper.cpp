@@ -6,7 +6,9 @@
 #include "engine/component_registry.h"
 #include "engine/crash/crash_reporter.h"
 #include "engine/data_folder.h"
+#include "engine/fields.h"
 #include "engine/log.h"
+#include "engine/world.h"
 
 namespace QN {
 
@@ -53,6 +55,14 @@ void AnalyticsHelper::ResetForTests() {
   _dependencyStatus = engine::DependencyStatus::UnavailableOther;
 }
 
+void AnalyticsHelper::Fields(engine::FieldIO& io) {
+  io("keepAcrossScenes", keepAcrossScenes);
+}
+
+void AnalyticsHelper::OnCreate() {
+  if (keepAcrossScenes) GetWorld().DontDestroyOnLoad(&GetGameObject());
+}
+
 void AnalyticsHelper::OnStart() {
   engine::Log::Info("[AnalyticsHelper] Start");
   InitAnalytics();
@@ -86,7 +96,7 @@ void AnalyticsHelper::OnDependenciesChecked(engine::DependencyStatus status) {
     APP_OPEN_LOGGED = true;
     analytics.LogEvent(engine::Analytics::EVENT_APP_OPEN);
   }
-  engine::CrashReporter::SetCrashlyticsCollectionEnabled(true);
+  engine::CrashReporter::SetCollectionEnabled(true);
 }
 
 }  // namespace QN

@@ -4,7 +4,9 @@
 // answered "available", switches collection on, sets the session time-out and the
 // "allow_personalized_ads" property, logs "app_open" (once per run of the program) and
 // switches crash reports on. Any code may call the static logging operations; each
-// writes one engine log line, then hands the event to the service.
+// writes one engine log line, then hands the event to the service. The boot scene's
+// helper (keepAcrossScenes) lives for the whole run, so analytics and crash reports
+// start with the first scene.
 
 #include <string>
 #include <vector>
@@ -32,7 +34,10 @@ class AnalyticsHelper : public engine::Component {
   // Tests: forget that "app_open" was logged in this run.
   static void ResetForTests();
 
+  void Fields(engine::FieldIO& io) override;
+
  protected:
+  void OnCreate() override;
   void OnStart() override;
 
  private:
@@ -41,6 +46,7 @@ class AnalyticsHelper : public engine::Component {
   static void OnDependenciesChecked(engine::DependencyStatus status);
 
   static inline bool APP_OPEN_LOGGED = false;
+  bool keepAcrossScenes = false;
 };
 
 }  // namespace QN

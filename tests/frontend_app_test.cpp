@@ -86,7 +86,8 @@ TEST_F(FrontEndApp, CodeFromADumpOpensTheGrownUpsAreaAndTheLanguageIsKept) {
       "tap Canvas/Parents/Section/Tabs/Languages Tab\nframes 2\n"
       "tap Canvas/Parents/Section/Languages/Français\nframes 2\n"
       "tap Canvas/Parents/Section/Tabs/About Tab\nframes 2\n"
-      "tap Canvas/Parents/Section/About/Reset\nframes 2\n"
+      "tap Canvas/Parents/Section/About/Actions/Reset\nframes 2\n"
+      "tap AlertDialog/Panel/Positive\nframes 2\n"
       "quit\n";
   const nlohmann::json second = Run("second", script);
   ASSERT_TRUE(second.is_object());

@@ -2,10 +2,13 @@
 // the grown-ups area with its tabs, languages, reset and switches, and back.
 #include "frontend_test_support.h"
 
+#include "frontend/language_selection.h"
+
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "frontend/keyboard_focus.h"
 #include "frontend/parent_section.h"
+#include "frontend/video_trailer.h"
 #include "shell/boot.h"
 #include "shell/load_scene.h"
 
@@ -86,7 +89,7 @@ TEST_F(FrontEndFlow, GateThenEveryTabLanguageResetSwitchesAndBackToTitle) {
   auto* section = world.FindObjectOfType<ParentSection>();
   ASSERT_NE(section, nullptr);
   EXPECT_EQ(section->SelectedPanel()->Title(), "About");
-  EXPECT_TRUE(log->Contains("[RateMe] OnCreate: the store ids are placeholders"));
+  EXPECT_FALSE(log->Contains("[RateMe] OnCreate: no store page"));
   for (const std::string tab : {"Languages", "Settings", "Privacy", "About"}) {
     ASSERT_TRUE(Tap(SECTION + "Tabs/" + tab + " Tab"));
     EXPECT_EQ(section->SelectedPanel()->Title(), tab);
@@ -103,33 +106,55 @@ TEST_F(FrontEndFlow, GateThenEveryTabLanguageResetSwitchesAndBackToTitle) {
         ->GetComponent<engine::Image>()
         ->GetColor();
   };
-  EXPECT_EQ(border("Français"), engine::Color(0, 1, 0, 1));
+  EXPECT_EQ(border("Français"), LanguageBtn::SELECTED_COLOUR);
   EXPECT_EQ(border("English"), engine::Color::White());
   EXPECT_EQ(settings.GetString("LOCALE"), "fr");
 
-  // Reset: the stored progress is gone and the after-reset alert says so; the keys are
-  // the alert's while it is open.
+  // Reset asks first, in the language just chosen; the keys are the alert's while it is
+  // open. Cancel (by tap or by Escape) keeps the progress; only the positive answer
+  // resets, and the after-reset alert says so.
   ASSERT_TRUE(Tap(SECTION + "Tabs/About Tab"));
-  ASSERT_TRUE(Tap(SECTION + "About/Reset"));
-  Key("Tab");
-  EXPECT_EQ(world.FindObjectOfType<KeyboardFocus>()->Focused(), nullptr);
+  const std::string question =
+      localization->GetString("StringAssetTable", "parents-reset-confirm-title");
+  EXPECT_NE(question, "Reset progress?");
+  for (const std::string cancel : {"tap", "Escape"}) {
+    SCOPED_TRACE(cancel);
+    ASSERT_TRUE(Tap(SECTION + "About/Actions/Reset"));
+    ASSERT_TRUE(frontend::FrontendServices::IsAlertShown());
+    EXPECT_EQ(Entries("alerts", "action", "shown").back()["title"], question);
+    Key("Tab");
+    EXPECT_EQ(world.FindObjectOfType<KeyboardFocus>()->Focused(), nullptr);
+    if (cancel == "tap") {
+      ASSERT_TRUE(Tap("AlertDialog/Panel/Negative"));
+    } else {
+      Key("Escape");
+    }
+    EXPECT_FALSE(frontend::FrontendServices::IsAlertShown());
+    EXPECT_EQ(settings.GetInt("KEY_TALLO_NUMBER"), 7);
+    EXPECT_TRUE(settings.HasKey("SEEN_TUTORIAL"));
+    EXPECT_EQ(scenes.ActiveSceneName(), "Parents");
+  }
+  ASSERT_TRUE(Tap(SECTION + "About/Actions/Reset"));
+  ASSERT_TRUE(Tap("AlertDialog/Panel/Positive"));
   EXPECT_FALSE(settings.HasKey("KEY_TALLO_NUMBER"));
   EXPECT_FALSE(settings.HasKey("SEEN_TUTORIAL"));
   const auto alerts = Entries("alerts", "action", "shown");
-  ASSERT_EQ(alerts.size(), 1u);
-  // In the language just chosen.
   const std::string notice = localization->GetString("StringAssetTable", "rate-progress-reset");
   EXPECT_NE(notice, "Your progress has been reset.");
-  EXPECT_TRUE(alerts[0]["message"].get<std::string>().starts_with(notice));
-  ASSERT_TRUE(Tap("AlertDialog/Panel/Positive"));
+  EXPECT_TRUE(alerts.back()["message"].get<std::string>().starts_with(notice));
+  ASSERT_TRUE(Tap("AlertDialog/Panel/Negative"));
   EXPECT_FALSE(frontend::FrontendServices::IsAlertShown());
 
-  // The links open through the URL opener only.
-  ASSERT_TRUE(Tap(SECTION + "About/Website"));
-  ASSERT_TRUE(Tap(SECTION + "About/Rate"));
+  // The links open through the URL opener only, and only those with a page here: the
+  // game's page in the software centre; no web site and no sibling app on a desktop.
+  EXPECT_FALSE(world.Find(SECTION + "About/Links/Website")->ActiveSelf());
+  EXPECT_FALSE(Tap(SECTION + "About/Links/Website"));
+  EXPECT_FALSE(Tap(SECTION + "About/Links/Other App"));
+  ASSERT_TRUE(Tap(SECTION + "About/Links/Rate"));
   const auto urls = Entries("links", "action", "open");
-  ASSERT_EQ(urls.size(), 2u);
-  EXPECT_EQ(urls[1]["url"], "https://play.google.com/store/apps/details?id=com.fennick.tallos");
+  ASSERT_EQ(urls.size(), 1u);
+  EXPECT_EQ(urls[0]["url"], "appstream://org.tallos.Tallos");
+  EXPECT_EQ(urls[0]["result"], "opened");
 
   // Settings: entering sets the switches without acting; a tap acts on the audio manager.
   auto switchCalls = [&] {
@@ -187,6 +212,64 @@ TEST_F(FrontEndFlow, KeyboardMovesFocusPressesAndClosesTheGate) {
   Key("Tab");
   Key("Return");  // Play
   ASSERT_TRUE(RunUntilScene("Loading", 3.0f));
+}
+
+// A single switch: the first press of Space on the title plays. The focus ring shows
+// after a key and goes at the next pointer press.
+TEST_F(FrontEndFlow, OnePressPlaysAndThePointerHidesTheRing) {
+  Open("Title");
+  Run(1.5f);
+  Key("Space");
+  ASSERT_TRUE(RunUntilScene("Loading", 3.0f));
+
+  Open("Parents");
+  Run(1.0f);
+  auto* focus = world.FindObjectOfType<KeyboardFocus>();
+  engine::GameObject* ring = world.Find("Canvas/Focus Ring");
+  Key("Tab");
+  EXPECT_TRUE(ring->ActiveSelf());
+  ASSERT_TRUE(Tap(SECTION + "Tabs/Settings Tab"));
+  EXPECT_FALSE(focus->RingShown());
+  EXPECT_FALSE(ring->ActiveSelf());
+  // The first key after the pointer only shows the ring again; it presses nothing.
+  const engine::Selectable* before = focus->Focused();
+  Key("Return");
+  EXPECT_TRUE(ring->ActiveSelf());
+  EXPECT_EQ(focus->Focused(), before);
+  EXPECT_EQ(scenes.ActiveSceneName(), "Parents");
+}
+
+// Escape closes the topmost pop-up (trailer, credits, records, gate), and with none
+// open the grown-ups area itself, back to the title.
+TEST_F(FrontEndFlow, EscapeClosesTheTopmostPopUpElseTheArea) {
+  Open("Parents");
+  Run(1.0f);
+  ASSERT_TRUE(Tap(SECTION + "About/Actions/Trailer"));
+  Run(0.6f);
+  ASSERT_TRUE(Tap("Canvas/Trailer/Panel/Buy"));
+  ASSERT_NE(Gate(), nullptr);
+  Key("Escape");  // the gate first
+  Run(0.1f);
+  EXPECT_EQ(Gate(), nullptr);
+  EXPECT_NE(world.FindObjectOfType<VideoTrailer>(), nullptr);
+  Key("Escape");  // then the trailer
+  Run(0.5f);
+  EXPECT_EQ(world.FindObjectOfType<VideoTrailer>(), nullptr);
+  for (const std::string modal : {"Credits", "Records"}) {
+    SCOPED_TRACE(modal);
+    if (modal == "Credits") {
+      ASSERT_TRUE(Tap(SECTION + "About/Actions/Credits"));
+    } else {
+      ASSERT_TRUE(Tap(SECTION + "Tabs/Privacy Tab"));
+      ASSERT_TRUE(Tap(SECTION + "Privacy/Actions/Show Records"));
+    }
+    EXPECT_TRUE(world.Find("Canvas/Parents/" + modal)->ActiveSelf());
+    Key("Escape");
+    EXPECT_FALSE(world.Find("Canvas/Parents/" + modal)->ActiveSelf());
+  }
+  EXPECT_EQ(scenes.ActiveSceneName(), "Parents");
+  Key("Escape");  // nothing open: the area closes
+  EXPECT_TRUE(RunUntilScene("Title", 4.0f));
 }
 
 TEST_F(FrontEndFlow, BootDoesNotWaitForeverForTheLanguages) {

@@ -124,6 +124,23 @@ TEST_F(Gate, WrongCodeShowsWrongColourForASecondThenClears) {
   EXPECT_TRUE(successes.empty());
 }
 
+// Wrong entries in a row never lock the keypad: the right code after five of them opens
+// the gate as the first try would.
+TEST_F(Gate, ManyWrongEntriesNeverLockTheKeypad) {
+  ParentGate* gate = Make();
+  const auto code = gate->CodeValues();
+  auto wrongCode = code;
+  wrongCode[0] = (wrongCode[0] + 1) % 10;
+  for (int i = 0; i < 5; ++i) {
+    Type(gate, wrongCode);
+    Run(1.1f);
+  }
+  Type(gate, code);
+  EXPECT_TRUE(gate->IsTestingCode());
+  Run(2.1f);
+  EXPECT_EQ(successes, std::vector<bool>{true});
+}
+
 TEST_F(Gate, BoxesAndCursorFollowTheirRules) {
   struct Case {
     const char* name;
@@ -195,8 +212,7 @@ TEST_F(Gate, CloseRaisesBeforeDestroyingAndCancelsAPendingSuccess) {
 // Random keypad presses, box taps and Backspace: every success comes from an entry
 // equal to the code on display.
 TEST_F(Gate, RandomSequencesOpenOnlyForTheRightCode) {
-  ParentGate* gate =
-      Make({{"correctDuration", 0.0}, {"wrongDuration", 0.0}, {"restDuration", 0.0}});
+  ParentGate* gate = Make({{"correctDuration", 0.0}, {"wrongDuration", 0.0}});
   ASSERT_NE(gate, nullptr);
   std::mt19937 rng(1234);
   int opened = 0;

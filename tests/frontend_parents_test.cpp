@@ -5,14 +5,20 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/analytics/analytics.h"
+#include "engine/crash/crash_reporter.h"
+#include "engine/rate/network_status.h"
+#include "engine/rate/rate_prompt.h"
 #include "engine/resources.h"
 #include "engine/scene_io.h"
 #include "engine/ui/image.h"
+#include "engine/ui/scrolling_text.h"
 #include "frontend/language_selection.h"
 #include "frontend/parent_section.h"
 #include "frontend/parents_manager.h"
+#include "frontend/rate_me.h"
 
 namespace frontend_test {
 namespace {
@@ -93,7 +99,7 @@ TEST_F(Parents, UnknownLanguageCodeKeepsTheLocaleTheAudioAndTheBorders) {
         ->GetComponent<engine::Image>()
         ->GetColor();
   };
-  EXPECT_EQ(border("Français"), engine::Color(0, 1, 0, 1));
+  EXPECT_EQ(border("Français"), LanguageBtn::SELECTED_COLOUR);
   EXPECT_EQ(border("Deutsch"), engine::Color::White());
 }
 
@@ -133,27 +139,128 @@ TEST_F(Parents, OwnGateKeepsTheAreaHiddenUntilSolvedAndClosingItLeaves) {
   }
 }
 
-TEST_F(Parents, PrivacyDeletesTheEventsKeptOnTheDevice) {
-  const auto dataDir =
-      std::filesystem::temp_directory_path() / ("tallos_privacy_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dataDir);
+// A data folder made with known records and reports: the privacy tab lists what it
+// holds, the records list shows them newest first, Cancel deletes nothing, the
+// positive answer deletes the records and the reports (progress stays), and a file that
+// cannot be deleted is named as such, never reported as deleted.
+TEST_F(Parents, PrivacyListsTheDataFolderAndDeletesItFileByFile) {
+  namespace fs = std::filesystem;
+  const fs::path dataDir =
+      fs::temp_directory_path() / ("tallos_privacy_" + std::to_string(::getpid()));
+  fs::remove_all(dataDir);
+  fs::create_directories(dataDir / "analytics");
+  fs::create_directories(dataDir / "crash_reports");
+  {
+    std::ofstream events(dataDir / "analytics" / "events.jsonl");
+    events << R"({"time":"2026-12-20T08:15:00Z","event":"app_open","parameters":{}})"
+              "\n"
+           << "not a record\n"
+           << R"({"time":"2026-12-21T09:00:00Z","event":"tl_complete","parameters":{"tl":3}})"
+              "\n"
+           << R"({"time":"2026-12-23T17:45:10Z","event":"tl_complete","parameters":{"tl":4}})"
+              "\n";
+    std::ofstream(dataDir / "crash_reports" / "crash-1-10.txt") << "report\n";
+    std::ofstream(dataDir / "crash_reports" / "crash-2-11.txt") << "report\n";
+  }
+  engine::CrashReporter::Install(dataDir, "test");
+  settings.SetInt("KEY_TALLO_NUMBER", 5);
+  settings.SetInt("SEEN_TUTORIAL", 1);
+  const std::string privacy = "Canvas/Parents/Section/Privacy/";
   {
     engine::Analytics analytics(dataDir);
     engine::Analytics::SetCurrent(&analytics);
-    analytics.SetAnalyticsCollectionEnabled(true);
-    analytics.LogEvent("tl_complete", {{"tl", int64_t{3}}});
-    ASSERT_TRUE(std::filesystem::exists(analytics.FilePath()));
     Open("Parents");
-    Section()->SelectPanel("Privacy");
     Run(1.0f);
-    ASSERT_TRUE(Tap("Canvas/Parents/Section/Privacy/Delete"));
-    EXPECT_FALSE(std::filesystem::exists(analytics.FilePath()));
-    ASSERT_TRUE(Tap("AlertDialog/Panel/Positive"));           // "The kept data was deleted."
-    analytics.LogEvent("tl_complete", {{"tl", int64_t{4}}});  // the game goes on keeping new ones
-    EXPECT_TRUE(std::filesystem::exists(analytics.FilePath()));
+    ASSERT_TRUE(Tap("Canvas/Parents/Section/Tabs/Privacy Tab"));
+    const std::string kept = TextOf(privacy + "Kept");
+    EXPECT_NE(kept.find("Tallo 5; tutorial seen: yes"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("language English; count captions On"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("Analytics records: 3, from 2026-12-20 08:15 to 2026-12-23 17:45"),
+              std::string::npos)
+        << kept;
+    EXPECT_NE(kept.find("Crash reports: 2"), std::string::npos) << kept;
+
+    ASSERT_TRUE(Tap(privacy + "Actions/Show Records"));
+    auto* list =
+        world.Find("Canvas/Parents/Records/Panel/List")->GetComponent<engine::ScrollingText>();
+    ASSERT_NE(list, nullptr);
+    const std::vector<std::string> lines(list->Lines().begin(), list->Lines().end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"2026-12-23 17:45  tl_complete  (tl=4)",
+                                               "2026-12-21 09:00  tl_complete  (tl=3)",
+                                               "2026-12-20 08:15  app_open"}));
+    Key("Escape");
+    EXPECT_FALSE(world.Find("Canvas/Parents/Records")->ActiveSelf());
+
+    // Cancel: nothing is deleted.
+    ASSERT_TRUE(Tap(privacy + "Actions/Delete"));
+    ASSERT_TRUE(Tap("AlertDialog/Panel/Negative"));
+    EXPECT_TRUE(fs::exists(analytics.FilePath()));
+    EXPECT_EQ(engine::CrashReporter::WaitingReports().size(), 2u);
+
+    // One report cannot go (a folder in its place, with something inside).
+    fs::create_directories(dataDir / "crash_reports" / "crash-3-12.txt" / "inside");
+    ASSERT_TRUE(Tap(privacy + "Actions/Delete"));
+    ASSERT_TRUE(Tap("AlertDialog/Panel/Positive"));
+    EXPECT_FALSE(fs::exists(analytics.FilePath()));
+    EXPECT_FALSE(fs::exists(dataDir / "crash_reports" / "crash-1-10.txt"));
+    EXPECT_TRUE(settings.HasKey("KEY_TALLO_NUMBER"));  // progress stays
+    const auto result = Entries("alerts", "action", "shown").back();
+    const std::string message = result["message"];
+    EXPECT_NE(message.find("Files deleted: 3. Files that could not be deleted: 1."),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("crash_reports/crash-3-12.txt: "), std::string::npos) << message;
+    EXPECT_TRUE(log->Contains("could not delete crash_reports/crash-3-12.txt"));
+    EXPECT_TRUE(log->Contains("deleted analytics/events.jsonl"));
+    ASSERT_TRUE(Tap("AlertDialog/Panel/Positive"));
+    EXPECT_NE(TextOf(privacy + "Kept").find("Analytics records: none"), std::string::npos);
+
+    // Once everything could go, the result says so.
+    fs::remove_all(dataDir / "crash_reports" / "crash-3-12.txt");
+    analytics.SetAnalyticsCollectionEnabled(true);
+    analytics.LogEvent("tl_complete", {{"tl", int64_t{6}}});  // the game goes on keeping new ones
+    ASSERT_TRUE(fs::exists(analytics.FilePath()));
+    ASSERT_TRUE(Tap(privacy + "Actions/Delete"));
+    ASSERT_TRUE(Tap("AlertDialog/Panel/Positive"));
+    EXPECT_EQ(Entries("alerts", "action", "shown").back()["message"],
+              "The analytics records and crash reports were deleted. Files deleted: 1.");
     engine::Analytics::SetCurrent(nullptr);
   }
-  std::filesystem::remove_all(dataDir);
+  engine::CrashReporter::Uninstall();
+  fs::remove_all(dataDir);
+}
+
+// When its conditions are met the rate prompt asks a grown-up entering the area, in the
+// selected language, and its rate button opens the game's page in the software centre.
+// The child's side never asks.
+TEST_F(Parents, TheRatePromptAsksOnlyInTheAreaAndOpensTheSoftwareCentre) {
+  engine::NetworkStatus online;
+  online.SetAvailable(true);
+  engine::NetworkStatus::SetCurrent(&online);
+  settings.SetInt(engine::RatePrompt::KEY_SESSIONS, 3);
+  settings.SetInt(engine::RatePrompt::KEY_EVENTS, 2);
+  localization->SelectLocale("fr");
+  Open("Title");
+  Run(3.0f);
+  EXPECT_EQ(world.FindObjectOfType<RateMe>(), nullptr);
+  EXPECT_TRUE(Entries("alerts", "action", "shown").empty());
+
+  Open("Parents");
+  Run(0.5f);
+  auto shown = Entries("alerts", "action", "shown");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]["title"], localization->GetString("StringAssetTable", "rate-alert-title"));
+  ASSERT_TRUE(Tap("AlertDialog/Panel/Positive"));
+  shown = Entries("alerts", "action", "shown");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1]["title"], "Noter le jeu\u00a0?");
+  ASSERT_TRUE(Tap("AlertDialog/Panel/Positive"));
+  const auto urls = Entries("links", "action", "open");
+  ASSERT_EQ(urls.size(), 1u);
+  EXPECT_EQ(urls[0]["url"], "appstream://org.tallos.Tallos");
+  EXPECT_EQ(urls[0]["result"], "opened");
+  EXPECT_TRUE(engine::RatePrompt::Instance().NeverAskAgain());
+  engine::NetworkStatus::SetCurrent(nullptr);
 }
 
 }  // namespace

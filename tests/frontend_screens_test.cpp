@@ -1,12 +1,17 @@
 // Every front-end screen drawn by the OpenGL renderer at every window shape and, where
 // it shows words, in every language: Boot, Loading, Title, the grown-ups gate, each tab
-// of the grown-ups area and the alert after a reset. See tests/render/screen_check.h for
+// of the grown-ups area with its pop-ups (credits, the kept records) and the alerts of a
+// reset and a delete. See tests/render/screen_check.h for
 // what each screen must pass; the pictures stay in the test's output folder.
 #include "frontend_test_support.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/analytics/analytics.h"
 #include "engine/ui/alert_dialog.h"
 #include "frontend/parent_section.h"
 #include "tests/render/screen_check.h"
@@ -89,6 +94,15 @@ TEST_F(Screens, EveryScreenFitsAndShowsItsTextsAtEveryShapeInEveryLanguage) {
       gate->OnCloseClick();
       Run(0.5f);
     }
+    // A few kept records, so the privacy tab and its list show what a parent would see.
+    const auto dataDir =
+        std::filesystem::temp_directory_path() / ("tallos_screens_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dataDir);
+    engine::Analytics analytics(dataDir);
+    engine::Analytics::SetCurrent(&analytics);
+    analytics.SetAnalyticsCollectionEnabled(true);
+    analytics.LogEvent("app_open");
+    for (int tl = 1; tl <= 14; ++tl) analytics.LogEvent("tl_complete", {{"tl", tl}});
     Open("Parents");
     Run(1.0f);
     auto* section = world.FindObjectOfType<ParentSection>();
@@ -103,11 +117,28 @@ TEST_F(Screens, EveryScreenFitsAndShowsItsTextsAtEveryShapeInEveryLanguage) {
         Run(0.1f);
         Check("parents_" + panel + suffix);
       }
-      ASSERT_TRUE(Tap("Canvas/Parents/Section/About/Reset"));
+      ASSERT_TRUE(Tap("Canvas/Parents/Section/About/Actions/Reset"));
       Run(0.3f);
       ASSERT_NE(engine::AlertDialog::Top(), nullptr);
       Check("alert_reset" + suffix);
       CloseAlerts();
+      ASSERT_TRUE(Tap("Canvas/Parents/Section/About/Actions/Credits"));
+      Run(0.2f);
+      Check("parents_credits" + suffix);
+      Key("Escape");
+      section->SelectPanel("Privacy");
+      Run(0.1f);
+      ASSERT_TRUE(Tap("Canvas/Parents/Section/Privacy/Actions/Delete"));
+      Run(0.3f);
+      ASSERT_NE(engine::AlertDialog::Top(), nullptr);
+      Check("alert_delete" + suffix);
+      CloseAlerts();
+      ASSERT_TRUE(Tap("Canvas/Parents/Section/Privacy/Actions/Show Records"));
+      Run(0.2f);
+      Check("parents_records" + suffix);
+      Key("Escape");
+      section->SelectPanel("About");
+      Run(0.1f);
       // The rate prompt after a reset, as a build with store links asks it: the
       // longest alert there is.
       engine::AlertContent prompt;
@@ -121,6 +152,8 @@ TEST_F(Screens, EveryScreenFitsAndShowsItsTextsAtEveryShapeInEveryLanguage) {
       Check("alert_rate" + suffix);
       CloseAlerts();
     }
+    engine::Analytics::SetCurrent(nullptr);
+    std::filesystem::remove_all(dataDir);
   }
   localization->SelectLocale("en");
 }

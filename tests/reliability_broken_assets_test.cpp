@@ -38,7 +38,7 @@ struct Case {
   const char* scene;
   size_t maxErrors;        // error lines at most (all of them)
   int exitCode;            // 1 when the first scene itself cannot be loaded
-  const char* playsScene;  // the scene running at the end
+  const char* playsScene;  // the scene running at the end (Space on the title plays)
 };
 
 // Counting Tallo 1 to the end with Space (sounds, lip-sync, figures, the reward video).
@@ -60,14 +60,14 @@ const Case CASES[] = {
     {"prefabs/game/figure.json", Break::Garbage, "Game", 2, 0, "Game"},
     {"prefabs/tallo/cube.json", Break::Missing, "Game", 3, 0, "Game"},
     {"prefabs/tallo/tallo.json", Break::WrongType, "Game", 2, 0, "Game"},
-    {"prefabs/frontend/parent_gate.json", Break::Truncated, "Title", 1, 0, "Title"},
+    {"prefabs/frontend/parent_gate.json", Break::Truncated, "Title", 1, 0, "Game"},
     {"data/tallo_shapes.json", Break::Garbage, "Game", 1, 0, "Game"},
     {"data/tallo_shapes.json", Break::Missing, "Game", 1, 0, "Game"},
     {"art/cube/glow.svg", Break::Garbage, "Game", 1, 0, "Game"},
     {"art/cube/glow.svg", Break::WrongType, "Game", 1, 0, "Game"},
-    {"localization/StringAssetTable/en.json", Break::Garbage, "Title", 1, 0, "Title"},
-    {"localization/FontAssetTable/en.json", Break::WrongType, "Title", 1, 0, "Title"},
-    {"localization/locales.json", Break::Truncated, "Title", 1, 0, "Title"},
+    {"localization/StringAssetTable/en.json", Break::Garbage, "Title", 1, 0, "Game"},
+    {"localization/FontAssetTable/en.json", Break::WrongType, "Title", 1, 0, "Game"},
+    {"localization/locales.json", Break::Truncated, "Title", 1, 0, "Game"},
     {"audio/groups.json", Break::Truncated, "Game", 1, 0, "Game"},
     {"audio/mixers.json", Break::WrongType, "Game", 1, 0, "Game"},
     {"audio/voice/en/narrator_count_01.ogg", Break::Truncated, "Game", 1, 0, "Game"},

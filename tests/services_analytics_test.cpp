@@ -1,6 +1,7 @@
 // On-device analytics: the events file, its cap, no identifiers in it, the dependency
 // check; and the AnalyticsHelper facade on top of it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/analytics/analytics.h"
+#include "engine/analytics/kept_records.h"
 #include "engine/app/play_mode.h"
 #include "engine/crash/crash_reporter.h"
 #include "engine/event_recorder.h"
@@ -218,12 +220,12 @@ class ServicesAnalyticsHelperTest : public ::testing::Test {
     analytics.SetWaitForChecks(true);
     engine::EventRecorder::Clear();
     QN::AnalyticsHelper::ResetForTests();
-    engine::CrashReporter::SetCrashlyticsCollectionEnabled(false);
+    engine::CrashReporter::SetCollectionEnabled(false);
     engine::PlayMode::SetPlaying(true);
   }
   ~ServicesAnalyticsHelperTest() override {
     engine::PlayMode::SetPlaying(false);
-    engine::CrashReporter::SetCrashlyticsCollectionEnabled(false);
+    engine::CrashReporter::SetCollectionEnabled(false);
     Analytics::SetCurrent(nullptr);
   }
 
@@ -316,6 +318,46 @@ TEST_F(ServicesAnalyticsHelperTest, EachLoggingFormWritesItsLineAndSendsItsEvent
   EXPECT_EQ(events[1]["parameters"], nlohmann::json({{"screen_name", ""}}));
   EXPECT_EQ(events[3]["parameters"], nlohmann::json({{"panel", "links"}}));
   EXPECT_EQ(events[4]["parameters"].size(), 3u);
+}
+
+// Reading the kept records back: a FIFO in the file's place answers at once instead of
+// blocking, a missing file holds no records, and lines that are not records (broken,
+// over-long, without an event) are counted apart while the rest keep their order.
+TEST(ServicesKeptRecordsTest, ReadsWhatIsKeptAndNeverBlocks) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tallos_kept_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  EXPECT_EQ(engine::KeptRecords::Read(dir / "missing.jsonl", 5).Count, 0u);
+  EXPECT_EQ(engine::KeptRecords::Read(dir / "missing.jsonl", 5).Problem, "");
+
+  ASSERT_EQ(::mkfifo((dir / "fifo.jsonl").c_str(), 0600), 0);
+  const engine::KeptRecords fifo = engine::KeptRecords::Read(dir / "fifo.jsonl", 5);
+  EXPECT_EQ(fifo.Count, 0u);
+  EXPECT_EQ(fifo.Problem, "not a regular file");
+
+  {
+    std::ofstream out(dir / "events.jsonl");
+    for (int i = 1; i <= 6; ++i) {
+      out << R"({"time":"2026-12-0)" << i
+          << R"(T10:00:00Z","event":"tl_complete","parameters":{"tl":)" << i << "}}\n";
+      if (i == 2) out << std::string(engine::KeptRecords::MAX_LINE_BYTES + 10, 'x') << "\n";
+      if (i == 3) out << "{\"time\":\"2026-12-03T11:00:00Z\"}\n{broken\n";
+    }
+    out << R"({"time":"2026-12-07T10:00:00Z","event":"app_open"})";  // no final newline
+  }
+  const engine::KeptRecords kept = engine::KeptRecords::Read(dir / "events.jsonl", 3);
+  EXPECT_EQ(kept.Count, 7u);
+  EXPECT_EQ(kept.Unreadable, 3u);
+  EXPECT_EQ(kept.FirstTime, "2026-12-01T10:00:00Z");
+  EXPECT_EQ(kept.LastTime, "2026-12-07T10:00:00Z");
+  ASSERT_EQ(kept.Newest.size(), 3u);
+  EXPECT_EQ(kept.Newest[0].Parameters, "tl=5");
+  EXPECT_EQ(kept.Newest[2].Event, "app_open");
+  EXPECT_EQ(kept.Newest[2].Parameters, "");
+  EXPECT_EQ(engine::KeptRecords::ShortTime(kept.LastTime), "2026-12-07 10:00");
+  EXPECT_EQ(engine::KeptRecords::ShortTime("yesterday"), "yesterday");
+  fs::remove_all(dir);
 }
 
 }  // namespace

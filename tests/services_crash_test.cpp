@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -59,7 +60,7 @@ TEST(ServicesCrashTest, AFatalSignalWritesAReportWithCollectionOn) {
     const fs::path dir = TempDir("on_" + std::to_string(signal));
     const int status = InChild([&] {
       engine::CrashReporter::Install(dir, "9.9.9");
-      engine::CrashReporter::SetCrashlyticsCollectionEnabled(true);
+      engine::CrashReporter::SetCollectionEnabled(true);
       for (int i = 0; i < 20; ++i) engine::Log::Info("line " + std::to_string(i));
       engine::Log::Warning("the last thing before the crash");
       raise(signal);
@@ -93,10 +94,14 @@ TEST(ServicesCrashTest, WithCollectionOffNothingIsWritten) {
   fs::remove_all(dir);
 }
 
-// Runs the game's executable headless; returns its wait status.
+// Runs the game's executable headless (from the Row scene unless `extra` names one);
+// returns its wait status.
 int RunGame(const std::vector<std::string>& extra, const fs::path& dataDir, const fs::path& out) {
-  std::vector<std::string> args = {TALLOS_EXE, "--headless", "--seed",     "1",
-                                   "--scene",  "Row",        "--data-dir", dataDir.string()};
+  std::vector<std::string> args = {TALLOS_EXE, "--headless", "--seed",
+                                   "1",        "--data-dir", dataDir.string()};
+  if (std::find(extra.begin(), extra.end(), "--scene") == extra.end()) {
+    args.insert(args.end(), {"--scene", "Row"});
+  }
   args.insert(args.end(), extra.begin(), extra.end());
   const pid_t pid = fork();
   if (pid == 0) {
@@ -149,6 +154,40 @@ TEST(ServicesCrashTest, TheGameReportsItsCrashAndTheNextStartSaysSo) {
   ASSERT_TRUE(WIFSIGNALED(failing));
   EXPECT_TRUE(Reports(dir / "other").empty());
   EXPECT_NE(ReadAll(dir / "third.txt").find("UnavailableOther"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+// Analytics and crash reports start with the boot scene: a run that never enters the
+// game keeps its "app_open", and a crash on the title leaves a report that names the
+// program's build id.
+TEST(ServicesCrashTest, FromTheBootSceneOnARunThatNeverPlaysIsKeptAndReported) {
+  const fs::path dir = TempDir("boot");
+  const int quiet =
+      RunGame({"--scene", "Boot", "--quit-after", "2.5", "--dump", (dir / "dump.json").string()},
+              dir / "data", dir / "first.txt");
+  ASSERT_TRUE(WIFEXITED(quiet)) << ReadAll(dir / "first.txt");
+  const auto dump = nlohmann::json::parse(ReadAll(dir / "dump.json"), nullptr, false);
+  ASSERT_TRUE(dump.is_object());
+  std::string last;
+  for (const auto& scene : dump["scenes"]) {
+    if (scene.value("name", "") != "DontDestroyOnLoad") last = scene.value("name", "");
+  }
+  EXPECT_EQ(last, "Title");
+  EXPECT_NE(ReadAll(dir / "data" / "analytics" / "events.jsonl").find("\"app_open\""),
+            std::string::npos);
+
+  const int crashed =
+      RunGame({"--scene", "Boot", "--crash-after", "2.5"}, dir / "data", dir / "second.txt");
+  ASSERT_TRUE(WIFSIGNALED(crashed)) << ReadAll(dir / "second.txt");
+  const auto reports = Reports(dir / "data");
+  ASSERT_EQ(reports.size(), 1u) << ReadAll(dir / "second.txt");
+  const std::string report = ReadAll(reports[0]);
+  const size_t at = report.find("\nbuild-id: ");
+  ASSERT_NE(at, std::string::npos) << report;
+  const std::string id = report.substr(at + 11, report.find('\n', at + 1) - at - 11);
+  EXPECT_EQ(id.size(), 40u) << id;
+  EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+  EXPECT_NE(report.find("Title"), std::string::npos) << report;
   fs::remove_all(dir);
 }
 

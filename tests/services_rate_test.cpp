@@ -122,32 +122,41 @@ TEST_F(ServicesRateTest, StoreLinksPerPlatform) {
     StorePlatform platform;
     const char* ios;
     const char* android;
+    const char* appstream;
     const char* link;
   };
+  const char* ID = "org.tallos.Tallos";
   const std::vector<Case> cases = {
-      {StorePlatform::Android, "123456789", "com.example.tallos",
+      {StorePlatform::Android, "123456789", "com.example.tallos", ID,
        "market://details?id=com.example.tallos"},
-      {StorePlatform::Ios, "id123456789", "com.example.tallos",
+      {StorePlatform::Ios, "id123456789", "com.example.tallos", ID,
        "itms-apps://itunes.apple.com/app/id123456789"},
-      {StorePlatform::Desktop, "123456789", "com.example.tallos",
-       "https://play.google.com/store/apps/details?id=com.example.tallos"},
-      {StorePlatform::Desktop, "123456789", "", "https://apps.apple.com/app/id123456789"},
-      {StorePlatform::Android, "123", "not a bundle", ""},
-      {StorePlatform::Android, "", "com..tallos", ""},
-      {StorePlatform::Android, "", "com.example.tallos&x=1", ""},
-      {StorePlatform::Ios, "12ab", "com.example.tallos", ""},
-      {StorePlatform::Ios, "", "", ""},
+      // The desktop's software centre, never a web store page that has no such game.
+      {StorePlatform::Desktop, "123456789", "com.example.tallos", ID,
+       "appstream://org.tallos.Tallos"},
+      {StorePlatform::Desktop, "123456789", "com.example.tallos", "", ""},
+      {StorePlatform::Desktop, "", "", "org..Tallos", ""},
+      // The browser build has no store at all.
+      {StorePlatform::Web, "123456789", "com.example.tallos", ID, ""},
+      {StorePlatform::Android, "123", "not a bundle", ID, ""},
+      {StorePlatform::Android, "", "com..tallos", ID, ""},
+      {StorePlatform::Android, "", "com.example.tallos&x=1", ID, ""},
+      {StorePlatform::Ios, "12ab", "com.example.tallos", ID, ""},
+      {StorePlatform::Ios, "", "", ID, ""},
   };
   engine::ScopedLogCapture log;
-  size_t invalid = 0;
+  size_t missing = 0;
   for (const Case& c : cases) {
-    EXPECT_EQ(RatePrompt::StoreLink(c.platform, c.ios, c.android), c.link) << c.android;
-    if (!*c.link) ++invalid;
+    EXPECT_EQ(RatePrompt::StoreLink(c.platform, c.ios, c.android, c.appstream), c.link)
+        << c.android << " " << c.appstream;
+    if (!*c.link) ++missing;
     if (*c.link) {
       EXPECT_EQ(engine::UrlOpener::CheckUrl(c.link), "") << c.link;
     }
   }
-  EXPECT_EQ(log->CountLevel(engine::LogLevel::Warning), invalid);
+  // One info line for each platform without a page.
+  EXPECT_EQ(log->CountLevel(engine::LogLevel::Info), missing);
+  EXPECT_EQ(log->CountLevel(engine::LogLevel::Warning), 0u);
 }
 
 TEST_F(ServicesRateTest, ThePromptsAnswers) {

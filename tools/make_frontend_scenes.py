@@ -26,13 +26,19 @@ GLYPHS = {
     "O": [".###.", "#...#", "#...#", "#...#", ".###."],
     "S": [".####", "#....", ".###.", "....#", "####."],
 }
+# The game's own ids: the Play Store's and the software centre's (AppStream, as the
+# install's metainfo describes it). There is no App Store id and no sibling app yet:
+# their links stay empty, and the buttons that would open them are hidden.
+APP_ID = "org.tallos.Tallos"
 STORE_LINKS = {
-    "urlIOS": "https://apps.apple.com/app/id0000000000",
-    "urlAndroid": "https://play.google.com/store/apps/details?id=com.fennick.tallos",
-    "urlKindle": "https://www.amazon.com/gp/mas/dl/android?p=com.fennick.tallos",
-    "urlIOSBrindle": "https://apps.apple.com/app/id0000000001",
-    "urlAndroidBrindle": "https://play.google.com/store/apps/details?id=com.fennick.brindle",
-    "urlKindleBrindle": "https://www.amazon.com/gp/mas/dl/android?p=com.fennick.brindle",
+    "urlIOS": "",
+    "urlAndroid": "market://details?id=" + APP_ID,
+    "urlKindle": "market://details?id=" + APP_ID,
+    "urlLinux": "appstream://" + APP_ID,
+    "urlIOSBrindle": "",
+    "urlAndroidBrindle": "",
+    "urlKindleBrindle": "",
+    "urlLinuxBrindle": "",
 }
 LANGUAGES = [("en", "English"), ("es", "Español"), ("fr", "Français"), ("pt", "Português"),
              ("de", "Deutsch"), ("ko", "한국어")]
@@ -155,8 +161,7 @@ def gate_prefab():
         "textBoxes": ["Panel/Boxes/Box %d/Digit" % (i + 1) for i in range(4)],
         "boxImages": ["Panel/Boxes/Box %d" % (i + 1) for i in range(4)],
         "colorNormal": BLUE, "colorCorrect": "#2FA84F", "colorWrong": "#E0483E",
-        "btnClose": "Panel/Close", "modalBlock": "Modal Block",
-        "wrongTriesBeforeRest": 3, "restDuration": 10.0}],
+        "btnClose": "Panel/Close", "modalBlock": "Modal Block"}],
         [obj("Modal Block", [full(), image(color=[0.12, 0.13, 0.25, 0.62])]), panel])
     return {"root": root}
 
@@ -199,7 +204,9 @@ def boot_scene():
     return {"objects": [camera(SKY), obj("Boot", [
         {"type": "InitTweenEngine"},
         {"type": "SetUpLocalization", "_loadNewScene": "Boot"},
-        {"type": "LoadNewSceneOnStart", "sceneBuildIndex": 0}])]}
+        {"type": "LoadNewSceneOnStart", "sceneBuildIndex": 0}]),
+        # Analytics and crash reports from the first scene on, for the whole run.
+        obj("Analytics", [{"type": "AnalyticsHelper", "keepAcrossScenes": True}])]}
 
 
 def loading_scene():
@@ -261,7 +268,8 @@ def title_scene():
                                   "AlphaTarget": 1})
     letters = title_letters()
     ui = canvas([letters, play, parents, gate_template(), focus_ring(), fade_cover()])
-    ui["components"].append({"type": "KeyboardFocus", "focusRing": "Canvas/Focus Ring"})
+    ui["components"].append({"type": "KeyboardFocus", "focusRing": "Canvas/Focus Ring",
+                             "startFocus": "Canvas/Play"})
     screen = obj("Title Screen", [
         {"type": "UITitleScreen", "modal": "Canvas/Fade", "fadeDuration": 0.5, "fadeEase": "OutQuad",
          "animatedButtons": ["Canvas/Title Letters/Letter %d %s" % (i + 1, c)
@@ -327,9 +335,10 @@ def panel(name, tab_name, children, extra=None):
     return obj(name, comps, children)
 
 
-def wide_button(name, pos, key, on_click, color="#FFFFFF", caption_color=INK, width=300):
-    return button(name, rect(pos=pos, size=(width, 76)), "button.svg", on_click, key, color,
-                  26, caption_color)
+def wide_button(name, pos, key, on_click, color="#FFFFFF", caption_color=INK, width=300, height=76,
+                caption_size=26):
+    return button(name, rect(pos=pos, size=(width, height)), "button.svg", on_click, key, color,
+                  caption_size, caption_color)
 
 
 def switch(name, y, key, method):
@@ -353,28 +362,63 @@ def switch(name, y, key, method):
     ])
 
 
+def store_button(name, key, method, app):
+    about = "Canvas/Parents/Section/About"
+    b = button(name, rect(size=(300, 84)), "button.svg", [call(about, "ParentsPanel." + method)], key,
+               BLUE, 26, "#FFFFFF")
+    b["components"].append({"type": "StoreLinkButton", "app": app})
+    return b
+
+
+def scrolling_modal(name, title_key, extra=None):
+    """A pop-up over the whole area with a title and a scrolling list of lines: the
+    list follows a drag, the two arrow buttons (keyboard and switch users) and closes
+    with its close button or Escape."""
+    path = "Canvas/Parents/%s/Panel" % name
+    panel_obj = obj("Panel", [rect(size=(1000, 560)), image("panel.svg")], [
+        label("Title", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(760, 56)), 36, title_key,
+              bold=True),
+        obj("List", [rect(pos=(-40, -30), size=(820, 420)), image(color=[1, 1, 1, 0]),
+                     {"type": "ScrollingText", "text": path + "/List/Lines", "visibleLines": 11,
+                      "lineChars": 66}],
+            [obj("Lines", [full(), *text(22, align="UpperLeft", wrap=False)])]),
+        button("Up", rect(pos=(440, 60), size=(80, 80)), "scroll_up.svg",
+               [call(path + "/List", "ScrollingText.ScrollUp")]),
+        button("Down", rect(pos=(440, -130), size=(80, 80)), "scroll_down.svg",
+               [call(path + "/List", "ScrollingText.ScrollDown")]),
+        button("Close", rect((1, 1), pivot=(1, 1), pos=(-18, -18), size=(76, 76)), "close.svg",
+               [call("Canvas/Parents/" + name, "ModalPanel.Close")]),
+    ])
+    return obj(name, [full(), {"type": "ModalPanel"}] + (extra or []),
+               [obj("Blocker", [full(), image(color=[0.12, 0.13, 0.25, 0.55])]), panel_obj],
+               active=False)
+
+
 def parents_scene():
     root = "Canvas/Parents"
     section = "Canvas/Parents/Section"
     about = panel("About", "About Tab", [
-        label("Text", rect(pos=(0, 100), size=(900, 180)), 30, "parents-about-text"),
-        wide_button("Rate", (-330, -45), "parents-rate-us",
-                    [call(section + "/About", "ParentsPanel.OpenAppUrl")], BLUE, "#FFFFFF"),
-        wide_button("Other App", (0, -45), "parents-other-app",
-                    [call(section + "/About", "ParentsPanel.OpenAppUrlBrindle")], BLUE, "#FFFFFF"),
-        obj("Website", [rect(pos=(330, -45), size=(300, 76)), image("button.svg", BLUE),
-                        {"type": "Button", "onClick": [call(section + "/About/Website",
-                                                            "ParentsOpenURL.OnClickOpenURL")]},
-                        {"type": "ParentsOpenURL", "url": "https://www.fennick.example/"}],
-            [label("Label", inset(), 26, "parents-website", color="#FFFFFF", bold=True)]),
-        wide_button("Reset", (-200, -145), "parents-reset-progress",
-                    [call(root, "ParentsManager.OnClickResetGame")], "#F4D6D5", "#A3302B", 380),
-        obj("Trailer", [rect(pos=(200, -145), size=(380, 76)), image("button.svg", "#FFE08A"),
-                        {"type": "Button", "onClick": [call(section + "/About/Trailer",
-                                                            "TrailerOpener.OnClick_Open")]},
-                        {"type": "TrailerOpener", "trailerPrefab": "prefabs/frontend/trailer.json",
-                         "parent": "Canvas"}],
-            [label("Label", inset(), 26, "parents-trailer", bold=True)]),
+        label("Text", rect(pos=(0, 120), size=(900, 150)), 28, "parents-about-text"),
+        obj("Links", [rect(pos=(0, -10), size=(1000, 84)), {"type": "CentredRow", "spacing": 30}], [
+            store_button("Rate", "parents-rate-us", "OpenAppUrl", "game"),
+            store_button("Other App", "parents-other-app", "OpenAppUrlBrindle", "brindle"),
+            obj("Website", [rect(size=(300, 84)), image("button.svg", BLUE),
+                            {"type": "Button", "onClick": [call(section + "/About/Links/Website",
+                                                                "ParentsOpenURL.OnClickOpenURL")]},
+                            {"type": "ParentsOpenURL", "url": ""}],
+                [label("Label", inset(), 26, "parents-website", color="#FFFFFF", bold=True)])]),
+        obj("Actions", [rect(pos=(0, -125), size=(1000, 84)), {"type": "CentredRow", "spacing": 20}], [
+            wide_button("Reset", (0, 0), "parents-reset-progress",
+                        [call(root, "ParentsManager.OnClickResetGame")], "#F4D6D5", "#A3302B", 320, 84, 24),
+            obj("Trailer", [rect(size=(320, 84)), image("button.svg", "#FFE08A"),
+                            {"type": "Button", "onClick": [call(section + "/About/Actions/Trailer",
+                                                                "TrailerOpener.OnClick_Open")]},
+                            {"type": "TrailerOpener", "trailerPrefab": "prefabs/frontend/trailer.json",
+                             "parent": "Canvas"}],
+                [label("Label", inset(), 24, "parents-trailer", bold=True)]),
+            wide_button("Credits", (0, 0), "parents-credits",
+                        [call(root + "/Credits", "ModalPanel.Open")], "#F3F4FB", INK, 320, 84, 24),
+        ]),
     ])
     buttons = []
     for i, (code, name) in enumerate(LANGUAGES):
@@ -396,10 +440,17 @@ def parents_scene():
         switch("Captions", -110, "settings-captions", "SetCountCaptions"),
     ])
     privacy = panel("Privacy", "Privacy Tab", [
-        label("Text", rect(pos=(0, 60), size=(900, 240)), 30, "privacy-text"),
-        wide_button("Delete", (0, -140), "privacy-delete",
-                    [call(section + "/Privacy", "PrivacyPanel.OnClick_DeleteData")],
-                    "#F4D6D5", "#A3302B", 380)], [{"type": "PrivacyPanel"}])
+        label("Text", rect(pos=(0, 150), size=(940, 90)), 26, "privacy-text"),
+        label("Kept", rect(pos=(0, 20), size=(880, 160)), 26, align="MiddleLeft"),
+        obj("Actions", [rect(pos=(0, -140), size=(1000, 84)), {"type": "CentredRow", "spacing": 40}], [
+            wide_button("Show Records", (0, 0), "privacy-show-records",
+                        [call(section + "/Privacy", "PrivacyPanel.OnClick_ShowRecords")],
+                        BLUE, "#FFFFFF", 380, 84),
+            wide_button("Delete", (0, 0), "privacy-delete",
+                        [call(section + "/Privacy", "PrivacyPanel.OnClick_DeleteData")],
+                        "#F4D6D5", "#A3302B", 380, 84)])],
+        [{"type": "PrivacyPanel", "keptText": section + "/Privacy/Kept",
+          "recordsPanel": root + "/Records", "recordsList": root + "/Records/Panel/List"}])
     tabs = obj("Tabs", [full()], [tab("About Tab", 0, "parents-tab-about"),
                                   tab("Languages Tab", 1, "parents-tab-languages"),
                                   tab("Settings Tab", 2, "parents-tab-settings"),
@@ -425,8 +476,12 @@ def parents_scene():
          "sliderCaptions": section + "/Settings/Captions/Switch"},
         {"type": "ScreenFadeTransition", "modal": "Canvas/Fade", "enterDuration": 0.5,
          "exitDuration": 0.4, "startEnabled": True},
-        {"type": "RateMe", "showOnStart": False, "localizeTexts": True}],
-        [section_obj])
+        {"type": "RateMe", "showOnStart": False, "localizeTexts": True,
+         "androidPlayStoreAppBundleId": APP_ID, "appStreamId": APP_ID}],
+        [section_obj, scrolling_modal("Credits", "parents-credits", [{"type": "CreditsPanel",
+                                                                     "credits": "credits/CREDITS",
+                                                                     "list": root + "/Credits/Panel/List"}]),
+         scrolling_modal("Records", "privacy-records-title")])
     parents["components"][1]["inGameManager"] = root
     ui = canvas([obj("Background", [full(), image(color=PAGE)]), parents, gate_template(),
                  focus_ring(), fade_cover()])

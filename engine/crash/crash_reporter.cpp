@@ -42,6 +42,7 @@ constexpr size_t SIGNAL_COUNT = sizeof(SIGNALS) / sizeof(SIGNALS[0]);
 struct CrashState {
   char folder[1024] = {};
   char version[64] = {};
+  char buildId[2 * 64 + 1] = {};  // the program's GNU build id in hex, empty if it has none
   volatile sig_atomic_t enabled = 0;
   volatile sig_atomic_t handling = 0;
   bool installed = false;
@@ -186,6 +187,8 @@ void WriteReport(int signal) {
   AppendUtc(header, sizeof header, &pos, now.tv_sec);
   AppendText(header, sizeof header, &pos, "\nversion: ");
   AppendText(header, sizeof header, &pos, STATE.version);
+  AppendText(header, sizeof header, &pos, "\nbuild-id: ");
+  AppendText(header, sizeof header, &pos, STATE.buildId[0] ? STATE.buildId : "none");
   AppendText(header, sizeof header, &pos, "\nbacktrace:\n");
   Put(fd, header);
   // Frames as module+offset (resolve with addr2line -e <module>); raw addresses where
@@ -312,11 +315,48 @@ namespace {
   STATE.installed = true;
 }
 
+// The program's own GNU build id (its first loaded object), so a report's module offsets
+// can be matched with the binary that crashed.
+[[maybe_unused]] int FindBuildId(dl_phdr_info* info, size_t, void*) {
+#if defined(NT_GNU_BUILD_ID)
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& header = info->dlpi_phdr[i];
+    if (header.p_type != PT_NOTE) continue;
+    const auto* at = reinterpret_cast<const unsigned char*>(info->dlpi_addr + header.p_vaddr);
+    const unsigned char* end = at + header.p_memsz;
+    while (at + sizeof(ElfW(Nhdr)) <= end) {
+      const auto* note = reinterpret_cast<const ElfW(Nhdr)*>(at);
+      const unsigned char* name = at + sizeof(ElfW(Nhdr));
+      const unsigned char* desc = name + ((note->n_namesz + 3) & ~3u);
+      if (desc + note->n_descsz > end) break;
+      if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 &&
+          std::memcmp(name, "GNU", 4) == 0) {
+        static constexpr char HEX[] = "0123456789abcdef";
+        const size_t bytes = std::min<size_t>(note->n_descsz, (sizeof STATE.buildId - 1) / 2);
+        for (size_t b = 0; b < bytes; ++b) {
+          STATE.buildId[2 * b] = HEX[desc[b] >> 4];
+          STATE.buildId[2 * b + 1] = HEX[desc[b] & 15];
+        }
+        STATE.buildId[2 * bytes] = '\0';
+        return 1;
+      }
+      at = desc + ((note->n_descsz + 3) & ~3u);
+    }
+  }
+#else
+  (void)info;
+#endif
+  return 1;  // only the program itself, which comes first
+}
+
 }  // namespace
 
 void CrashReporter::Install(const fs::path& dataDir, std::string_view version) {
   CopyText(STATE.folder, sizeof STATE.folder, (dataDir / "crash_reports").string());
   CopyText(STATE.version, sizeof STATE.version, version);
+  if constexpr (FATAL_SIGNALS_CATCHABLE) {
+    if (!STATE.buildId[0]) dl_iterate_phdr(FindBuildId, nullptr);
+  }
   if (!SINK) {
     SINK = std::make_shared<RecentLogSink>();
     Log::AddSink(SINK);
@@ -348,7 +388,7 @@ void CrashReporter::Uninstall() {
   STATE.enabled = 0;
 }
 
-void CrashReporter::SetCrashlyticsCollectionEnabled(bool enabled) {
+void CrashReporter::SetCollectionEnabled(bool enabled) {
   if (enabled && STATE.folder[0]) {
     std::error_code ec;
     fs::create_directories(STATE.folder, ec);
@@ -364,6 +404,10 @@ void CrashReporter::SetCrashlyticsCollectionEnabled(bool enabled) {
 
 bool CrashReporter::IsCollectionEnabled() {
   return STATE.enabled != 0;
+}
+
+std::string_view CrashReporter::BuildId() {
+  return STATE.buildId;
 }
 
 fs::path CrashReporter::ReportFolder() {

@@ -2,8 +2,8 @@
 // Crash reports, kept on the device: with collection on, a fatal signal (SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL, SIGABRT) writes a small text report into
 // <data folder>/crash_reports/crash-<seconds>-<pid>.txt: the signal, the time (UTC), the
-// game's version, a backtrace and the last log lines. The handler uses only what is safe
-// in a signal handler (open, write, close, clock_gettime, backtrace on a warmed-up
+// game's version, the program's build id, a backtrace and the last log lines. The handler uses only
+// what is safe in a signal handler (open, write, close, clock_gettime, backtrace on a warmed-up
 // unwinder, on its own stack so a stack overflow is caught too), then lets the signal
 // end the process as it would have.
 //
@@ -32,9 +32,12 @@ class CrashReporter {
   // Puts the previous handlers back and stops keeping log lines.
   static void Uninstall();
 
-  static void SetCrashlyticsCollectionEnabled(bool enabled);
+  static void SetCollectionEnabled(bool enabled);
   static bool IsCollectionEnabled();
 
+  // The program's GNU build id in hex, as the reports carry it (empty before Install or
+  // when the program has none).
+  static std::string_view BuildId();
   // The folder of the reports (empty before Install).
   static std::filesystem::path ReportFolder();
   // Reports in the folder, oldest first.

@@ -51,6 +51,27 @@ std::string Printable(std::string_view url) {
   return out;
 }
 
+// An AppStream component id: reverse-DNS parts of letters, digits, '_' and '-', at
+// least two, optionally ending in ".desktop".
+bool IsAppStreamId(std::string_view id) {
+  if (id.empty() || id.size() > 255) return false;
+  int parts = 0;
+  bool start = true;
+  for (char c : id) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool digit = c >= '0' && c <= '9';
+    if (c == '.') {
+      if (start) return false;
+      start = true;
+      continue;
+    }
+    if (!letter && !digit && c != '_' && c != '-') return false;
+    if (start) ++parts;
+    start = false;
+  }
+  return !start && parts >= 2;
+}
+
 }  // namespace
 
 UrlOpener::~UrlOpener() {
@@ -88,7 +109,13 @@ std::string UrlOpener::CheckUrl(std::string_view url) {
     }
     return {};
   }
-  return "only http, https, market and itms-apps links are opened";
+  if (StartsWithNoCase(url, "appstream:")) {
+    std::string_view id = url.substr(std::string_view("appstream:").size());
+    if (id.starts_with("//")) id.remove_prefix(2);
+    if (!IsAppStreamId(id)) return "an appstream link names a software id and nothing else";
+    return {};
+  }
+  return "only http, https, market, itms-apps and appstream links are opened";
 }
 
 bool UrlOpener::OpenUrl(std::string_view url, std::string_view via) {

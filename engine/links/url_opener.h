@@ -1,7 +1,9 @@
 #pragma once
 // Opens links outside the game: web pages in the system browser and store pages in the
-// store app. Only four kinds of link are opened:
+// store app. Only five kinds of link are opened:
 //   https://host...  http://host...  market://...  itms-apps://...
+//   appstream://ID or appstream:ID (the desktop's software centre; ID an AppStream
+//   component id such as org.tallos.Tallos, nothing else)
 // Anything else (an empty text, file:, javascript:, data:, a relative path, text with
 // control characters, spaces or non-ASCII bytes, an over-long text) is refused with one
 // warning line, and nothing is opened.

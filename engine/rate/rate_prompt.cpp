@@ -70,7 +70,9 @@ RatePrompt& RatePrompt::Instance() {
 }
 
 StorePlatform RatePrompt::RunningPlatform() {
-#if defined(__ANDROID__)
+#if defined(__EMSCRIPTEN__)
+  return StorePlatform::Web;
+#elif defined(__ANDROID__)
   return StorePlatform::Android;
 #elif defined(__APPLE__) && defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE
   return StorePlatform::Ios;
@@ -80,24 +82,21 @@ StorePlatform RatePrompt::RunningPlatform() {
 }
 
 std::string RatePrompt::StoreLink(StorePlatform platform, std::string_view iosAppStoreAppId,
-                                  std::string_view androidPlayStoreAppBundleId) {
-  const bool ios = IsAppStoreId(iosAppStoreAppId);
-  const bool android = IsBundleId(androidPlayStoreAppBundleId);
+                                  std::string_view androidPlayStoreAppBundleId,
+                                  std::string_view appStreamId) {
   std::string link;
-  if (platform == StorePlatform::Android && android) {
+  if (platform == StorePlatform::Android && IsBundleId(androidPlayStoreAppBundleId)) {
     link = "market://details?id=" + std::string(androidPlayStoreAppBundleId);
-  } else if (platform == StorePlatform::Ios && ios) {
+  } else if (platform == StorePlatform::Ios && IsAppStoreId(iosAppStoreAppId)) {
     link = "itms-apps://itunes.apple.com/app/id" + Digits(iosAppStoreAppId);
-  } else if (platform == StorePlatform::Desktop && android) {
-    link =
-        "https://play.google.com/store/apps/details?id=" + std::string(androidPlayStoreAppBundleId);
-  } else if (platform == StorePlatform::Desktop && ios) {
-    link = "https://apps.apple.com/app/id" + Digits(iosAppStoreAppId);
+  } else if (platform == StorePlatform::Desktop && IsBundleId(appStreamId)) {
+    link = "appstream://" + std::string(appStreamId);
   }
   if (link.empty()) {
-    Log::Warning("[RatePrompt] StoreLink: no valid store id for this platform. Detail=ios '" +
-                 std::string(iosAppStoreAppId) + "', android '" +
-                 std::string(androidPlayStoreAppBundleId) + "'");
+    Log::Info("[RatePrompt] StoreLink: no store page for this platform. Detail=ios '" +
+              std::string(iosAppStoreAppId) + "', android '" +
+              std::string(androidPlayStoreAppBundleId) + "', appstream '" +
+              std::string(appStreamId) + "'");
   }
   return link;
 }

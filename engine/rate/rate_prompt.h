@@ -45,7 +45,9 @@ struct RateSettings {
   bool UseIosNativeReviewDialog = true;
 };
 
-enum class StorePlatform { Android, Ios, Desktop };
+// Desktop: a Linux desktop, whose software centre shows the game by its AppStream id.
+// Web: the browser build, which has no store.
+enum class StorePlatform { Android, Ios, Desktop, Web };
 
 class RatePrompt {
  public:
@@ -61,11 +63,13 @@ class RatePrompt {
   static RatePrompt& Instance();
 
   static StorePlatform RunningPlatform();
-  // The store page for the platform; empty (with a warning) when its id is not valid.
+  // The store page for the platform; empty (with an info line) when its id is not valid
+  // or the platform has no store.
   //   Android: market://details?id=<bundle>   iOS: itms-apps://itunes.apple.com/app/id<id>
-  //   Desktop: the Play Store's web page, else the App Store's.
+  //   Desktop: appstream://<AppStream id>     Web: none
   static std::string StoreLink(StorePlatform platform, std::string_view iosAppStoreAppId,
-                               std::string_view androidPlayStoreAppBundleId);
+                               std::string_view androidPlayStoreAppBundleId,
+                               std::string_view appStreamId);
 
   void Configure(std::string storeLink, const RateConditions& conditions, const RateTexts& texts,
                  const RateSettings& settings);
@@ -73,6 +77,10 @@ class RatePrompt {
   // On: the prompt shows at once (and the conditions count as met).
   void SetDebugMode(bool on);
   bool DebugMode() const { return debugMode; }
+
+  // The prompt's texts, for a language chosen after Configure.
+  void SetTexts(const RateTexts& newTexts) { texts = newTexts; }
+  const RateTexts& Texts() const { return texts; }
 
   bool ConditionsMet();
   // Shows the prompt whatever the conditions (not before Configure).
