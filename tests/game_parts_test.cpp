@@ -271,7 +271,7 @@ TEST_F(GameParts, TutorialShowsTwoStepsAndIsStoredAsSeenOnce) {
   Run(4.0f);
   EXPECT_FALSE(tutorial->HasSeenTutorial());
   EXPECT_EQ(completed, 0);
-  const glm::vec3 target = Tallo(1)->GetTallo()->BlockBounds().center;
+  const glm::vec3 target = Tallo(1)->GetTransform().Position();
   const glm::vec3 screen = camera->Camera()->WorldToScreenPoint(target);
   const glm::vec3 cursor = world.Find("Canvas/Tutorial/Cursor")->GetTransform().Position();
   EXPECT_NEAR(cursor.x, screen.x + 25.0f, 0.5f);
@@ -287,6 +287,35 @@ TEST_F(GameParts, TutorialShowsTwoStepsAndIsStoredAsSeenOnce) {
   EXPECT_EQ(completed, 1);
   EXPECT_EQ(world.Find("Canvas/Tutorial"), nullptr);
   EXPECT_EQ(GroupPlays("vo_tutorial").size(), 2u);
+}
+
+// A child who taps at once: each step's cover and hand leave with the tap that did what
+// the step asked, the first "1" is counted in the light, and the first prompt is still
+// said 1 s after its step began.
+TEST_F(GameParts, TutorialStepsEndWithTheChildsPromptTap) {
+  settings.SetInt("KEY_TALLO_NUMBER", 1);
+  Start(false);
+  auto* tutorial = world.FindObjectOfType<Fennick::Tutorial>();
+  ASSERT_TRUE(RunUntil([&] { return tutorial->IsStepRunning(); }, 2.0f));
+  const float stepStart = world.GetClock().time;
+  Run(0.3f);
+  ASSERT_TRUE(Tap("Row/Tallo 1"));
+  EXPECT_FALSE(tutorial->IsStepRunning()) << "the first step outlives its tap";
+  Run(0.4f);
+  EXPECT_EQ(world.Find("Canvas/Tutorial/Modal Block"), nullptr) << "the first cover stays";
+  ASSERT_TRUE(RunUntil([&] { return !GroupPlays("vo_tutorial_tap_tallo").empty(); }, 2.0f));
+  EXPECT_NEAR(world.GetClock().time - stepStart, 1.0f, 2 * STEP);
+  ASSERT_TRUE(WaitForFigures(1));
+  ASSERT_TRUE(tutorial->IsStepRunning());
+  Run(0.2f);
+  ASSERT_TRUE(Tap(&Group(1)->Items()[0]->GetGameObject()));
+  EXPECT_TRUE(tutorial->HasSeenTutorial());
+  EXPECT_FALSE(tutorial->IsStepRunning());
+  EXPECT_EQ(Tallo(1)->LitCubes(), 1);
+  Run(1.5f);
+  EXPECT_EQ(world.Find("Canvas/Tutorial"), nullptr);
+  EXPECT_EQ(GroupPlays("vo_tutorial_tap_tallo").size(), 1u);
+  EXPECT_EQ(GroupPlays("vo_tutorial_tap_item").size(), 1u);
 }
 
 TEST_F(GameParts, ButtonPulseSwellsOnItsTimesAndStopsWhenPaused) {
