@@ -1,6 +1,7 @@
 #include "gameplay/tutorial.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_manager.h"
@@ -150,8 +151,9 @@ void Tutorial::PlaceSpotlight(const engine::Camera& camera, engine::Image& cover
   t.SetLocalScale(glm::vec3(1.0f));
   const engine::Rect hole = engine::RectTransform::ScreenRectOf(cover.GetGameObject());
   if (hole.width <= 0.0f) return;
-  // The hole's clear disc is 0.8 of its width: the target's corners fall inside it.
-  const float wanted = std::max(target.width, target.height) * 1.45f + 24.0f;
+  // The hole is clear to 0.64 of its width and fades out to 0.8: the target's corners
+  // fall where it is all but clear.
+  const float wanted = std::hypot(target.width, target.height) * 1.3f + 24.0f;
   t.SetLocalScale(glm::vec3(wanted / hole.width, wanted / hole.width, 1.0f));
   t.SetPosition({target.x + target.width * 0.5f, target.y + target.height * 0.5f, 0.0f});
 }
