@@ -12,6 +12,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_alpha.h"
+#include "engine/ui/ui_system.h"
 #include "gameplay/counting_item_group.h"
 #include "gameplay/game_tweens.h"
 
@@ -130,6 +131,8 @@ std::vector<engine::Rect> CountCaption::KeepClear(const CountingItemGroup* group
 void CountCaption::Place(Quillon::Tallo::Tallo& tallo, const CountingItemGroup* group,
                          engine::Camera* camera) {
   if (!camera) return;
+  // Laid out first, so that a screen not yet drawn (headless) keeps the place set here.
+  engine::LayoutUi(GetWorld());
   engine::Transform& t = GetTransform();
   const glm::vec3 scaleNow = t.LocalScale();
   // The caption's size on the screen once it has popped up, at full size.

@@ -14,6 +14,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_alpha.h"
+#include "engine/ui/ui_system.h"
 #include "engine/world.h"
 #include "gameplay/game_tweens.h"
 
@@ -147,13 +148,15 @@ void Tutorial::SetSpotlight(const engine::Bounds& worldBox) {
 void Tutorial::PlaceSpotlight(const engine::Camera& camera, engine::Image& cover,
                               const engine::Bounds& box) {
   const engine::Rect target = ScreenRectOf(camera, box);
+  // Laid out first, so that a screen not yet drawn (headless) keeps the place set here.
+  engine::LayoutUi(cover.GetWorld());
   engine::Transform& t = cover.GetTransform();
   t.SetLocalScale(glm::vec3(1.0f));
   const engine::Rect hole = engine::RectTransform::ScreenRectOf(cover.GetGameObject());
   if (hole.width <= 0.0f) return;
   // The hole is clear to 0.64 of its width and fades out to 0.8: the target's corners
   // fall where it is all but clear.
-  const float wanted = std::hypot(target.width, target.height) * 1.3f + 24.0f;
+  const float wanted = std::hypot(target.width, target.height) * 1.45f + 24.0f;
   t.SetLocalScale(glm::vec3(wanted / hole.width, wanted / hole.width, 1.0f));
   t.SetPosition({target.x + target.width * 0.5f, target.y + target.height * 0.5f, 0.0f});
 }

@@ -6,7 +6,9 @@
 #include "engine/anim/animator.h"
 #include "engine/render/camera.h"
 #include "engine/scene_io.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 #include "game_test_support.h"
 #include "gameplay/button_pulse.h"
 #include "gameplay/count_caption.h"
@@ -14,6 +16,7 @@
 #include "gameplay/tutorial.h"
 #include "gameplay/ui_arrows.h"
 #include "media/localised_audio.h"
+#include "tests/render/screen_check.h"
 
 namespace {
 
@@ -299,6 +302,23 @@ TEST_F(GameParts, TutorialStepsEndWithTheChildsPromptTap) {
   ASSERT_TRUE(RunUntil([&] { return tutorial->IsStepRunning(); }, 2.0f));
   const float stepStart = world.GetClock().time;
   Run(0.3f);
+  // Tallo 1 stands in the cover's hole, undimmed.
+  {
+    engine::LayoutUi(world);
+    const engine::Rect hole =
+        engine::RectTransform::ScreenRectOf(*world.Find("Canvas/Tutorial/Modal Block"));
+    const engine::Rect tallo = screen_test::WorldRectOf(world, *world.Find("Row/Tallo 1"));
+    const glm::vec2 centre(hole.x + hole.width * 0.5f, hole.y + hole.height * 0.5f);
+    for (const glm::vec2 corner :
+         {glm::vec2(tallo.x, tallo.y), glm::vec2(tallo.x + tallo.width, tallo.y),
+          glm::vec2(tallo.x, tallo.y + tallo.height),
+          glm::vec2(tallo.x + tallo.width, tallo.y + tallo.height)}) {
+      // Clear to 0.32 of the hole's width from its centre, nearly so to 0.36.
+      EXPECT_LT(glm::distance(corner, centre), 0.36f * hole.width)
+          << "a corner of Tallo 1 " << screen_test::Describe(tallo) << " is dimmed by "
+          << screen_test::Describe(hole);
+    }
+  }
   ASSERT_TRUE(Tap("Row/Tallo 1"));
   EXPECT_FALSE(tutorial->IsStepRunning()) << "the first step outlives its tap";
   Run(0.4f);
