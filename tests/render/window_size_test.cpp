@@ -26,6 +26,29 @@ TEST(WindowSizeTest, TheFirstSizeFitsTheRoomKeepingItsShape) {
   }
 }
 
+// A window asked larger than the screen opens inside its usable area, in the same shape.
+TEST(WindowSizeTest, AWindowLargerThanTheScreenOpensInsideIt) {
+  if (!std::getenv("DISPLAY"))
+    GTEST_SKIP() << "no display (the test command runs these under Xvfb)";
+  engine::ScopedLogCapture log;
+  platform::WindowOptions options;
+  options.size = {4000, 2250};
+  options.vsync = false;
+  platform::SdlWindow window(options);
+  if (!window.IsOpen()) GTEST_SKIP() << "SDL cannot open a window here";
+  SDL_Rect usable;
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  const glm::ivec2 size = window.WindowSize();
+  EXPECT_LE(size.x, usable.w);
+  EXPECT_LE(size.y, usable.h);
+  EXPECT_NEAR(static_cast<float>(size.x) / size.y, 16.0f / 9.0f, 0.01f);
+  int x = -1, y = -1;
+  SDL_GetWindowPosition(window.Handle(), &x, &y);
+  EXPECT_GE(x, usable.x);
+  EXPECT_GE(y, usable.y);
+  EXPECT_EQ(log->Count("does not fit the screen"), 1u);
+}
+
 // Without a window manager (the tests' Xvfb has none, as a kiosk) fullscreen sizes the
 // window itself to the display, and leaving it gives the old size and place back: the
 // drawing size follows the real window both ways, every time.
