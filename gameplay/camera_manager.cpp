@@ -22,6 +22,8 @@ void CameraManager::Fields(engine::FieldIO& io) {
   io("moveToPanelDuration", moveToPanelDuration);
   io("moveToPanelEaseType", moveToPanelEaseType);
   io("characterOffsetPercent", characterOffsetPercent);
+  io("bounceDistance", bounceDistance);
+  io("bounceDuration", bounceDuration);
 }
 
 void CameraManager::State(engine::FieldIO& io) {
@@ -51,6 +53,15 @@ bool CameraManager::IsMoving() const {
 void CameraManager::CancelMove() {
   if (moveTween.Valid()) GameTweens().Cancel(moveTween);
   moveTween = {};
+  if (bounceOrigin) ReturnFromBounce();
+}
+
+void CameraManager::ReturnFromBounce() {
+  if (engine::Transform* t = cameraTransform.Get()) {
+    const glm::vec3 p = t->Position();
+    t->SetPosition({*bounceOrigin, p.y, p.z});
+  }
+  bounceOrigin.reset();
 }
 
 void CameraManager::Move(glm::vec3 targetCameraPos, int32_t targetTalloId, bool instant) {
@@ -72,6 +83,22 @@ void CameraManager::Move(glm::vec3 targetCameraPos, int32_t targetTalloId, bool 
                         Event_MoveComplete.HasSubscribers()) {
                       Event_MoveComplete.Raise();
                     }
+                  });
+}
+
+void CameraManager::Bounce(int32_t direction) {
+  engine::Transform* t = cameraTransform.Get();
+  if (!t || IsMoving() || direction == 0) return;
+  bounceOrigin = t->Position().x;
+  const float to = *bounceOrigin + (direction > 0 ? bounceDistance : -bounceDistance);
+  const engine::AliveToken alive = GetAliveToken();
+  moveTween = engine::MoveX(GameTweens(), *t, to, bounceDuration)
+                  .Ease(engine::Ease::OutQuad)
+                  .Loops(1, engine::LoopType::PingPong)
+                  .OnComplete([this, alive] {
+                    if (!engine::IsAlive(alive)) return;
+                    moveTween = {};
+                    ReturnFromBounce();
                   });
 }
 

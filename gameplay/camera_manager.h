@@ -7,6 +7,8 @@
 // a Tallo never becomes interactive while the camera is still on its way.
 
 #include <cstdint>
+#include <optional>
+
 #include <glm/vec3.hpp>
 
 #include "engine/ease.h"
@@ -34,6 +36,9 @@ class CameraManager : public engine::Component {
   // Shifts so that the Tallo now in the middle ends at characterOffsetPercent of the
   // screen width from the left.
   void MoveToCharacterOffset();
+  // A small nudge towards `direction` (+1 or -1) and back, where the row ends: the
+  // camera comes back to where it was. Nothing while another move runs.
+  void Bounce(int32_t direction);
   engine::Camera* Camera() const { return camera.Get(); }
   // A glide or shift is running.
   bool IsMoving() const;
@@ -48,6 +53,7 @@ class CameraManager : public engine::Component {
  private:
   float CalculateBlockCameraMovePosition() const;
   void CancelMove();
+  void ReturnFromBounce();
 
   float startCameraX = 0.0f;
   engine::Ref<engine::Camera> camera;
@@ -56,9 +62,13 @@ class CameraManager : public engine::Component {
   float moveToPanelDuration = 0.6f;
   engine::Ease moveToPanelEaseType = engine::Ease::InOutQuad;
   float characterOffsetPercent = 0.25f;
+  float bounceDistance = 0.6f;   // world units
+  float bounceDuration = 0.18f;  // seconds each way
 
   engine::Ref<engine::Transform> cameraTransform;
   engine::TweenId moveTween;
+  // Where a running bounce returns to: a move that cuts it short starts from there.
+  std::optional<float> bounceOrigin;
 };
 
 }  // namespace Fennick

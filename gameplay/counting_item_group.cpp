@@ -1,8 +1,11 @@
 #include "gameplay/counting_item_group.h"
 
+#include <memory>
+
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/log.h"
+#include "engine/render/camera.h"
 #include "engine/tween_transform.h"
 #include "gameplay/game_tweens.h"
 #include "gameplay/item.h"
@@ -92,6 +95,33 @@ Item* CountingItemGroup::ShowItems(int32_t number) {
   return first;
 }
 
+engine::Rect CountingItemGroup::ScreenArea(const engine::Camera& camera) const {
+  // A figure is about one unit across at the group's scale; the shadow and the pop
+  // reach a little further.
+  const float half = 0.6f * GetTransform().LossyScale().x;
+  glm::vec2 lo(1e9f);
+  glm::vec2 hi(-1e9f);
+  const auto add = [&](const glm::vec3& p) {
+    for (const float dx : {-half, half}) {
+      for (const float dy : {-half, half}) {
+        const glm::vec3 s = camera.WorldToScreenPoint(p + glm::vec3(dx, dy, 0.0f));
+        lo = glm::min(lo, glm::vec2(s));
+        hi = glm::max(hi, glm::vec2(s));
+      }
+    }
+  };
+  const engine::Transform& group = GetTransform();
+  for (size_t i = 0; i < countingItems.size(); ++i) {
+    if (const Item* item = countingItems[i].Get()) add(item->GetTransform().Position());
+    if (i < startingPositions.size()) add(group.TransformPoint(startingPositions[i]));
+  }
+  for (const auto& target : targetPositions) {
+    if (const engine::Transform* t = target.Get()) add(t->Position());
+  }
+  if (hi.x < lo.x) return {};
+  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
 Item* CountingItemGroup::NextCountable() const {
   for (const auto& ref : countingItems) {
     if (Item* item = ref.Get(); item && item->IsInteractive()) return item;
@@ -120,18 +150,47 @@ void CountingItemGroup::OnEventPress(Item* item) {
   engine::Transform* target =
       static_cast<size_t>(i) < targetPositions.size() ? targetPositions[i].Get() : nullptr;
   if (target) {
-    engine::Ref<Item> flying = item;
-    engine::Move(GameTweens(), item->GetTransform(), target->Position(), moveToTargetDuration)
-        .Ease(moveToTargetEase)
-        .Delay(moveToTargetDelay)
-        .OnComplete([flying] {
-          if (Item* landed = flying.Get()) landed->ShowHighlight();
-        });
+    Fly(*item, *target);
   } else {
     engine::Log::Error("[CountingItemGroup] OnEventPress: no target for the item. Group=" +
                        GetTransform().Path() + ", Index=" + std::to_string(i));
   }
   if (Event_ItemCounted.HasSubscribers()) Event_ItemCounted.Raise(item);
+}
+
+// The flight aims at where the target is on every frame, not where it was at the tap:
+// a resize or rotation that moves the targets mid-flight still lands the figure on its
+// own slot. Keyed to the figure, so hiding it stops the flight.
+void CountingItemGroup::Fly(Item& item, engine::Transform& target) {
+  engine::Transform& t = item.GetTransform();
+  const glm::vec3 from = t.Position();
+  const glm::vec3 aimedAt = target.Position();
+  engine::Ref<Item> flying = &item;
+  engine::Ref<engine::Transform> slot = &target;
+  // The start moves with the target: a shift of the whole group carries both.
+  auto progress = std::make_shared<float>(0.0f);
+  GameTweens()
+      .To([progress] { return *progress; },
+          [progress, flying, slot, from, aimedAt](float v) {
+            *progress = v;
+            Item* it = flying.Get();
+            const engine::Transform* to = slot.Get();
+            if (!it || !to) return;
+            const glm::vec3 end = to->Position();
+            const glm::vec3 start = from + (end - aimedAt);
+            it->GetTransform().SetPosition(start + (end - start) * v);
+          },
+          1.0f, moveToTargetDuration)
+      .Ease(moveToTargetEase)
+      .Delay(moveToTargetDelay)
+      .Target(&item.GetGameObject(), t.GetAliveToken())
+      .OnComplete([flying, slot] {
+        Item* landed = flying.Get();
+        if (!landed) return;
+        if (const engine::Transform* to = slot.Get())
+          landed->GetTransform().SetPosition(to->Position());
+        landed->ShowHighlight();
+      });
 }
 
 void CountingItemGroup::OnEventHidden(Item* item) {

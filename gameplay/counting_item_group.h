@@ -12,6 +12,11 @@
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/ref.h"
+#include "engine/render/render_frame.h"
+
+namespace engine {
+class Camera;
+}
 
 namespace Fennick {
 
@@ -31,6 +36,10 @@ class CountingItemGroup : public engine::Component {
   // The first figure that can be counted now, if any.
   Item* NextCountable() const;
   int32_t Count() const { return count; }
+  const std::vector<engine::Ref<engine::Transform>>& Targets() const { return targetPositions; }
+  // The screen rectangle (pixels) around every place a figure of the group takes: where
+  // it starts, where it is, where it lands, and every flight in between.
+  engine::Rect ScreenArea(const engine::Camera& camera) const;
 
   void Fields(engine::FieldIO& io) override;
   void State(engine::FieldIO& io) override;
@@ -41,6 +50,7 @@ class CountingItemGroup : public engine::Component {
 
  private:
   int IndexOf(const Item* item) const;
+  void Fly(Item& item, engine::Transform& target);
   void OnEventPress(Item* item);
   void OnEventHidden(Item* item);
 

@@ -1,5 +1,6 @@
 #include "gameplay/manager_game.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -157,6 +158,8 @@ void ManagerGame::Fields(engine::FieldIO& io) {
   io("celebrationDuration", celebrationDuration);
   io("narratorBus", narratorBus);
   io("audioWellDone", audioWellDone);
+  io("voWellDone", voWellDone);
+  io("voWellDoneDelay", voWellDoneDelay);
   io("tlCatchphraseDelay", tlCatchphraseDelay);
   io("countCaption", countCaption);
 }
@@ -298,10 +301,10 @@ void ManagerGame::OnScreenEnterComplete() {
   if (!builder) return;
   const auto it = builder->Tallos().find(1);
   if (it == builder->Tallos().end() || !it->second) return;
-  // The hand taps the middle of the cubes rather than the feet the Tallo stands on.
-  const Quillon::Tallo::Tallo* one = it->second->GetTallo();
+  // The hand taps where Tallo 1 stands; the spotlight lights all of it.
+  t->SetSpotlight(Quillon::Tallo::Tallo::GetBounds(it->second->GetGameObject()));
   t->ShowTutorial1(cameraManager ? cameraManager->Camera() : nullptr,
-                   one ? one->BlockBounds().center : it->second->GetTransform().Position());
+                   it->second->GetTransform().Position());
 }
 
 void ManagerGame::OnTutorialComplete() {
@@ -315,6 +318,8 @@ void ManagerGame::OnTalloClicked(TalloController* controller) {
   if (!controller) return;
   if (controller->TalloNum() != talloNumber) SetTalloNumber(controller->TalloNum());
   if (currentState == GameState::TalloSelection) {
+    // The first step asked for this tap: its cover and hand leave now.
+    if (Tutorial* t = tutorial.Get(); t && !t->HasSeenTutorial()) t->FinishStep();
     currentState = GameState::ItemCounting;
     if (CameraManager* camera = cameraManager.Get()) camera->MoveToCharacterOffset();
     if (ItemSoundManager* sounds = soundManager.Get()) sounds->PlaySFXTalloClick();
@@ -331,6 +336,7 @@ void ManagerGame::OnTalloClicked(TalloController* controller) {
     controller->AudioPlayCatchphrase(tlCatchphraseDelay);
   }
   currentBlock = controller;
+  PlaceCountCaption();
 }
 
 void ManagerGame::OnCameraMoveToCharacterOffsetComplete() {
@@ -341,6 +347,10 @@ void ManagerGame::OnCameraMoveToCharacterOffsetComplete() {
   items->ShowItems(talloNumber, cameraManager ? cameraManager->Camera() : nullptr, firstItem);
   Tutorial* t = tutorial.Get();
   if (t && firstItem && !t->HasSeenTutorial()) {
+    // The figure is still popping in: the spotlight is sized for it at full size.
+    const engine::Transform* group = firstItem->GetTransform().Parent();
+    const float size = 1.4f * (group ? group->LossyScale().x : 1.0f);
+    t->SetSpotlight({firstItem->GetTransform().Position(), glm::vec3(size)});
     t->ShowTutorial2(cameraManager ? cameraManager->Camera() : nullptr,
                      firstItem->GetTransform().Position());
   }
@@ -355,6 +365,8 @@ void ManagerGame::OnItemCounted(int32_t talloNum, int32_t countIndex) {
   if (ItemSoundManager* sounds = soundManager.Get())
     sounds->PlayNarratorCounting(talloNum, countIndex);
   ShowCountCaption(countIndex);
+  // The second step asked for a figure to be counted: it ends with the count.
+  if (Tutorial* t = tutorial.Get(); t && !t->HasSeenTutorial()) t->FinishStep();
   if (countIndex == talloNumber) celebrationRoutine = StartRoutine(DoCelebration(talloNumber));
 }
 
@@ -412,13 +424,9 @@ void ManagerGame::ResetCurrentBlockAndState() {
 
 void ManagerGame::MoveToCharacter(int32_t direction) {
   ResetCurrentBlockAndState();
-  // Past the last Tallo the number rests one above the roster, stored once.
-  if (talloNumber > TALLO_TOTAL && direction > 0) {
-    engine::Log::Info("Wants to meove to the bubble.");
-    return;
-  }
-  SetTalloNumber(talloNumber + direction);
-  if (talloNumber <= 0) SetTalloNumber(1);
+  // The number never passes the last Tallo (OnUIArrow bounces there instead).
+  const int32_t next = std::min(talloNumber + direction, TALLO_TOTAL);
+  SetTalloNumber(std::max(next, 1));
   if (talloNumber > TALLO_TOTAL) {
     engine::Log::Info("Wants to meove to the bubble.");
     return;
@@ -447,13 +455,23 @@ void ManagerGame::OnCameraMoveComplete() {
 
 void ManagerGame::MoveToCloud() {
   ResetCurrentBlockAndState();
-  engine::AudioManager::Current().Play(audioWellDone, 1.0f, 0.2f, &GetGameObject());
+  engine::AudioManager& audio = engine::AudioManager::Current();
+  audio.Play(audioWellDone, 1.0f, 0.2f, &GetGameObject());
+  // The narrator says well done in the child's language over the fanfare.
+  if (!voWellDone.empty()) audio.Play(voWellDone, 1.0f, voWellDoneDelay, &GetGameObject());
   if (UIArrows* arrows = uiArrows.Get()) arrows->ShowReplayButton(0.4f);
 }
 
 void ManagerGame::OnUIArrow(int32_t direction) {
   Tutorial* t = tutorial.Get();
   if (t && !t->HasSeenTutorial()) return;
+  // Past the last Tallo the row ends: the camera bounces and the last Tallo stays
+  // current, its turn (or the replay button) untouched.
+  if (direction > 0 && TALLO_TOTAL > 0 && talloNumber >= TALLO_TOTAL) {
+    engine::Log::Info("Wants to meove to the bubble.");
+    if (CameraManager* camera = cameraManager.Get()) camera->Bounce(direction);
+    return;
+  }
   if (UIArrows* arrows = uiArrows.Get()) arrows->ShowArrows(direction);
   engine::AudioManager::Current().StopBus(narratorBus);
   MoveToCharacter(direction);
@@ -555,12 +573,22 @@ void ManagerGame::ShowCountCaption(int32_t count) {
   if (!engine::Settings::Current().GetFlag(KEY_COUNT_CAPTIONS, true)) return;
   CountCaption* caption = countCaption.Get();
   TalloController* block = currentBlock.Get();
-  if (!caption || !block) return;
-  Quillon::Tallo::Tallo* tallo = block->GetTallo();
-  const glm::vec3 above =
-      tallo ? glm::vec3(tallo->BlockBounds().center.x, tallo->BlockBounds().Max().y, 0.0f)
-            : block->GetTransform().Position();
-  caption->Show(count, above, cameraManager ? cameraManager->Camera() : nullptr);
+  Quillon::Tallo::Tallo* tallo = block ? block->GetTallo() : nullptr;
+  if (!caption || !tallo) return;
+  const ItemManager* items = itemManager.Get();
+  caption->Show(count, *tallo, items ? items->CurrentGroup() : nullptr,
+                cameraManager ? cameraManager->Camera() : nullptr);
+}
+
+// A caption on show moves when the Tallo takes another shape, so it stays clear of it.
+void ManagerGame::PlaceCountCaption() {
+  CountCaption* caption = countCaption.Get();
+  TalloController* block = currentBlock.Get();
+  Quillon::Tallo::Tallo* tallo = block ? block->GetTallo() : nullptr;
+  if (!caption || !tallo || !caption->IsShowing()) return;
+  const ItemManager* items = itemManager.Get();
+  caption->Place(*tallo, items ? items->CurrentGroup() : nullptr,
+                 cameraManager ? cameraManager->Camera() : nullptr);
 }
 
 }  // namespace Fennick

@@ -117,6 +117,7 @@ class ManagerGame : public engine::Component, public engine::KeyHandler {
   void CloseRewardVideo();
   void DropVideoHandlers();
   void ShowCountCaption(int32_t count);
+  void PlaceCountCaption();
 
   static int32_t TALLO_TOTAL;
   static int32_t talloNumber;
@@ -127,6 +128,8 @@ class ManagerGame : public engine::Component, public engine::KeyHandler {
   float celebrationDuration = 2.5f;
   std::string narratorBus;
   std::string audioWellDone;
+  std::string voWellDone;  // the spoken well-done line, a localised group
+  float voWellDoneDelay = 1.0f;
   float tlCatchphraseDelay = 0.3f;
   engine::Ref<CountCaption> countCaption;
 

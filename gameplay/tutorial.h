@@ -6,6 +6,7 @@
 // A new step stops a step still running (its cover goes away); a step whose objects
 // are gone is skipped with a log line; the second step runs at most once.
 
+#include <optional>
 #include <string>
 
 #include <glm/vec2.hpp>
@@ -14,6 +15,7 @@
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/ref.h"
+#include "engine/render/bounds.h"
 #include "engine/routine.h"
 
 namespace engine {
@@ -35,6 +37,12 @@ class Tutorial : public engine::Component {
   void ShowTutorial1(engine::Camera* camera, glm::vec3 targetPosition);
   void ShowTutorial2(engine::Camera* camera, glm::vec3 targetPosition);
   bool IsStepRunning() const;
+  // The child has done what the running step asks (tapped the Tallo, counted a
+  // figure): its cover and hand leave now, and after the last step the tutorial is
+  // complete at once.
+  void FinishStep();
+  // The world box the next step's spotlight lights (else a small one round its target).
+  void SetSpotlight(const engine::Bounds& worldBox);
 
   void Fields(engine::FieldIO& io) override;
   void State(engine::FieldIO& io) override;
@@ -48,6 +56,9 @@ class Tutorial : public engine::Component {
                  const engine::Ref<engine::Image>& cover, bool destroyAfter,
                  const std::string& audio, const char* stepName);
   void StopStep();
+  void Complete();
+  static void PlaceSpotlight(const engine::Camera& camera, engine::Image& cover,
+                             const engine::Bounds& box);
   void FadeOutCover(const engine::Ref<engine::Image>& cover);
   engine::Routine Step(glm::vec3 cursorTarget, engine::Ref<engine::Image> cover, bool destroyAfter);
 
@@ -67,6 +78,9 @@ class Tutorial : public engine::Component {
   engine::RoutineHandle stepRoutine;
   engine::Ref<engine::Image> stepCover;
   bool secondStepStarted = false;
+  bool stepIsLast = false;
+  std::optional<engine::Bounds> spotlight;
+  int prompts = 0;  // the key of the delayed prompts, apart from the steps
 };
 
 }  // namespace Fennick

@@ -44,7 +44,7 @@ class Screens : public FrontEnd {
             << t->Path() << " " << screen_test::Describe(r) << " lies under " << c.name;
       }
     }
-    EXPECT_EQ(shown, 4);
+    EXPECT_EQ(shown, 5);
   }
 
   std::string Words(const char* key) const {

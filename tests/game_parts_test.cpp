@@ -6,7 +6,9 @@
 #include "engine/anim/animator.h"
 #include "engine/render/camera.h"
 #include "engine/scene_io.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 #include "game_test_support.h"
 #include "gameplay/button_pulse.h"
 #include "gameplay/count_caption.h"
@@ -14,6 +16,7 @@
 #include "gameplay/tutorial.h"
 #include "gameplay/ui_arrows.h"
 #include "media/localised_audio.h"
+#include "tests/render/screen_check.h"
 
 namespace {
 
@@ -271,7 +274,7 @@ TEST_F(GameParts, TutorialShowsTwoStepsAndIsStoredAsSeenOnce) {
   Run(4.0f);
   EXPECT_FALSE(tutorial->HasSeenTutorial());
   EXPECT_EQ(completed, 0);
-  const glm::vec3 target = Tallo(1)->GetTallo()->BlockBounds().center;
+  const glm::vec3 target = Tallo(1)->GetTransform().Position();
   const glm::vec3 screen = camera->Camera()->WorldToScreenPoint(target);
   const glm::vec3 cursor = world.Find("Canvas/Tutorial/Cursor")->GetTransform().Position();
   EXPECT_NEAR(cursor.x, screen.x + 25.0f, 0.5f);
@@ -287,6 +290,52 @@ TEST_F(GameParts, TutorialShowsTwoStepsAndIsStoredAsSeenOnce) {
   EXPECT_EQ(completed, 1);
   EXPECT_EQ(world.Find("Canvas/Tutorial"), nullptr);
   EXPECT_EQ(GroupPlays("vo_tutorial").size(), 2u);
+}
+
+// A child who taps at once: each step's cover and hand leave with the tap that did what
+// the step asked, the first "1" is counted in the light, and the first prompt is still
+// said 1 s after its step began.
+TEST_F(GameParts, TutorialStepsEndWithTheChildsPromptTap) {
+  settings.SetInt("KEY_TALLO_NUMBER", 1);
+  Start(false);
+  auto* tutorial = world.FindObjectOfType<Fennick::Tutorial>();
+  ASSERT_TRUE(RunUntil([&] { return tutorial->IsStepRunning(); }, 2.0f));
+  const float stepStart = world.GetClock().time;
+  Run(0.3f);
+  // Tallo 1 stands in the cover's hole, undimmed.
+  {
+    engine::LayoutUi(world);
+    const engine::Rect hole =
+        engine::RectTransform::ScreenRectOf(*world.Find("Canvas/Tutorial/Modal Block"));
+    const engine::Rect tallo = screen_test::WorldRectOf(world, *world.Find("Row/Tallo 1"));
+    const glm::vec2 centre(hole.x + hole.width * 0.5f, hole.y + hole.height * 0.5f);
+    for (const glm::vec2 corner :
+         {glm::vec2(tallo.x, tallo.y), glm::vec2(tallo.x + tallo.width, tallo.y),
+          glm::vec2(tallo.x, tallo.y + tallo.height),
+          glm::vec2(tallo.x + tallo.width, tallo.y + tallo.height)}) {
+      // Clear to 0.32 of the hole's width from its centre, nearly so to 0.36.
+      EXPECT_LT(glm::distance(corner, centre), 0.36f * hole.width)
+          << "a corner of Tallo 1 " << screen_test::Describe(tallo) << " is dimmed by "
+          << screen_test::Describe(hole);
+    }
+  }
+  ASSERT_TRUE(Tap("Row/Tallo 1"));
+  EXPECT_FALSE(tutorial->IsStepRunning()) << "the first step outlives its tap";
+  Run(0.4f);
+  EXPECT_EQ(world.Find("Canvas/Tutorial/Modal Block"), nullptr) << "the first cover stays";
+  ASSERT_TRUE(RunUntil([&] { return !GroupPlays("vo_tutorial_tap_tallo").empty(); }, 2.0f));
+  EXPECT_NEAR(world.GetClock().time - stepStart, 1.0f, 2 * STEP);
+  ASSERT_TRUE(WaitForFigures(1));
+  ASSERT_TRUE(tutorial->IsStepRunning());
+  Run(0.2f);
+  ASSERT_TRUE(Tap(&Group(1)->Items()[0]->GetGameObject()));
+  EXPECT_TRUE(tutorial->HasSeenTutorial());
+  EXPECT_FALSE(tutorial->IsStepRunning());
+  EXPECT_EQ(Tallo(1)->LitCubes(), 1);
+  Run(1.5f);
+  EXPECT_EQ(world.Find("Canvas/Tutorial"), nullptr);
+  EXPECT_EQ(GroupPlays("vo_tutorial_tap_tallo").size(), 1u);
+  EXPECT_EQ(GroupPlays("vo_tutorial_tap_item").size(), 1u);
 }
 
 TEST_F(GameParts, ButtonPulseSwellsOnItsTimesAndStopsWhenPaused) {

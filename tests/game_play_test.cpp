@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "engine/ui/image.h"
+#include "engine/ui/ui_alpha.h"
 #include "game_test_support.h"
 #include "gameplay/ui_arrows.h"
 
@@ -97,12 +98,22 @@ TEST_P(GamePlay, CountsEveryTalloToTheEndThenReplaysFromOne) {
   const auto wellDone = GroupPlays("sfx_well_done");
   ASSERT_EQ(wellDone.size(), 1u);
   EXPECT_NEAR(wellDone[0]["delay"].get<double>(), 0.2, 1e-6);
+  // The narrator's well done, in the language of the game, over the fanfare.
+  const auto spoken = GroupPlays("vo_well_done");
+  ASSERT_EQ(spoken.size(), 1u);
+  EXPECT_EQ(spoken[0]["language"], code);
+  EXPECT_GT(spoken[0]["delay"].get<double>(), 0.2);
+  // The replay button fades in from 0.4 s after the end, over half a second.
+  engine::GameObject* replay = world.Find("Canvas/Replay");
+  ASSERT_TRUE(replay->ActiveInHierarchy());
+  EXPECT_LT(engine::GetUiAlpha(*replay), 0.05f);
   EXPECT_EQ(AnalyticsEvents("app_open").size(), 1u);
   EXPECT_TRUE(audio.IsPlaylistPlaying("music_game"));
   EXPECT_EQ(settings.GetInt("KEY_TALLO_NUMBER"), 20);
   EXPECT_EQ(InteractiveTallos(), 0);
 
   Run(1.0f);
+  EXPECT_NEAR(engine::GetUiAlpha(*replay), 1.0f, 1e-3);
   ASSERT_TRUE(Tap("Canvas/Replay"));
   Run(2.0f);
   EXPECT_EQ(ManagerGame::TALLO_NUMBER(), 1);
@@ -291,27 +302,43 @@ TEST_F(GameCancel, AMoveAtAnyMomentOfATurnLeavesNothingBehind) {
   }
 }
 
-TEST_F(GameCancel, ASwipePastTheLastTalloStoresOneAboveTheRosterOnce) {
+TEST_F(GameCancel, ASwipePastTheLastTalloBouncesAndTheLastTalloStillCounts) {
   settings.SetInt("KEY_TALLO_NUMBER", 20);
   Start();
   Run(1.0f);
+  const float restX = world.Find("Main Camera")->GetTransform().Position().x;
+  float furthest = restX;
   for (int i = 0; i < 3; ++i) {
     input.InjectSwipe({-400.0f, 0.0f});
-    Run(0.3f);
+    for (int f = 0; f < 30; ++f) {
+      world.Step(STEP);
+      furthest = std::max(furthest, world.Find("Main Camera")->GetTransform().Position().x);
+    }
   }
-  EXPECT_EQ(ManagerGame::TALLO_NUMBER(), 21);
-  EXPECT_EQ(settings.GetInt("KEY_TALLO_NUMBER"), 21);
+  EXPECT_GT(furthest, restX + 0.2f) << "no bounce";
+  EXPECT_NEAR(world.Find("Main Camera")->GetTransform().Position().x, restX, 1e-4);
+  EXPECT_EQ(ManagerGame::TALLO_NUMBER(), 20);
+  EXPECT_EQ(settings.GetInt("KEY_TALLO_NUMBER"), 20);
   EXPECT_EQ(log->Count("Wants to meove to the bubble."), 3u);
-  EXPECT_EQ(InteractiveTallos(), 0);
+  EXPECT_TRUE(Tallo(20)->IsInteractive());
+  EXPECT_EQ(InteractiveTallos(), 1);
+
+  // Tallo 20 answers taps, and a swipe in the middle of its turn keeps the count.
+  ASSERT_TRUE(Tap("Row/Tallo 20"));
+  ASSERT_TRUE(WaitForFigures(20));
+  ASSERT_TRUE(Tap(&Group(20)->Items()[0]->GetGameObject()));
+  EXPECT_EQ(Tallo(20)->LitCubes(), 1);
+  Key("Right");
+  Run(0.5f);
+  EXPECT_EQ(manager->CurrentState(), ManagerGame::GameState::ItemCounting);
+  ASSERT_TRUE(Tap(&Group(20)->Items()[1]->GetGameObject()));
+  EXPECT_EQ(Tallo(20)->LitCubes(), 2);
+  // Back along the row as before.
   input.InjectSwipe({400.0f, 0.0f});
   Run(2.0f);
-  EXPECT_EQ(ManagerGame::TALLO_NUMBER(), 20);
-  EXPECT_TRUE(Tallo(20)->IsInteractive());
-  // The next start brings an out-of-range number back into the roster.
-  input.InjectSwipe({-400.0f, 0.0f});
-  Run(0.3f);
+  EXPECT_EQ(ManagerGame::TALLO_NUMBER(), 19);
+  EXPECT_TRUE(Tallo(19)->IsInteractive());
   Start();
-  EXPECT_EQ(ManagerGame::TALLO_NUMBER(), 20);
   Run(0.1f);
   // However often the scene starts, the program logs its opening once.
   EXPECT_EQ(AnalyticsEvents("app_open").size(), 1u);

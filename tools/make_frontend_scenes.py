@@ -254,7 +254,7 @@ def title_letters():
 
 
 def title_scene():
-    play = button("Play", rect(pos=(0, -40), size=(230, 230)), "play.svg",
+    play = button("Play", rect(pos=(0, 20), size=(230, 230)), "play.svg",
                   [call("Title Screen", "UITitleScreen.OnClick_Play")])
     play["components"] += [
         {"type": "UIAutoAnimate", "BaseDelay": 0.8, "Delay": 0, "DurationEnter": 0.6,
@@ -278,10 +278,15 @@ def title_scene():
          **STORE_LINKS,
          "parentGateTemplate": "Canvas/Parent Gate Template"},
         {"type": "ScreenFadeTransition", "modal": "Canvas/Fade", "enterDuration": 0.6,
-         "exitDuration": 0.4, "startEnabled": True}])
-    # Inside a 4:3 screen whatever a waving arm does, each Tallo beside the next, clear
-    # of the Play button.
-    placements = [(2, -4.4, -3.5, 0.85), (5, 4.4, -3.5, 0.6), (1, -2.45, -6.5, 0.9), (3, 2.45, -6.5, 0.75)]
+         "exitDuration": 0.4, "startEnabled": True},
+        # The title's music loop through the playlists (so the music switch governs it);
+        # the intro plays over it.
+        {"type": "ScenePlaylist", "playlist": "music_title"}])
+    # Tallos 1 to 5 from left to right, in two rows around the Play button: inside a 4:3
+    # screen whatever a waving arm does, none in front of another or of the button.
+    # (number, x, z, scale): the odd ones in front, below the button; the even ones behind.
+    placements = [(1, -4.3, -6.0, 0.42), (2, -3.6, -0.5, 0.6), (3, 0.0, -7.2, 0.3),
+                  (4, 3.8, -0.5, 0.45), (5, 4.3, -6.0, 0.26)]
     tallos = [{"prefab": "prefabs/tallo/tallo.json", "name": "Tallo %d" % n, "position": [x, 0, z],
                "rotation": [0, 0, 0], "overrides": {"": {"Tallo": {"talloNum": n}}}}
               for n, x, z, _ in placements]

@@ -225,10 +225,12 @@ def canvas():
     replay["active"] = False
     replay["components"].append({"type": "ButtonPulse", "initialDelay": 1.5, "pulseInterval": 2.5})
     caption = {"name": "Count Caption", "components": [
-        rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [240, 200], [0, 0]),
+        rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [220, 170], [0, 0]),
         {"type": "CountCaption", "text": "Canvas/Count Caption/Numeral",
          "shadowText": "Canvas/Count Caption/Numeral Shadow", "showDuration": 1.0,
-         "screenRise": 120}],
+         "popScale": 1.1, "gap": 12,
+         "keepClear": ["Canvas/Arrow Previous", "Canvas/Arrow Next", "Canvas/Home",
+                       "Canvas/Replay"]}],
         "children": [
             {"name": "Numeral Shadow", "components": [
                 rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [5, -6]),
@@ -253,8 +255,23 @@ def canvas():
                 {"type": "VideoPlayer", "playOnAwake": False},
                 {"type": "VideoScreen"}]},
             button("Quit", rect([1, 1], [1, 1], [0.5, 0.5], [96, 96], [-14, -10]), "close.svg")]}]}
+    # A step's cover dims the screen but for a round spotlight on its target: a hole the
+    # tutorial places and sizes over the target, and four wide bands around it.
+    dim = [0.05, 0.08, 0.2, 0]
+
+    def band(name, anchor_min, anchor_max, pivot, size):
+        return {"name": name, "components": [
+            rect(anchor_min, anchor_max, pivot, size, [0, 0]),
+            {"type": "Image", "color": dim, "raycastTarget": False}]}
+
     cover = lambda name: {"name": name, "components": [
-        full(), {"type": "Image", "color": [0.05, 0.08, 0.2, 0], "raycastTarget": False}]}
+        rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [100, 100], [0, 0]),
+        {"type": "Image", "sprite": "art/game/spotlight.svg", "color": dim,
+         "raycastTarget": False}], "children": [
+        band("Above", [0, 1], [1, 1], [0.5, 0], [20000, 20000]),
+        band("Below", [0, 0], [1, 0], [0.5, 1], [20000, 20000]),
+        band("Left", [0, 0], [0, 1], [1, 0.5], [20000, 0]),
+        band("Right", [1, 0], [1, 1], [0, 0.5], [20000, 0])]}
     tutorial = {"name": "Tutorial", "components": [full()], "children": [
         cover("Modal Block"), cover("Modal Blob"),
         {"name": "Cursor", "components": [
@@ -277,7 +294,8 @@ def scene():
             "overrides": {"": {"Tallo": {"talloNum": n}}}} for n in range(1, TALLOS + 1)]
     manager = {"name": "Game Manager", "components": [
         {"type": "ManagerGame", "celebrationDelay": 0.6, "celebrationDuration": 2.6,
-         "narratorBus": "voice", "audioWellDone": "sfx_well_done", "tlCatchphraseDelay": 0.3,
+         "narratorBus": "voice", "audioWellDone": "sfx_well_done",
+         "voWellDone": "vo_well_done", "voWellDoneDelay": 1.0, "tlCatchphraseDelay": 0.3,
          "countCaption": "Canvas/Count Caption"},
         {"type": "CameraManager", "startCameraX": 0, "camera": "Main Camera", "moveDuration": 1.4,
          "cameraEaseType": "InOutCubic", "moveToPanelDuration": 0.7,

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_window.h"
 
 #include <SDL_image.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +24,54 @@ constexpr const char* SOFTWARE_RENDER_THREADS = "1";
 
 void Fail(const std::string& what) {
   engine::Log::Error("[Window] " + what + ": " + SDL_GetError());
+}
+
+// Room a window manager's frame (title bar, borders) takes around the window.
+constexpr glm::ivec2 FRAME_ALLOWANCE{16, 56};
+
+// Whether an X11 window manager is running: it alone answers fullscreen requests. Without
+// one (a kiosk) the window is sized to the screen by hand. Other systems always have one.
+bool FindWindowManager(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(__EMSCRIPTEN__)
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string(driver) != "x11") return true;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  // Xlib is loaded already by SDL's X11 driver; three of its calls are needed here.
+  void* xlib = SDL_LoadObject("libX11.so.6");
+  if (!xlib) return true;
+  using InternAtom = Atom (*)(Display*, const char*, Bool);
+  using DefaultRoot = ::Window (*)(Display*);
+  using GetProperty = int (*)(Display*, ::Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                              unsigned long*, unsigned long*, unsigned char**);
+  using Free = int (*)(void*);
+  auto intern = reinterpret_cast<InternAtom>(SDL_LoadFunction(xlib, "XInternAtom"));
+  auto root = reinterpret_cast<DefaultRoot>(SDL_LoadFunction(xlib, "XDefaultRootWindow"));
+  auto property = reinterpret_cast<GetProperty>(SDL_LoadFunction(xlib, "XGetWindowProperty"));
+  auto release = reinterpret_cast<Free>(SDL_LoadFunction(xlib, "XFree"));
+  bool found = true;
+  if (intern && root && property && release) {
+    // A window manager that follows the desktop conventions names its check window on
+    // the root window.
+    Display* display = info.info.x11.display;
+    const Atom check = intern(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int status = property(display, root(display), check, 0, 1, False, AnyPropertyType, &type,
+                                &format, &count, &after, &data);
+    found = status == Success && count > 0;
+    if (data) release(data);
+  }
+  SDL_UnloadObject(xlib);
+  return found;
+#else
+  (void)window;
+  return true;
+#endif
 }
 
 }  // namespace
@@ -64,15 +113,33 @@ SdlWindow::SdlWindow(const WindowOptions& options) {
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            options.size.x, options.size.y, flags);
+  // The first size fits the display's usable area (less a frame), keeping its shape, so
+  // no edge (and no button near it) is cut off on a small screen.
+  glm::ivec2 size = options.size;
+  glm::ivec2 position{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED};
+  SDL_Rect usable;
+  if (options.fitScreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
+      usable.h > 0) {
+    size = FitWindowSize(options.size, glm::ivec2(usable.w, usable.h) - FRAME_ALLOWANCE);
+    if (size != options.size) {
+      engine::Log::Info("[Window] " + std::to_string(options.size.x) + "x" +
+                        std::to_string(options.size.y) + " does not fit the screen's " +
+                        std::to_string(usable.w) + "x" + std::to_string(usable.h) +
+                        "; opening at " + std::to_string(size.x) + "x" + std::to_string(size.y));
+    }
+    position = {usable.x + (usable.w - size.x) / 2,
+                usable.y + (usable.h - size.y + FRAME_ALLOWANCE.y - FRAME_ALLOWANCE.x) / 2};
+  }
+  window = SDL_CreateWindow(options.title.c_str(), position.x, position.y, size.x, size.y, flags);
   if (!window) {
     Fail("the window could not open");
     return;
   }
+  windowManager = FindWindowManager(window);
+  if (options.fullscreen) SetFullscreen(true);
+  SDL_ShowWindow(window);
   context = SDL_GL_CreateContext(window);
   if (!context) {
     Fail("no OpenGL 3.3 core context");
@@ -119,15 +186,40 @@ glm::ivec2 SdlWindow::WindowSize() const {
 }
 
 bool SdlWindow::IsFullscreen() const {
+  if (!windowManager) return coversScreen;
   return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void SdlWindow::SetFullscreen(bool fullscreen) {
   if (!window) return;
-  if (SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-    Fail(fullscreen ? "fullscreen failed" : "leaving fullscreen failed");
-  }
   exposed = true;
+  if (windowManager) {
+    if (SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+      Fail(fullscreen ? "fullscreen failed" : "leaving fullscreen failed");
+    }
+    return;
+  }
+  // No window manager: fullscreen is a borderless window over the whole display, and
+  // leaving it puts back the window's own size and place. The drawing size follows the
+  // real window both ways.
+  if (fullscreen == coversScreen) return;
+  if (fullscreen) {
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display) != 0) {
+      Fail("fullscreen failed");
+      return;
+    }
+    SDL_GetWindowPosition(window, &windowedPlace.x, &windowedPlace.y);
+    SDL_GetWindowSize(window, &windowedPlace.w, &windowedPlace.h);
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, display.x, display.y);
+    SDL_SetWindowSize(window, display.w, display.h);
+  } else {
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowSize(window, windowedPlace.w, windowedPlace.h);
+    SDL_SetWindowPosition(window, windowedPlace.x, windowedPlace.y);
+  }
+  coversScreen = fullscreen;
 }
 
 bool SdlWindow::TakeExposed() {

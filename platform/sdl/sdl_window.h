@@ -52,7 +52,9 @@ class SdlWindow {
   glm::ivec2 DrawableSize() const;
   glm::ivec2 WindowSize() const;
   bool IsFullscreen() const;
+  // Without a window manager (a kiosk) the window itself is sized to the display.
   void SetFullscreen(bool fullscreen);
+  bool HasWindowManager() const { return windowManager; }
   // Seconds from the first window's creation, precise to well under a millisecond.
   static double Now();
 
@@ -74,6 +76,9 @@ class SdlWindow {
   bool exposed = true;
   double frameInterval = 1.0 / 60.0;
   double nextFrame = 0.0;
+  bool windowManager = true;
+  bool coversScreen = false;  // fullscreen by hand, without a window manager
+  SDL_Rect windowedPlace{0, 0, 0, 0};
   InputTranslator input;
 };
 

@@ -1,6 +1,9 @@
 #include "platform/sdl/window_options.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include <glm/common.hpp>
 
 #include "engine/log.h"
 
@@ -13,6 +16,17 @@ bool ParseSide(std::string_view text, int& out) {
   return ec == std::errc() && end == text.data() + text.size() && out >= 1 && out <= 16384;
 }
 }  // namespace
+
+glm::ivec2 FitWindowSize(glm::ivec2 wanted, glm::ivec2 room) {
+  wanted = glm::max(wanted, glm::ivec2(1));
+  room = glm::max(room, glm::ivec2(1));
+  if (wanted.x <= room.x && wanted.y <= room.y) return wanted;
+  const double scale =
+      std::min(static_cast<double>(room.x) / wanted.x, static_cast<double>(room.y) / wanted.y);
+  return glm::clamp(
+      glm::ivec2(static_cast<int>(wanted.x * scale), static_cast<int>(wanted.y * scale)),
+      glm::ivec2(1), room);
+}
 
 bool ParseWindowSize(std::string_view text, glm::ivec2& size) {
   size_t x = text.find_first_of("xX");

@@ -23,6 +23,7 @@ inline std::string OpenGlWindow(const char* title, int width, int height,
   options.size = {width, height};
   options.vsync = false;
   options.resizable = false;
+  options.fitScreen = false;
   window = std::make_unique<platform::SdlWindow>(options);
   if (!window->IsOpen()) return "SDL cannot open a window here";
   renderer = std::make_unique<platform::GlRenderer>(*window);
