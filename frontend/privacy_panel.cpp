@@ -72,11 +72,17 @@ void PrivacyPanel::Refresh() {
       "\n" + Format("privacy-kept-settings", {engine::Localization::Current().SelectedLocale().name,
                                               Tr(captions ? "settings-on" : "settings-off")});
   summary += "\n";
-  summary += records.Count == 0 ? Tr("privacy-kept-records-none")
-                                : Format("privacy-kept-records",
-                                         {std::to_string(records.Count),
-                                          engine::KeptRecords::ShortTime(records.FirstTime),
-                                          engine::KeptRecords::ShortTime(records.LastTime)});
+  // What the file holds, or why it cannot be read: never "none" for a file that could not
+  // be read.
+  if (!records.Problem.empty()) {
+    summary += Format("privacy-kept-records-unreadable", {records.Problem});
+  } else if (records.Count == 0) {
+    summary += Tr("privacy-kept-records-none");
+  } else {
+    summary += Format("privacy-kept-records", {std::to_string(records.Count),
+                                               engine::KeptRecords::ShortTime(records.FirstTime),
+                                               engine::KeptRecords::ShortTime(records.LastTime)});
+  }
   summary += "\n" + Format("privacy-kept-crashes", {std::to_string(reports)});
   if (engine::Text* text = keptText.Get()) text->SetText(summary);
   frontend::RecordFrontend("PrivacyPanel.Refresh",

@@ -2,6 +2,7 @@
 // own gate, and the language buttons with a code no locale has.
 #include "frontend_test_support.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "frontend/language_selection.h"
 #include "frontend/parent_section.h"
 #include "frontend/parents_manager.h"
+#include "frontend/privacy_panel.h"
 #include "frontend/rate_me.h"
 
 namespace frontend_test {
@@ -224,6 +226,15 @@ TEST_F(Parents, PrivacyListsTheDataFolderAndDeletesItFileByFile) {
     ASSERT_TRUE(Tap("AlertDialog/Panel/Positive"));
     EXPECT_EQ(Entries("alerts", "action", "shown").back()["message"],
               "The analytics records and crash reports were deleted. Files deleted: 1.");
+    ASSERT_TRUE(Tap("AlertDialog/Panel/Positive"));
+
+    // A file that cannot be read is said to be so, never shown as holding nothing.
+    ASSERT_EQ(::mkfifo(analytics.FilePath().c_str(), 0600), 0);
+    world.Find("Canvas/Parents/Section/Privacy")->GetComponent<PrivacyPanel>()->Refresh();
+    EXPECT_NE(TextOf(privacy + "Kept").find("the file cannot be read (not a regular file)"),
+              std::string::npos)
+        << TextOf(privacy + "Kept");
+    fs::remove(analytics.FilePath());
     engine::Analytics::SetCurrent(nullptr);
   }
   engine::CrashReporter::Uninstall();
