@@ -23,7 +23,8 @@ import sys
 import tempfile
 from multiprocessing import Pool
 
-import soundlib as sl
+sys.dont_write_bytecode = True  # the test suite runs this from the source tree
+import soundlib as sl  # noqa: E402
 
 LANGUAGES = ["en", "es", "fr", "pt", "de", "ko"]
 TALLOS = 20
