@@ -13,7 +13,7 @@ are missing (the test suite skips then).
 Usage: checks.py [--only steps,words,phonemes] [--jobs N] [--figures FILE]"""
 
 import argparse
-import json
+import math
 import os
 import re
 import shutil
@@ -23,7 +23,8 @@ import sys
 import tempfile
 from multiprocessing import Pool
 
-import soundlib as sl
+sys.dont_write_bytecode = True  # the test suite runs this from the source tree
+import soundlib as sl  # noqa: E402
 
 LANGUAGES = ["en", "es", "fr", "pt", "de", "ko"]
 TALLOS = 20
@@ -38,7 +39,6 @@ EXTRA_WORDS = {"boing": "B OY NG"}
 
 
 def semitones(a, b):
-    import math
     return 12.0 * math.log2(a / b)
 
 
@@ -48,26 +48,36 @@ def decoded(ogg, workdir, rate=16000):
     return wav
 
 
-def pitch_frames(wav):
-    """Voiced frames' pitch in Hz, every 10 ms at 16 kHz (aubio's YIN tracker, quiet
-    frames dropped)."""
-    out = sl.run(["aubiopitch", "-i", wav, "-p", "yin", "-u", "hertz", "-s", "-45",
+def timed_pitch_frames(wav):
+    """(time, pitch in Hz) of the voiced frames, every 10 ms at 16 kHz (aubio's YIN
+    tracker in its FFT form, quiet frames dropped)."""
+    out = sl.run(["aubiopitch", "-i", wav, "-p", "yinfast", "-u", "hertz", "-s", "-45",
                   "-H", "160"])
     frames = []
     for line in out.splitlines():
         parts = line.split()
         if len(parts) == 2 and LOWEST_HZ < float(parts[1]) < HIGHEST_HZ:
-            frames.append(float(parts[1]))
+            frames.append((float(parts[0]), float(parts[1])))
     return frames
 
 
-def band_db(wav, workdir, low_hz):
+def pitch_frames(wav):
+    return [hz for _, hz in timed_pitch_frames(wav)]
+
+
+def rms_db(wav, effects=()):
+    """The clip's RMS level in dBFS after the sox effects (sox's own stats)."""
+    result = subprocess.run(["sox", wav, "-n", *effects, "stats"], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, check=True)
+    for line in result.stderr.splitlines():
+        if line.startswith("RMS lev dB"):
+            return float(line.split()[3])
+    raise RuntimeError(f"sox stats gave no level for {wav}")
+
+
+def band_db(wav, low_hz):
     """How far the clip's level above low_hz sits under its whole level, in dB."""
-    high = os.path.join(workdir, "band.wav")
-    sl.run(["sox", "-q", wav, high, "sinc", str(low_hz)])
-    whole, rate, channels = sl.read_wav(wav)
-    part, _, _ = sl.read_wav(high)
-    return sl.loudness_db(part, rate, channels) - sl.loudness_db(whole, rate, channels)
+    return rms_db(wav, ["sinc", str(low_hz)]) - rms_db(wav)
 
 
 def spread(frames):
@@ -82,34 +92,65 @@ def spread(frames):
 
 # --- steps --------------------------------------------------------------------------
 
-def measure_tallo(args):
-    code, n = args
-    medians, length = [], 0.0
+GAP_SECONDS = 0.3
+
+
+def pitch_of_clips(wavs, workdir):
+    """Each clip's voiced frames, tracked in one run of aubio over the clips laid end to
+    end with silence between them (the tracker takes longer to start than to run)."""
+    gap = os.path.join(workdir, "gap.wav")
+    sl.run(["sox", "-n", "-r", "16000", "-c", "1", "-b", "16", gap, "trim", "0", str(GAP_SECONDS)])
+    spans, inputs, start = [], [], 0.0
+    for wav in wavs:
+        length = sl.duration_of(wav)
+        spans.append((start, start + length))
+        inputs += [wav, gap]
+        start += length + GAP_SECONDS
+    joined = os.path.join(workdir, "joined.wav")
+    sl.run(["sox", *inputs, joined])
+    frames = [[] for _ in wavs]
+    clip = 0
+    for time, hz in timed_pitch_frames(joined):
+        while clip < len(spans) and time >= spans[clip][1]:
+            clip += 1
+        if clip < len(spans) and time >= spans[clip][0]:
+            frames[clip].append(hz)
+    return frames
+
+
+def measure_language(code):
+    """Per Tallo: its pitch and length on the counts every Tallo says, and the highs and
+    melody of its hello."""
     with tempfile.TemporaryDirectory() as workdir:
-        for k in SHARED_COUNTS:
-            ogg = os.path.join(AUDIO, "voice", code, f"tallo_{n:02d}_count_{k:02d}.ogg")
-            wav = decoded(ogg, workdir)
-            frames = pitch_frames(wav)
+        wavs = []
+        for n in range(1, TALLOS + 1):
+            names = [f"tallo_{n:02d}_count_{k:02d}" for k in SHARED_COUNTS] + [f"tallo_{n:02d}_hello"]
+            wavs += [decoded(os.path.join(AUDIO, "voice", code, name + ".ogg"), workdir) for name in names]
+        frames = pitch_of_clips(wavs, workdir)
+        per_tallo = len(SHARED_COUNTS) + 1
+        rows = []
+        for n in range(1, TALLOS + 1):
+            mine = range((n - 1) * per_tallo, n * per_tallo)
+            counts, hello = list(mine)[:-1], list(mine)[-1]
             # Each clip's own median, then their geometric mean: a median of the pooled
             # frames would sit on the edge between two words' pitches and jump with it.
-            medians.append(statistics.median(frames) if frames else 0.0)
-            length += sl.duration_of(wav)
-    pitch = statistics.geometric_mean(medians) if all(medians) else 0.0
-    with tempfile.TemporaryDirectory() as workdir:
-        hello = decoded(os.path.join(AUDIO, "voice", code, f"tallo_{n:02d}_hello.ogg"), workdir)
-        colour = {"above_3k_db": round(band_db(hello, workdir, 3000), 1),
-                  "above_6k_db": round(band_db(hello, workdir, 6000), 1),
-                  "hello_spread_st": round(spread(pitch_frames(hello)), 1)}
-    return code, n, pitch, length, colour
+            medians = [statistics.median(frames[i]) if frames[i] else 0.0 for i in counts]
+            pitch = statistics.geometric_mean(medians) if all(medians) else 0.0
+            length = sum(sl.duration_of(wavs[i]) for i in counts)
+            colour = {"above_3k_db": round(band_db(wavs[hello], 3000), 1),
+                      "above_6k_db": round(band_db(wavs[hello], 6000), 1),
+                      "hello_spread_st": round(spread(frames[hello]), 1)}
+            rows.append((pitch, length, colour))
+    return code, rows
 
 
 def check_steps(codes, pool, figures):
     measured = {}
     colours = {}
-    for code, n, pitch, length, colour in pool.imap_unordered(
-            measure_tallo, [(c, n) for c in codes for n in range(1, TALLOS + 1)]):
-        measured[(code, n)] = (pitch, length)
-        colours[(code, n)] = colour
+    for code, rows in pool.imap_unordered(measure_language, codes):
+        for n, (pitch, length, colour) in enumerate(rows, start=1):
+            measured[(code, n)] = (pitch, length)
+            colours[(code, n)] = colour
     problems = []
     for code in codes:
         row = [measured[(code, n)] for n in range(1, TALLOS + 1)]
