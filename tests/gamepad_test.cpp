@@ -343,7 +343,7 @@ TEST_F(GamepadPlay, IntoTheTrailerAndBackThroughTheGateByItsKeypad) {
   ASSERT_TRUE(RunUntilScene("Parents", 10.0f));
   RunFrames(1.0f);
 
-  ASSERT_TRUE(FocusOn("Canvas/Parents/Section/About/Trailer"));
+  ASSERT_TRUE(FocusOn("Canvas/Parents/Section/About/Actions/Trailer"));
   Press(SDL_CONTROLLER_BUTTON_A);
   ASSERT_NE(world.FindObjectOfType<VideoTrailer>(), nullptr);
   RunFrames(1.0f);
