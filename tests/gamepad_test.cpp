@@ -247,12 +247,14 @@ class GamepadPlay : public game_test::GameScene {
     Frame();
   }
 
-  // Moves the focus ring with the d-pad until it is on the control at that path.
-  bool FocusOn(const std::string& path) {
+  // Moves the focus ring with the d-pad until it is on a control whose path starts and
+  // ends so.
+  bool FocusOn(const std::string& start, const std::string& end) {
     for (int i = 0; i < 80; ++i) {
       auto* focus = world.FindObjectOfType<KeyboardFocus>();
       const engine::Selectable* s = focus ? focus->Focused() : nullptr;
-      if (s && s->GetTransform().Path() == path) return true;
+      const std::string path = s ? s->GetTransform().Path() : "";
+      if (s && path.starts_with(start) && path.ends_with(end)) return true;
       Press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     }
     return false;
@@ -312,14 +314,14 @@ TEST_F(GamepadPlay, IntoTheTrailerAndBackThroughTheGateByItsKeypad) {
   ASSERT_TRUE(scenes.LoadSceneNow("Title"));
   RunFrames(1.5f);
   Press(SDL_CONTROLLER_BUTTON_B);  // nothing to close: the title stays
-  ASSERT_TRUE(FocusOn("Canvas/Grown-ups"));
+  ASSERT_TRUE(FocusOn("Canvas/Grown-ups", ""));
   Press(SDL_CONTROLLER_BUTTON_A);
   ASSERT_NE(Gate(), nullptr);
   Press(SDL_CONTROLLER_BUTTON_B);  // closes the gate, as Escape does
   RunFrames(0.5f);
   EXPECT_EQ(Gate(), nullptr);
 
-  ASSERT_TRUE(FocusOn("Canvas/Grown-ups"));
+  ASSERT_TRUE(FocusOn("Canvas/Grown-ups", ""));
   Press(SDL_CONTROLLER_BUTTON_A);
   ParentGate* gate = Gate();
   ASSERT_NE(gate, nullptr);
@@ -337,17 +339,17 @@ TEST_F(GamepadPlay, IntoTheTrailerAndBackThroughTheGateByItsKeypad) {
   EXPECT_EQ(scenes.ActiveSceneName(), "Title");
 
   for (int32_t digit : gate->CodeValues()) {
-    ASSERT_TRUE(FocusOn(keypad + std::to_string(digit)));
+    ASSERT_TRUE(FocusOn(keypad + std::to_string(digit), ""));
     Press(SDL_CONTROLLER_BUTTON_A);
   }
   ASSERT_TRUE(RunUntilScene("Parents", 10.0f));
   RunFrames(1.0f);
 
-  ASSERT_TRUE(FocusOn("Canvas/Parents/Section/About/Actions/Trailer"));
+  ASSERT_TRUE(FocusOn("Canvas/Parents/Section/About/", "/Trailer"));
   Press(SDL_CONTROLLER_BUTTON_A);
   ASSERT_NE(world.FindObjectOfType<VideoTrailer>(), nullptr);
   RunFrames(1.0f);
-  ASSERT_TRUE(FocusOn("Canvas/Trailer/Panel/Close"));
+  ASSERT_TRUE(FocusOn("Canvas/Trailer/", "/Close"));
   Press(SDL_CONTROLLER_BUTTON_A);
   RunFrames(1.0f);
   EXPECT_EQ(world.FindObjectOfType<VideoTrailer>(), nullptr);

@@ -155,13 +155,19 @@ std::set<std::string> ItemOptions(const std::string& section) {
 }
 
 // Every option --help lists is in the manual page, and the page lists no other; man
-// formats the page without a warning.
+// formats the page without a warning; the page and the changelog are of this version.
 TEST(ManualPage, ListsTheOptionsHelpListsAndFormatsCleanly) {
   const fs::path dir = TempDir("man");
   std::string help;
   ASSERT_EQ(Shell(std::string(TALLOS_EXE) + " --help", help, dir), 0) << help;
   const std::string page = ReadAll(fs::path(TALLOS_SOURCE_DIR) / "packaging/tallos.6");
   ASSERT_FALSE(page.empty());
+
+  // The page and the package's changelog name the version being built.
+  EXPECT_NE(page.find(".TH TALLOS 6 "), std::string::npos);
+  EXPECT_NE(page.find("\"Tallos " TALLOS_VERSION "\""), std::string::npos);
+  const std::string changelog = ReadAll(fs::path(TALLOS_SOURCE_DIR) / "packaging/changelog");
+  EXPECT_TRUE(changelog.starts_with("tallos (" TALLOS_VERSION ") ")) << changelog;
 
   // In --help an option starts its line, after two spaces.
   std::set<std::string> helped;

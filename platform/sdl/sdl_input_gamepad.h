@@ -38,8 +38,6 @@ class GamepadTranslator {
   // The key a gamepad button stands for, or "" for a button the game does not use.
   static std::string KeyForButton(int button);
 
-  size_t OpenPads() const { return pads.size(); }
-
  private:
   struct Pad {
     SDL_GameController* controller = nullptr;  // a gamepad with a layout
