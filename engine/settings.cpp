@@ -140,6 +140,9 @@ std::string WriteFileAtomically(const fs::path& target, std::string_view content
   // A name of its own for each write, so that two writers never share a temp file.
   const fs::path temp = TempPathFor(target);
   {
+    // A name left by an earlier process of the same number, killed mid-write, is taken
+    // over: no live process but this one writes it.
+    ::unlink(temp.c_str());
     UniqueFd fd(DataFolder::OpenFile(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644));
     if (fd.Get() < 0) return ErrnoText("open " + temp.string());
     std::string failure;
