@@ -1,7 +1,9 @@
-// Clips of awkward picture sizes (narrower than the converter's blocks, odd widths, one
-// pixel wide or high) play through the FFmpeg backend into the player's texture with
-// every pixel right, the last column and the last row included, and play to their end.
-// The clips are flat orange; tests/fixtures/video/make_fixtures.sh writes them.
+// Clips of awkward picture sizes (narrower than the converter's blocks, odd widths, the
+// game's own 854 = 8 x 106 + 6, one pixel wide or high) play through the FFmpeg backend
+// into the player's texture with every pixel right, the last column and the last row
+// included, and play to their end. (Converted into rows of exactly width x 4 bytes, an
+// 854-wide picture lost its last 6 columns and pictures under 8 pixels wide corrupted
+// the heap.) The clips are flat orange; tests/fixtures/video/make_fixtures.sh writes them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -106,8 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PictureSize{1, 1}, PictureSize{2, 2}, PictureSize{3, 3}, PictureSize{4, 4},
                       PictureSize{5, 5}, PictureSize{6, 6}, PictureSize{7, 7}, PictureSize{8, 8},
                       PictureSize{1, 8}, PictureSize{8, 1}, PictureSize{2, 64}, PictureSize{64, 2},
-                      PictureSize{3, 5}, PictureSize{13, 7}, PictureSize{17, 9},
-                      PictureSize{31, 33}, PictureSize{64, 64}, PictureSize{855, 481}),
+                      PictureSize{3, 5}, PictureSize{13, 7}, PictureSize{14, 8}, PictureSize{17, 9},
+                      PictureSize{30, 17}, PictureSize{31, 33}, PictureSize{64, 64},
+                      PictureSize{854, 480}, PictureSize{855, 481}),
     [](const auto& info) {
       return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
     });

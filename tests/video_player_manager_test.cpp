@@ -3,6 +3,10 @@
 // clips that cannot be had close it at once; the clip's load is released with the panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/event_recorder.h"
@@ -186,27 +190,34 @@ TEST_F(VideoPlayerManagerTest, ClipPlaysToItsEndThenThePanelClosesAndSaysSoOnce)
 
 // From the first frame the panel has any size, it shows the clip's first picture (the
 // blue sky over the green grass), never the black of an empty screen; again on a
-// second video, after the first one's picture was cleared to black.
+// second video, after the first one's picture was cleared to black. Played as in a
+// window: the decoder takes the time it takes while frames go on.
 TEST_F(VideoPlayerManagerTest, ThePanelNeverShowsBlack) {
+  engine::VideoPlayer::SetLockstep(false);
   Load(FOUR);
   auto* image = world.Find("Video UI/Panel/Screen")->GetComponent<engine::RawImage>();
   for (int number : {1, 3}) {
     SCOPED_TRACE(number);
     manager->Show(number);
     int shownFrames = 0;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 60; ++i) {
       world.Step(DT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
       if (panel->GetTransform().LocalScale().x <= 0.0f) continue;
-      ++shownFrames;
       const auto& picture = image->GetRenderTexture();
       ASSERT_TRUE(picture);
       ASSERT_EQ(picture->Width(), 854) << "frame " << i;
       const engine::Color sky = picture->GetPixel(20, 10);
       const engine::Color grass = picture->GetPixel(20, 470);
-      EXPECT_GT(sky.b, 0.85f) << "frame " << i;
-      EXPECT_GT(grass.g, grass.b + 0.15f) << "frame " << i;
+      if (shownFrames++ == 0) {  // the clip's first picture, before any confetti
+        EXPECT_GT(sky.b, 0.85f) << "frame " << i;
+        EXPECT_GT(grass.g, grass.b + 0.15f) << "frame " << i;
+      }
+      for (const engine::Color& c : {sky, grass, picture->GetPixel(853, 240)}) {
+        EXPECT_GT(std::max({c.r, c.g, c.b}), 0.2f) << "black at frame " << i;
+      }
     }
-    EXPECT_GT(shownFrames, 30);
+    EXPECT_GT(shownFrames, 40);
     quit->Press();
     Run(0.5);
   }
