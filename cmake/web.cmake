@@ -23,10 +23,10 @@ set(TALLOS_WARNINGS -Wall -Wextra -Werror -Wno-deprecated-experimental-coroutine
 set(TALLOS_WEB_EXCEPTIONS "-fwasm-exceptions" CACHE STRING "How the browser program throws")
 add_compile_options(${TALLOS_WEB_EXCEPTIONS})
 add_link_options(${TALLOS_WEB_EXCEPTIONS})
-# Built for size: what the page downloads first is mostly the program. -Os compiles
-# smaller code and, at the link, has binaryen's wasm-opt shrink the module the same way;
-# -Oz is barely smaller (1%) and drew the game's frames slower in headless Chromium.
-set(TALLOS_WEB_OPTIMIZE "-Os" CACHE STRING "Optimisation flag of the browser program")
+# Optimised for speed: -Os and -Oz (with binaryen's wasm-opt at the link, as here) make
+# the program a tenth smaller gzipped but took about half as long again per game frame
+# in headless Chromium; the browser's own exceptions above already make it smaller.
+set(TALLOS_WEB_OPTIMIZE "-O3" CACHE STRING "Optimisation flag of the browser program")
 set(CMAKE_CXX_FLAGS_RELEASE "${TALLOS_WEB_OPTIMIZE} -DNDEBUG")
 set(CMAKE_C_FLAGS_RELEASE "${TALLOS_WEB_OPTIMIZE} -DNDEBUG")
 add_link_options(${TALLOS_WEB_OPTIMIZE})
