@@ -23,10 +23,10 @@ set(TALLOS_WARNINGS -Wall -Wextra -Werror -Wno-deprecated-experimental-coroutine
 set(TALLOS_WEB_EXCEPTIONS "-fwasm-exceptions" CACHE STRING "How the browser program throws")
 add_compile_options(${TALLOS_WEB_EXCEPTIONS})
 add_link_options(${TALLOS_WEB_EXCEPTIONS})
-# Built for size: what the page downloads first is mostly the program. -Oz compiles
-# smaller code and, at the link, has binaryen's wasm-opt shrink the module the same way;
-# the frame time stays where -O3 has it (README, "In a browser").
-set(TALLOS_WEB_OPTIMIZE "-Oz" CACHE STRING "Optimisation flag of the browser program")
+# Optimised for speed: -Os and -Oz (with binaryen's wasm-opt at the link, as here) make
+# the program a tenth smaller gzipped but took about half as long again per game frame
+# in headless Chromium; the browser's own exceptions above already make it smaller.
+set(TALLOS_WEB_OPTIMIZE "-O3" CACHE STRING "Optimisation flag of the browser program")
 set(CMAKE_CXX_FLAGS_RELEASE "${TALLOS_WEB_OPTIMIZE} -DNDEBUG")
 set(CMAKE_C_FLAGS_RELEASE "${TALLOS_WEB_OPTIMIZE} -DNDEBUG")
 add_link_options(${TALLOS_WEB_OPTIMIZE})
@@ -67,5 +67,5 @@ target_link_options(tallos PRIVATE
   # From a file: the names start with $, which the generators would escape.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web/library_funcs.json
   "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','addRunDependency','removeRunDependency']"
-  -sMODULARIZE=0 -lidbfs.js)
+  -sMODULARIZE=0)
 set_target_properties(tallos PROPERTIES SUFFIX ".js")

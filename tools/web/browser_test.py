@@ -429,6 +429,10 @@ def main():
         variety, png = png_variety(first.get("screenshot", ""))
         (keep / "first.png").write_bytes(png)
         checks.expect(variety > 64, f"the canvas shows a drawn scene ({variety} distinct bytes)")
+        large = {name: game.handler.requests.count(name)
+                 for name in ("/tallos.wasm", "/tallos-main.data", "/tallos-voice-en.data")}
+        checks.expect(set(large.values()) == {1}, f"the first visit downloaded each large file "
+                                                  f"once, the worker too ({large})")
         print(f"     timings (ms since navigation): {first.get('timings', {})}")
         runs = [figures(root, first)]
         for _ in range(options.runs - 1):

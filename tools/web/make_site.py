@@ -16,9 +16,10 @@ import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
 ICON_SIZES = (64, 128, 256, 512)
-# Fetched before the game starts and kept by the worker when it is installed.
-CORE = ["index.html", "tallos-page.js", "manifest.webmanifest", "tallos.js", "tallos.wasm",
-        "tallos-start.js", "tallos-start.data", "tallos-main.js", "tallos-main.data"] + [f"icons/icon-{s}.png" for s in ICON_SIZES]
+# Kept by the worker when it is installed; the page puts the program's and the packages'
+# data (tallos.wasm, *.data) in the same cache itself, having fetched them already.
+CORE = ["index.html", "tallos-page.js", "manifest.webmanifest", "tallos.js",
+        "tallos-start.js", "tallos-main.js"] + [f"icons/icon-{s}.png" for s in ICON_SIZES]
 
 
 def build_files(site):

@@ -139,10 +139,11 @@
   function mountPackage(name, onProgress) {
     if (!packages[name]) {
       packages[name] = fetchBytes(name + ".data", onProgress).then(function (data) {
+        keepBytes(name + ".data", data);
         preloaded[name + ".data"] = data;
         return loadScript(name + ".js");
       }).then(function () {
-        keepForNextVisit([name + ".data", name + ".js"]);
+        keepForNextVisit([name + ".js"]);
       }, function (error) {
         delete packages[name];
         delete preloaded[name + ".data"];
@@ -375,7 +376,7 @@
     videoRunning = true;
     fetchBytes(path).then(function (bytes) {
       FS.writeFile("/" + path, new Uint8Array(bytes));
-      keepForNextVisit([path]);
+      keepBytes(path, bytes);
     }, function (error) {
       // Not fatal: the player streams the clip itself when it is needed.
       console.warn("[Page] the video " + name + " could not be fetched ahead: " + error);
@@ -387,6 +388,20 @@
   }
 
   // The service worker --------------------------------------------------------------
+
+  // The large files go into the build's cache from here, so that the worker need not
+  // download them a second time.
+  function keepBytes(path, bytes) {
+    if (!window.caches) return;
+    var type = /\.wasm$/.test(path) ? "application/wasm" : /\.webm$/.test(path) ? "video/webm"
+                                                                         : "application/octet-stream";
+    caches.open("tallos-" + BUILD.version).then(function (cache) {
+      return cache.put(new URL(path, window.location.href).pathname,
+                       new Response(bytes.slice(0), {headers: {"Content-Type": type}}));
+    }).catch(function (error) {
+      console.warn("[Page] " + path + " cannot be kept for the next visit: " + error);
+    });
+  }
 
   var kept = [];
   function keepForNextVisit(files) {
@@ -444,6 +459,7 @@
   var program = null;
   function fetchProgram() {
     program = fetchBytes("tallos.wasm", halfProgress(1)).then(function (bytes) {
+      keepBytes("tallos.wasm", bytes);
       return WebAssembly.compile(bytes);
     });
     return program;

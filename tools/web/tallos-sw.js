@@ -1,5 +1,6 @@
-// Keeps the game for the next visit: the program, the page and the boot package when the
-// worker is installed, then whatever the child has used (voices, videos) as it arrives.
+// Keeps the game for the next visit: the page and the scripts when the worker is
+// installed (the page puts the program and the packages' data it fetched in the same
+// cache), then whatever the child has used (voices, videos) as it arrives.
 // Each build has a cache of its own, named by its version: a new build's worker fills its
 // cache whole and, once no page of the old build is open, deletes the old one, so a page
 // never mixes two builds. tools/web-build writes the version and the file list.
