@@ -146,6 +146,94 @@ TEST(AudioMixerLevels, DecibelsToGain) {
   EXPECT_FALSE(mixer.SetFloat("Nope", 0.0f));
 }
 
+// Music -12 dB, reached in 0.05 s and back in 0.2 s; effects -6 dB at once, back in 0.2 s.
+constexpr const char* DUCKING = R"({"mixers": {}, "ducking": {"voiceBus": "voice", "buses": {
+    "music": {"amount": -12, "attack": 0.05, "release": 0.2},
+    "sfx": {"amount": -6, "attack": 0, "release": 0.2}}}})";
+
+TEST_F(AudioManagerTest, AVoiceLowersMusicAndEffectsWhileItIsHeard) {
+  ASSERT_TRUE(manager().LoadMixersText(DUCKING, "ducking.json"));
+  // A looping clip on each ducked bus.
+  auto loop = [&](const char* clip, const char* bus) {
+    engine::ClipPlay play;
+    play.clip = clip;
+    play.bus = bus;
+    play.loop = true;
+    manager().PlayClip(play);
+  };
+  const std::string music = "audio/music/a.ogg", effect = "audio/sfx/tone_long.ogg";
+  loop("audio/music/a.ogg", "music");
+  loop("audio/sfx/tone_long.ogg", "sfx");
+  const float musicDucked = engine::DecibelsToGain(-12.0f);
+  const float effectDucked = engine::DecibelsToGain(-6.0f);
+  // A count (0.25 s) on the voice bus: the effects down at once, the music part way down
+  // after one frame and all the way after the attack; the voice keeps its own level.
+  manager().Play("vo_count_01");
+  EXPECT_FLOAT_EQ(Gains(music).at(0), 1.0f);
+  EXPECT_NEAR(Gains(effect).at(0), effectDucked, 1e-4f);
+  Run(0.02);
+
+  EXPECT_GT(Gains(music).at(0), musicDucked);
+  EXPECT_LT(Gains(music).at(0), 1.0f);
+  Run(0.05);
+  EXPECT_NEAR(Gains(music).at(0), musicDucked, 1e-4f);
+  EXPECT_NEAR(Gains(effect).at(0), effectDucked, 1e-4f);
+  EXPECT_FLOAT_EQ(Gains("audio/voice/en/tallo_01_count_01.ogg").at(0), 1.0f);
+  // A second voice keeps it down after the first has ended; then the release.
+  manager().Play("vo_count_02");
+  Run(0.2);
+  EXPECT_NEAR(Gains(music).at(0), musicDucked, 1e-4f);
+  Run(0.1);
+  EXPECT_GT(Gains(effect).at(0), effectDucked);
+  EXPECT_LT(Gains(effect).at(0), 1.0f);
+  Run(0.2);
+  EXPECT_FLOAT_EQ(Gains(music).at(0), 1.0f);
+  EXPECT_FLOAT_EQ(Gains(effect).at(0), 1.0f);
+
+  // A voice nobody hears (voices muted through the mixer) lowers nothing.
+  manager().SetMixerFloat("TLVOMixer", "TLVOVolume", -80.0f);
+  engine::ClipPlay hello;
+  hello.clip = "audio/voice/en/tallo_01_hello.ogg";
+  hello.output = "TLVOMixer/TLVO";
+  manager().PlayClip(hello);
+  Run(0.2);
+  EXPECT_FLOAT_EQ(Gains(music).at(0), 1.0f);
+}
+
+TEST_F(AudioManagerTest, BrokenDuckingValuesAreOneLineEachAndKeepTheirDefaults) {
+  const struct {
+    const char* ducking;
+    const char* line;
+  } cases[] = {
+      {R"("loud")", "ducking is not an object"},
+      {R"({"voiceBus": 3})", "'voiceBus' is not a bus name"},
+      {R"({"buses": [1]})", "'buses' is not an object"},
+      {R"({"buses": {"music": 6}})", "bus 'music': is not an object"},
+      {R"({"buses": {"music": {"amount": 6, "attack": 0, "release": 0}}})",
+       "bus 'music': 'amount' is not a number from -80 to 0"},
+      {R"({"buses": {"music": {"amount": -6, "attack": -1, "release": 0}}})",
+       "bus 'music': 'attack' is not a number from 0 to 5"},
+      {R"({"buses": {"music": {"amount": -6, "attack": 0}}})",
+       "bus 'music': 'release' is not a number"},
+      {R"({"buses": {"voice": {"amount": -6, "attack": 0, "release": 0}}})",
+       "bus 'voice': the voice bus cannot lower itself"},
+  };
+  for (const auto& c : cases) {
+    engine::ScopedLogCapture log;
+    const std::string text = std::string(R"({"mixers": {}, "ducking": )") + c.ducking + "}";
+    manager().LoadMixersText(text, "bad.json");
+    EXPECT_EQ(log->Lines().size(), 1u) << c.ducking;
+    EXPECT_TRUE(log->Contains(c.line)) << c.ducking;
+    EXPECT_TRUE(log->Contains("File=bad.json")) << c.ducking;
+  }
+  // Nothing usable: nothing is lowered.
+  manager().PlayPlaylist("music_game");
+  manager().Play("vo_tallo_01_hello");
+  EXPECT_FLOAT_EQ(Gains("audio/music/a.ogg").at(0), 0.5f);
+  Run(0.1);
+  EXPECT_FLOAT_EQ(Gains("audio/music/a.ogg").at(0), 0.5f);
+}
+
 TEST_F(AudioManagerTest, AVoiceLevelChangeReachesAClipMidPlay) {
   engine::ClipPlay play;
   play.clip = "audio/sfx/tone_long.ogg";

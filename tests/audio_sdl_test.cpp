@@ -116,16 +116,22 @@ TEST(SdlAudioBackend, WithoutADeviceOpeningFailsAndTheGameRunsOnSilently) {
     std::ifstream in(dir / "dump.json");
     const nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
     ASSERT_TRUE(dump.is_object()) << driver;
-    size_t lines = 0;
+    size_t lines = 0, alsaLines = 0;
     for (const auto& line : dump["log"]) {
-      if (line["text"].get<std::string>().starts_with("[Audio] No audio device could be opened")) {
+      const std::string text = line["text"];
+      if (text.starts_with("[Audio] No audio device could be opened")) {
         ++lines;
         EXPECT_EQ(line["level"], "info");
+      } else if (text.starts_with("[Audio] ALSA: ")) {
+        ++alsaLines;
+        EXPECT_EQ(line["level"], "debug");
       }
     }
     // Without a display the game runs headless, which opens no device to begin with.
     const bool headless = dump["log"].dump().find("Running headless") != std::string::npos;
     EXPECT_EQ(lines, headless ? 0u : 1u) << driver;
+    const bool alsa = std::string(driver).find("alsa") != std::string::npos;
+    EXPECT_EQ(alsaLines > 0, alsa && !headless) << driver;
     std::ifstream outFile(dir / "out.txt");
     const std::string out((std::istreambuf_iterator<char>(outFile)), {});
     EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << driver << "\n" << out;

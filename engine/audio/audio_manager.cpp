@@ -124,6 +124,7 @@ bool AudioManager::LoadMixersText(const std::string& text, const std::string& la
   for (auto it = root["mixers"].begin(); it != root["mixers"].end(); ++it) {
     AddMixer(AudioMixer::FromJson(it.key(), *it, label));
   }
+  if (root.contains("ducking")) SetDucking(AudioDucking::FromJson(root["ducking"], label));
   return true;
 }
 
@@ -280,6 +281,12 @@ VoiceId AudioManager::StartVoice(Voice voice) {
       "clip", voice.clip)("bus", voice.bus)("output", voice.output)("gain", gain)("time", now));
   voice.appliedGain = gain;
   voices.push_back(std::move(voice));
+  // A voice starting lowers at once the buses that duck without an attack (a sound
+  // started with it is not heard above it, not even for a frame).
+  if (voices.back().bus == ducking.VoiceBus() && gain > 0.0f) {
+    ducking.Step(true, 0.0);
+    ApplyGains();
+  }
   return voices.back().id;
 }
 
@@ -544,7 +551,13 @@ const AudioManager::Voice* AudioManager::FindVoice(VoiceId id) const {
 float AudioManager::VoiceGain(const Voice& voice) const {
   const bool silent = voice.playlist.empty() ? muted : playlistsMuted;
   if (silent) return 0.0f;
-  return voice.volume * voice.fade * OutputGain(voice.output);
+  return voice.volume * voice.fade * OutputGain(voice.output) * ducking.Gain(voice.bus);
+}
+
+bool AudioManager::Speaking() const {
+  return std::any_of(voices.begin(), voices.end(), [this](const Voice& v) {
+    return v.bus == ducking.VoiceBus() && VoiceGain(v) > 0.0f;
+  });
 }
 
 void AudioManager::ApplyGains() {
@@ -557,6 +570,7 @@ void AudioManager::ApplyGains() {
 }
 
 void AudioManager::Update(double time) {
+  const double elapsed = time - now;
   now = time;
   if (backend) {
     std::vector<std::string> problems;
@@ -613,6 +627,7 @@ void AudioManager::Update(double time) {
       voices.erase(voices.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
+  ducking.Step(Speaking(), elapsed);
   ApplyGains();
 }
 

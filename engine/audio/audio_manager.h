@@ -2,7 +2,8 @@
 // The audio manager: plays named sound groups (fire and forget, with a volume factor
 // and a delay on the game clock), single clips for audio sources, and music playlists
 // that loop with a cross-fade; stops buses; mutes everything or the playlists; routes
-// voices through audio mixer groups; keeps the current language of localized groups.
+// voices through audio mixer groups; keeps the current language of localized groups;
+// lowers the other buses while a voice speaks (the mixer file's ducking).
 //
 // Every play, stop, mute, language and level change is recorded in the event recorder's
 // "sounds" section with the game time, so a run's dump shows what was heard.
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "engine/audio/audio_backend.h"
+#include "engine/audio/audio_ducking.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/clip_header_loader.h"
 #include "engine/audio/sound_groups.h"
@@ -116,6 +118,8 @@ class AudioManager {
 
   // Mixers.
   const AudioMixer* FindMixer(std::string_view name) const;
+  void SetDucking(AudioDucking value) { ducking = std::move(value); }
+  const AudioDucking& Ducking() const { return ducking; }
   // Sets an exposed parameter in dB; live voices routed below it follow at once.
   bool SetMixerFloat(std::string_view mixer, std::string_view parameter, float decibels);
   // The gain of a "Mixer/Group" output: 1 for none, 0 for one that does not exist.
@@ -203,6 +207,8 @@ class AudioManager {
   void StartPlaylistTrack(PlaylistState& state, float fadeIn);
   float VoiceGain(const Voice& voice) const;
   void ApplyGains();
+  // Whether a voice of the ducking's voice bus is heard now.
+  bool Speaking() const;
   void Record(nlohmann::json entry) const;
   // Queues the headers of the clips the groups and playlists name in the language.
   void QueueHeaders(std::string_view languageCode);
@@ -221,6 +227,7 @@ class AudioManager {
   VoiceId nextVoice = 1;
   std::shared_ptr<bool> attached;
   std::vector<std::string> unknownOutputs;
+  AudioDucking ducking;
   ClipHeaderLoader headers;
 };
 

@@ -2,7 +2,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/log.h"
 
@@ -21,6 +23,19 @@ using AlsaErrorHandler = void (*)(const char* file, int line, const char* functi
                                   const char* format, ...);
 using SetAlsaErrorHandler = int (*)(AlsaErrorHandler handler);
 
+// At most this many lines wait for the main thread; later ones are dropped.
+constexpr size_t MAX_KEPT = 64;
+
+std::mutex& KeptMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::vector<std::string>& Kept() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
 void AlsaMessage(const char* file, int line, const char* function, int error, const char* format,
                  ...) {
   char text[512];
@@ -30,8 +45,10 @@ void AlsaMessage(const char* file, int line, const char* function, int error, co
   va_end(args);
   std::string where = std::string(file ? file : "?") + ":" + std::to_string(line) + " " +
                       (function ? function : "?");
-  engine::Log::Debug("[Audio] ALSA: " + std::string(text) + ". Detail=" + where +
-                     (error != 0 ? " error " + std::to_string(error) : std::string()));
+  std::string message = "[Audio] ALSA: " + std::string(text) + ". Detail=" + where +
+                        (error != 0 ? " error " + std::to_string(error) : std::string());
+  std::lock_guard lock(KeptMutex());
+  if (Kept().size() < MAX_KEPT) Kept().push_back(std::move(message));
 }
 
 }  // namespace
@@ -48,6 +65,15 @@ void RouteAlsaMessagesToLog() {
   // The handler stays set while SDL keeps the library loaded; a later load sets it again.
   ::dlclose(library);
 #endif
+}
+
+void LogAlsaMessages() {
+  std::vector<std::string> lines;
+  {
+    std::lock_guard lock(KeptMutex());
+    lines.swap(Kept());
+  }
+  for (const std::string& line : lines) engine::Log::Debug(line);
 }
 
 }  // namespace platform

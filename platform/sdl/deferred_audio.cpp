@@ -6,6 +6,7 @@
 
 #include "engine/log.h"
 #include "platform/headless/headless_audio.h"
+#include "platform/sdl/alsa_messages.h"
 
 namespace platform {
 
@@ -61,6 +62,7 @@ void DeferredAudio::HandOver() {
     opened = std::move(result);
     why = std::move(error);
   }
+  LogAlsaMessages();  // what ALSA said while the device was being opened
   if (!opened) opened = SilentAudio(why);
   for (const std::string& clip : preloads) opened->Preload(clip);
   for (const KeptVoice& voice : voices) opened->Start(voice.id, voice.start);

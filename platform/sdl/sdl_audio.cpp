@@ -647,6 +647,7 @@ bool SdlAudio::IsPlaying(engine::VoiceId id) const {
 }
 
 void SdlAudio::Update(std::vector<std::string>& problems) {
+  LogAlsaMessages();
   TakeLoaded(problems);
   for (std::string& problem : pcmProblems) problems.push_back(std::move(problem));
   pcmProblems.clear();

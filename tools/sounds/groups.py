@@ -104,7 +104,11 @@ def main():
     write_groups(os.path.join(sl.AUDIO, "groups.json"), data)
     mixers = {"mixers": {"TLVOMixer": {
         "groups": {"Master": {"parent": ""}, "TLVO": {"parent": "Master"}},
-        "parameters": {"TLVOVolume": {"group": "TLVO", "default": 0}}}}}
+        "parameters": {"TLVOVolume": {"group": "TLVO", "default": 0}}}},
+        # While a voice speaks the music and the effects go down (dB; attack, release in s).
+        "ducking": {"voiceBus": VOICE_BUS, "buses": {
+            MUSIC_BUS: {"amount": -12, "attack": 0.03, "release": 0.4},
+            SFX_BUS: {"amount": -18, "attack": 0, "release": 0.25}}}}
     sl.write_json(os.path.join(sl.AUDIO, "mixers.json"), mixers)
     print(f"[sounds] groups.json: {len(groups)} groups, {len(data['playlists'])} playlists")
 
