@@ -58,12 +58,6 @@ void TalloRow::OnStart() {
   if (engine::Transform* rig = cameraRig.Get(); rig && Current()) rig->SetPosition(CameraTarget());
 }
 
-void TalloRow::OnDestroy() {
-  for (auto& ref : tallos) {
-    if (Tallo* tallo = ref.Get()) tallo->Event_Click.Remove(this, &TalloRow::OnTalloClick);
-  }
-}
-
 void TalloRow::OnUpdate() {
   engine::Transform* rig = cameraRig.Get();
   if (!rig || !Current()) return;

@@ -33,7 +33,6 @@ class TalloRow : public engine::Component, public engine::KeyHandler {
  protected:
   void OnStart() override;
   void OnUpdate() override;
-  void OnDestroy() override;
 
  private:
   void OnTalloClick(Tallo* tallo);

@@ -3,7 +3,7 @@
 //
 //   Event<int, int> Event_Count;
 //   Event_Count.Add(this, &Manager::OnItemCounted);     // removable by identity
-//   Event_Count.Remove(this, &Manager::OnItemCounted);
+//   Event_Count.Remove(this, &Manager::OnItemCounted);  // only to stop listening early
 //   Event_Count.Add(this, [](int, int) {});             // keyed by a token
 //   EventHandle h = Event_Count.Add([](int, int) {});   // keyed by a handle
 //   Event_Count.Raise(3, 1);
@@ -12,8 +12,13 @@
 // a handler removed before its turn is not called, and handlers added during a
 // raise are first called by the next raise. A handler may even destroy the event's
 // owner: the raise then stops at once.
+//
+// A member function of an engine object (a component) holds the object's liveness
+// token: once the object is destroyed its handlers are never called again and are
+// dropped, so a subscriber need not unsubscribe when it goes.
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -21,7 +26,15 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/alive.h"
+
 namespace engine {
+
+// An engine object: it carries a token that reads as dead once it is destroyed.
+template <class T>
+concept HasAliveToken = requires(const T* t) {
+  { t->GetAliveToken() } -> std::convertible_to<const AliveToken&>;
+};
 
 // Returned by Event::Add(fn) to remove exactly that handler later.
 struct EventHandle {
@@ -58,7 +71,11 @@ class Event {
   template <class T, class Method>
   requires std::is_member_function_pointer_v<Method>
   void Add(T* obj, Method method) {
-    Push(MemberKey(obj, method), [obj, method](Args... args) { (obj->*method)(args...); });
+    AliveToken owner;
+    if constexpr (HasAliveToken<T>) owner = obj->GetAliveToken();
+    Push(
+        MemberKey(obj, method), [obj, method](Args... args) { (obj->*method)(args...); },
+        std::move(owner));
   }
   template <class T, class Method>
   requires std::is_member_function_pointer_v<Method>
@@ -111,7 +128,10 @@ class Event {
     auto next = handlers.begin();
     for (size_t i = 0; i < count; ++i) {
       Handler& handler = *next++;
-      if (handler.removed) continue;
+      if (handler.Gone()) {
+        handler.removed = true;
+        continue;
+      }
       handler.fn(args...);
       if (gone) {
         // This event no longer exists; tell any raise further out and touch nothing.
@@ -127,7 +147,7 @@ class Event {
   bool HasSubscribers() const { return Count() > 0; }
   size_t Count() const {
     size_t count = 0;
-    for (const Handler& handler : handlers) count += handler.removed ? 0 : 1;
+    for (const Handler& handler : handlers) count += handler.Gone() ? 0 : 1;
     return count;
   }
   void Clear() {
@@ -151,7 +171,9 @@ class Event {
   struct Handler {
     Key key;
     std::function<void(Args...)> fn;
+    AliveToken owner;  // empty unless the subscriber is an engine object
     bool removed = false;
+    bool Gone() const { return removed || (owner && !owner->alive); }
   };
 
   template <class Method>
@@ -180,14 +202,14 @@ class Event {
     return key;
   }
 
-  void Push(Key key, std::function<void(Args...)> fn) {
+  void Push(Key key, std::function<void(Args...)> fn, AliveToken owner = {}) {
     if (!fn) return;
-    handlers.push_back(Handler{key, std::move(fn), false});
+    handlers.push_back(Handler{key, std::move(fn), std::move(owner), false});
   }
 
   bool Find(const Key& key) const {
     for (const Handler& handler : handlers) {
-      if (!handler.removed && handler.key == key) return true;
+      if (!handler.Gone() && handler.key == key) return true;
     }
     return false;
   }
@@ -195,7 +217,7 @@ class Event {
   bool RemoveMatching(const Key& key) {
     bool found = false;
     for (Handler& handler : handlers) {
-      if (!handler.removed && handler.key == key) {
+      if (!handler.Gone() && handler.key == key) {
         handler.removed = true;
         found = true;
       }
@@ -204,10 +226,10 @@ class Event {
     return found;
   }
 
-  // Removed handlers are only erased outside a raise, so a running raise never
-  // sees its handlers move.
+  // Removed handlers, and those of destroyed subscribers, are only erased outside a
+  // raise, so a running raise never sees its handlers move.
   void Compact() {
-    if (raising == 0) std::erase_if(handlers, [](const Handler& h) { return h.removed; });
+    if (raising == 0) std::erase_if(handlers, [](const Handler& h) { return h.Gone(); });
   }
 
   void MarkGone() {

@@ -44,13 +44,6 @@ void LanguageSelection::OnStart() {
   }
 }
 
-void LanguageSelection::OnDestroy() {
-  for (auto& ref : _languageBtns) {
-    if (LanguageBtn* button = ref.Get())
-      button->Event_Selected.Remove(this, &LanguageSelection::OnLanguageSelected);
-  }
-}
-
 void LanguageSelection::OnLanguageSelected(LanguageBtn* button, const std::string& code) {
   if (!ProcessLocale(code)) return;
   for (auto& ref : _languageBtns) {

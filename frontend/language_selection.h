@@ -44,7 +44,6 @@ class LanguageSelection : public engine::Component {
 
  protected:
   void OnStart() override;
-  void OnDestroy() override;
 
  private:
   void OnLanguageSelected(LanguageBtn* button, const std::string& code);

@@ -87,10 +87,6 @@ void ParentsPanel::OpenAppUrlBrindle() {
   UITitleScreen::OpenAppUrl_Brindle();
 }
 
-void ParentsPanel::OnDestroy() {
-  if (ParentsTab* t = tab.Get()) t->Action_Click.Remove(this, &ParentsPanel::OnTabClick);
-}
-
 // ---- ParentSection ----------------------------------------------------------------
 
 void ParentSection::Fields(engine::FieldIO& io) {
@@ -167,11 +163,4 @@ void ParentSection::Show() {
 
 void ParentSection::OnCloseBtnClick() {
   if (Action_Close.HasSubscribers()) Action_Close.Raise();
-}
-
-void ParentSection::OnDestroy() {
-  for (auto& ref : panels) {
-    if (ParentsPanel* panel = ref.Get())
-      panel->Action_Selected.Remove(this, &ParentSection::OnPanelSelected);
-  }
 }

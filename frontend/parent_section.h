@@ -57,9 +57,6 @@ class ParentsPanel : public engine::Component {
 
   void Fields(engine::FieldIO& io) override;
 
- protected:
-  void OnDestroy() override;
-
  private:
   void OnTabClick();
 
@@ -83,7 +80,6 @@ class ParentSection : public engine::Component {
 
  protected:
   void OnCreate() override;
-  void OnDestroy() override;
 
  private:
   void OnPanelSelected(ParentsPanel* panel);

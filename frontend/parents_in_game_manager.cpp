@@ -83,9 +83,4 @@ void ParentsInGameManager::OnCloseCompelte() {
   ManagerGame::ChangeScene(ManagerGame::SCENES::Title);
 }
 
-void ParentsInGameManager::OnDestroy() {
-  if (ScreenFadeTransition* fade = screenFadeTransition.Get())
-    fade->Event_ExitComplete.Remove(this, &ParentsInGameManager::OnCloseCompelte);
-}
-
 }  // namespace Fennick

@@ -29,7 +29,6 @@ class ParentsInGameManager : public engine::Component {
  protected:
   void OnEnable() override;
   void OnStart() override;
-  void OnDestroy() override;
 
  private:
   void OnCloseCompelte();

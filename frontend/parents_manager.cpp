@@ -140,8 +140,4 @@ void ParentsManager::ResetProgress() {
 
 void ParentsManager::OnDestroy() {
   RemoveGate();
-  if (ParentSection* section = parentSection.Get()) {
-    section->Action_Close.Remove(this, &ParentsManager::Close);
-    section->Action_SectionChanged.Remove(this, &ParentsManager::OnSectionChanged);
-  }
 }

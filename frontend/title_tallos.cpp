@@ -25,13 +25,6 @@ void TitleTallos::OnStart() {
   if (!tallos.empty()) StartRoutine(WaveInTurn());
 }
 
-void TitleTallos::OnDestroy() {
-  for (auto& ref : tallos) {
-    if (Quillon::Tallo::Tallo* tallo = ref.Get())
-      tallo->Event_Click.Remove(this, &TitleTallos::OnTalloClick);
-  }
-}
-
 void TitleTallos::OnTalloClick(Quillon::Tallo::Tallo* tallo) {
   if (tallo) tallo->PlayAnimationTrigger(TRIGGER_WAVE);
 }

@@ -20,7 +20,6 @@ class TitleTallos : public engine::Component {
 
  protected:
   void OnStart() override;
-  void OnDestroy() override;
 
  private:
   engine::Routine WaveInTurn();

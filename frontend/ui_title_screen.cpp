@@ -201,9 +201,5 @@ void UITitleScreen::RemoveParentgate() {
 }
 
 void UITitleScreen::OnDestroy() {
-  if (Fennick::ScreenFadeTransition* fade = screenFade.Get()) {
-    fade->Event_ExitComplete.Remove(this, &UITitleScreen::OnExitComplete);
-    fade->Event_EnterComplete.Remove(this, &UITitleScreen::OnEnterComplete);
-  }
   RemoveParentgate();
 }

@@ -64,15 +64,6 @@ void CountingItemGroup::OnCreate() {
   if (engine::GameObject* holder = targetsHolder.Get()) holder->SetActive(false);
 }
 
-void CountingItemGroup::OnDestroy() {
-  for (auto& ref : countingItems) {
-    if (Item* item = ref.Get()) {
-      item->Event_Press.Remove(this, &CountingItemGroup::OnEventPress);
-      item->Event_Hidden.Remove(this, &CountingItemGroup::OnEventHidden);
-    }
-  }
-}
-
 int CountingItemGroup::IndexOf(const Item* item) const {
   for (size_t i = 0; i < countingItems.size(); ++i) {
     if (countingItems[i].Get() == item) return static_cast<int>(i);

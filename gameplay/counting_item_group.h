@@ -46,7 +46,6 @@ class CountingItemGroup : public engine::Component {
 
  protected:
   void OnCreate() override;
-  void OnDestroy() override;
 
  private:
   int IndexOf(const Item* item) const;

@@ -193,11 +193,4 @@ void UIItemPanel::Hide() {
   }
 }
 
-void UIItemPanel::OnDestroy() {
-  for (auto& ref : itemHolders) {
-    if (UIItem* item = ref.Get())
-      item->Event_ItemSelected.Remove(this, &UIItemPanel::OnItemSelected);
-  }
-}
-
 }  // namespace Fennick

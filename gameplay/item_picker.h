@@ -109,9 +109,6 @@ class UIItemPanel : public engine::Component {
 
   void Fields(engine::FieldIO& io) override;
 
- protected:
-  void OnDestroy() override;
-
  private:
   void OnItemSelected(UIItem* item);
 

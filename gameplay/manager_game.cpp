@@ -215,7 +215,6 @@ void ManagerGame::OnStart() {
     items->Event_Count.Add(this, &ManagerGame::OnItemCounted);
   if (Tutorial* t = tutorial.Get())
     t->Event_TutorialComplete.Add(this, &ManagerGame::OnTutorialComplete);
-  subscribed = true;
 
   TalloBuilder* builder = talloBuilder.Get();
   if (builder) builder->BuildTallos(TL_VO_AUDIOMIXER_GROUP);
@@ -249,37 +248,7 @@ void ManagerGame::OnStart() {
   }
 }
 
-void ManagerGame::Unsubscribe() {
-  if (!subscribed) return;
-  subscribed = false;
-  if (TalloBuilder* builder = talloBuilder.Get()) {
-    for (const auto& [number, ref] : builder->Tallos()) {
-      if (TalloController* controller = ref.Get()) {
-        controller->Event_Click.Remove(this, &ManagerGame::OnTalloClicked);
-      }
-    }
-  }
-  if (UIArrows* arrows = uiArrows.Get()) {
-    arrows->Event_ArrowClicked.Remove(this, &ManagerGame::OnUIArrow);
-    arrows->Event_Replay.Remove(this, &ManagerGame::OnUIReplay);
-  }
-  if (CameraManager* camera = cameraManager.Get()) {
-    camera->Event_MoveComplete.Remove(this, &ManagerGame::OnCameraMoveComplete);
-    camera->Event_MoveToPanelComplete.Remove(this,
-                                             &ManagerGame::OnCameraMoveToCharacterOffsetComplete);
-  }
-  if (ItemManager* items = itemManager.Get())
-    items->Event_Count.Remove(this, &ManagerGame::OnItemCounted);
-  if (Tutorial* t = tutorial.Get())
-    t->Event_TutorialComplete.Remove(this, &ManagerGame::OnTutorialComplete);
-  if (ScreenFadeTransition* fade = screenFade.Get()) {
-    fade->Event_EnterComplete.Remove(this, &ManagerGame::OnScreenEnterComplete);
-    fade->Event_ExitComplete.Remove(this, &ManagerGame::OnTransitionExitComplete);
-  }
-}
-
 void ManagerGame::OnDestroy() {
-  Unsubscribe();
   awaitingVideo = false;
   DropVideoHandlers();
 }

@@ -111,7 +111,6 @@ class ManagerGame : public engine::Component, public engine::KeyHandler {
   void MoveToCloud();
   void ResetCurrentBlockAndState();
   engine::Routine DoCelebration(int32_t talloId);
-  void Unsubscribe();
 
   void ShowRewardVideo();
   void CloseRewardVideo();
@@ -145,7 +144,6 @@ class ManagerGame : public engine::Component, public engine::KeyHandler {
   GameState currentState = GameState::TalloSelection;
   engine::RoutineHandle celebrationRoutine;
   bool awaitingVideo = false;
-  bool subscribed = false;
 };
 
 std::span<const std::string_view> EnumNames(ManagerGame::GameState);

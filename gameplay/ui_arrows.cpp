@@ -53,14 +53,6 @@ void UIArrows::OnCreate() {
   SetReplayAlpha(0.0f);
 }
 
-void UIArrows::OnDestroy() {
-  if (listening) engine::Input::Swiped().Remove(this, &UIArrows::OnSwipe);
-  listening = false;
-  if (engine::Button* b = arrowPrevious.Get()) b->OnClick.Remove(this, &UIArrows::OnClick_Previous);
-  if (engine::Button* b = arrowNext.Get()) b->OnClick.Remove(this, &UIArrows::OnClick_Next);
-  if (engine::Button* b = replayBtn.Get()) b->OnClick.Remove(this, &UIArrows::OnClick_Replay);
-}
-
 void UIArrows::Init(int32_t total) {
   count = total;
   ShowArrows(0);
@@ -68,8 +60,7 @@ void UIArrows::Init(int32_t total) {
     b->OnClick.AddUnique(this, &UIArrows::OnClick_Previous);
   if (engine::Button* b = arrowNext.Get()) b->OnClick.AddUnique(this, &UIArrows::OnClick_Next);
   if (engine::Button* b = replayBtn.Get()) b->OnClick.AddUnique(this, &UIArrows::OnClick_Replay);
-  if (!listening) engine::Input::Swiped().Add(this, &UIArrows::OnSwipe);
-  listening = true;
+  engine::Input::Swiped().AddUnique(this, &UIArrows::OnSwipe);
 }
 
 int32_t UIArrows::ShowArrows(int32_t dir) {

@@ -42,7 +42,6 @@ class UIArrows : public engine::Component, public engine::KeyHandler {
 
  protected:
   void OnCreate() override;
-  void OnDestroy() override;
 
  private:
   void OnSwipe(glm::vec2 delta);
@@ -57,7 +56,6 @@ class UIArrows : public engine::Component, public engine::KeyHandler {
   float idleCounter = 0.0f;
   float idleLimit = 5.0f;
   bool playedAudio = false;
-  bool listening = false;
 };
 
 }  // namespace Fennick

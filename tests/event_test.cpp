@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/object.h"
+#include "engine/world.h"
+
 namespace {
 
 using engine::Event;
@@ -145,6 +148,41 @@ TEST(Event, HandlerMayDestroyTheEvent) {
   event->Raise();
   EXPECT_EQ(event, nullptr);
   EXPECT_EQ(later, 0);
+}
+
+// A component that subscribes and never unsubscribes: once it is destroyed (at the end of
+// a frame or at once), no raise reaches it and its handlers are dropped.
+struct Counter : engine::Component {
+  int* calls = nullptr;
+  void OnValue(int value) { *calls += value; }
+};
+
+TEST(Event, ADestroyedComponentIsNeverCalledAgain) {
+  for (const bool immediate : {false, true}) {
+    SCOPED_TRACE(immediate ? "destroyed at once" : "destroyed at the end of the frame");
+    engine::World world;
+    Event<int> event;
+    int calls = 0;
+    engine::GameObject* go = world.CreateObject("Counter");
+    Counter* counter = go->AddComponent<Counter>();
+    counter->calls = &calls;
+    event.Add(counter, &Counter::OnValue);
+    event.Add(counter, [&calls](int) { calls += 1000; });  // a token, not a member: kept
+    world.Step(1.0f / 60);
+    event.Raise(1);
+    EXPECT_EQ(calls, 1001);
+    if (immediate) {
+      world.DestroyImmediate(go);
+    } else {
+      world.Destroy(go);
+      world.Step(1.0f / 60);
+    }
+    event.Raise(1);
+    EXPECT_EQ(calls, 2001);
+    EXPECT_EQ(event.Count(), 1u);
+    EXPECT_FALSE(event.Contains(counter, &Counter::OnValue));
+    event.Remove(counter);
+  }
 }
 
 }  // namespace
