@@ -139,7 +139,8 @@ std::vector<std::pair<std::string, std::string>> ShownTexts() {
     const nlohmann::json texts = ReadJson(ROOT + "StringAssetTable/" + code + ".json");
     for (const auto& [key, value] : texts.items()) shown.push_back({code + " " + key, value});
   }
-  for (const auto& l : ReadJson(ROOT + "locales.json")["locales"]) {
+  const nlohmann::json locales = ReadJson(ROOT + "locales.json");
+  for (const auto& l : locales["locales"]) {
     shown.push_back({"locales.json", l["name"]});
   }
   const std::filesystem::path assets = std::string(TALLOS_SOURCE_DIR) + "/assets";
