@@ -102,6 +102,7 @@ TEST(SdlAudioBackend, WithoutADeviceOpeningFailsAndTheGameRunsOnSilently) {
   }
   // The window build falls back to the recording backend with one info line; ALSA's own
   // complaints about the missing device go to the log at debug level, not the terminal.
+  // (The run is long enough for the device's opening to end under ThreadSanitizer too.)
   const fs::path dir = fs::temp_directory_path() / ("tallos_noaudio_" + std::to_string(::getpid()));
   for (const char* driver :
        {"SDL_AUDIODRIVER=no_such_driver", "SDL_AUDIODRIVER=alsa AUDIODEV=hw:99,99"}) {
@@ -109,7 +110,7 @@ TEST(SdlAudioBackend, WithoutADeviceOpeningFailsAndTheGameRunsOnSilently) {
     fs::create_directories(dir);
     const std::string command =
         std::string(driver) + " " + TALLOS_EXE +
-        " --seed 1 --quit-after 0.5 --size 320x240 --data-dir " + (dir / "data").string() +
+        " --seed 1 --quit-after 1.5 --size 320x240 --data-dir " + (dir / "data").string() +
         " --dump " + (dir / "dump.json").string() + " > " + (dir / "out.txt").string() + " 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 0) << driver;

@@ -139,7 +139,6 @@ std::vector<std::pair<std::string, std::string>> ShownTexts() {
     const nlohmann::json texts = ReadJson(ROOT + "StringAssetTable/" + code + ".json");
     for (const auto& [key, value] : texts.items()) shown.push_back({code + " " + key, value});
   }
-  // Kept in a named value: a loop over a member of a temporary would read freed memory.
   const nlohmann::json locales = ReadJson(ROOT + "locales.json");
   for (const auto& l : locales["locales"]) {
     shown.push_back({"locales.json", l["name"]});

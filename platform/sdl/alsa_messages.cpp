@@ -16,16 +16,6 @@ namespace platform {
 
 namespace {
 
-constexpr const char* ALSA_LIBRARY = "libasound.so.2";
-
-// ALSA's handler type: where the message comes from, the error number and a format.
-using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
-                                  const char* format, ...);
-using SetAlsaErrorHandler = int (*)(AlsaErrorHandler handler);
-
-// At most this many lines wait for the main thread; later ones are dropped.
-constexpr size_t MAX_KEPT = 64;
-
 std::mutex& KeptMutex() {
   static std::mutex mutex;
   return mutex;
@@ -35,6 +25,17 @@ std::vector<std::string>& Kept() {
   static std::vector<std::string> lines;
   return lines;
 }
+
+#if !defined(__EMSCRIPTEN__)
+constexpr const char* ALSA_LIBRARY = "libasound.so.2";
+
+// At most this many lines wait for the main thread; later ones are dropped.
+constexpr size_t MAX_KEPT = 64;
+
+// ALSA's handler type: where the message comes from, the error number and a format.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+using SetAlsaErrorHandler = int (*)(AlsaErrorHandler handler);
 
 void AlsaMessage(const char* file, int line, const char* function, int error, const char* format,
                  ...) {
@@ -50,6 +51,7 @@ void AlsaMessage(const char* file, int line, const char* function, int error, co
   std::lock_guard lock(KeptMutex());
   if (Kept().size() < MAX_KEPT) Kept().push_back(std::move(message));
 }
+#endif
 
 }  // namespace
 
