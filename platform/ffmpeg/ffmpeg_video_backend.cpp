@@ -178,7 +178,18 @@ class ClipDecoder {
     return context;
   }
 
+  // Sound outside these bounds is not resampled (the pictures still play): the
+  // resampler's filter grows with the rate ratio, and a damaged header asking for
+  // an absurd rate made it take gigabytes.
+  static constexpr int MIN_AUDIO_RATE = 4000;
+  static constexpr int MAX_AUDIO_RATE = 192000;
+  static constexpr int MAX_AUDIO_CHANNELS = 8;
+
   void OpenResampler() {
+    if (audio->sample_rate < MIN_AUDIO_RATE || audio->sample_rate > MAX_AUDIO_RATE ||
+        audio->ch_layout.nb_channels < 1 || audio->ch_layout.nb_channels > MAX_AUDIO_CHANNELS) {
+      return;
+    }
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     SwrContext* raw = nullptr;
     if (ff.swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_S16, VideoStream::AUDIO_RATE,
