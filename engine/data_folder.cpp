@@ -36,20 +36,6 @@ const char* KindText(DataKind kind) {
   return "data cannot be kept on this device";
 }
 
-// Closes the descriptor when it goes out of scope.
-class FdCloser {
- public:
-  explicit FdCloser(int fd) : fd(fd) {}
-  ~FdCloser() {
-    if (fd >= 0) ::close(fd);
-  }
-  FdCloser(const FdCloser&) = delete;
-  FdCloser& operator=(const FdCloser&) = delete;
-
- private:
-  int fd;
-};
-
 TextFile Fault(ReadFault fault, std::string detail) {
   TextFile result;
   result.fault = fault;
@@ -57,44 +43,8 @@ TextFile Fault(ReadFault fault, std::string detail) {
   return result;
 }
 
-TextFile OpenFault(int error) {
-  if (error == ENOENT || error == ENOTDIR) return Fault(ReadFault::Missing, "no such file");
-  if (error == EISDIR) return Fault(ReadFault::NotRegular, "it is a folder");
-  if (error == ENXIO) return Fault(ReadFault::NotRegular, "not a regular file");
-  return Fault(ReadFault::Unreadable, std::string("cannot open it: ") + std::strerror(error));
-}
-
 std::string TooLargeText(size_t maxBytes) {
   return "larger than " + std::to_string(maxBytes) + " bytes";
-}
-
-// Reads from the descriptor's position to its end, at most maxBytes + 1 bytes (a file
-// may grow while it is read).
-TextFile ReadRest(int fd, size_t expected, size_t maxBytes, bool failWhenLarger) {
-  std::string text;
-  text.resize(std::min(expected, maxBytes + 1));
-  size_t used = 0;
-  while (true) {
-    if (used == text.size()) {
-      if (text.size() > maxBytes) break;
-      text.resize(std::min(maxBytes + 1, std::max<size_t>(4096, text.size() * 2)));
-    }
-    const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return Fault(ReadFault::Unreadable, std::string("cannot read it: ") + std::strerror(errno));
-    }
-    if (got == 0) break;
-    used += static_cast<size_t>(got);
-  }
-  if (used > maxBytes) {
-    if (failWhenLarger) return Fault(ReadFault::TooLarge, TooLargeText(maxBytes));
-    used = maxBytes;  // a tail that grew meanwhile: its first maxBytes will do
-  }
-  text.resize(used);
-  TextFile result;
-  result.text = std::move(text);
-  return result;
 }
 
 }  // namespace
@@ -155,7 +105,7 @@ TextFile DataFolder::ReadFile(const std::filesystem::path& path, size_t maxBytes
   if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
     return Fault(ReadFault::TooLarge, TooLargeText(maxBytes));
   }
-  return ReadRest(fd, static_cast<size_t>(info.st_size), maxBytes, true);
+  return ReadOpenFile(fd, static_cast<size_t>(info.st_size), maxBytes, true);
 }
 
 TextFile DataFolder::ReadTail(const std::filesystem::path& path, size_t maxBytes) {
@@ -171,7 +121,7 @@ TextFile DataFolder::ReadTail(const std::filesystem::path& path, size_t maxBytes
   if (from > 0 && ::lseek(fd, static_cast<off_t>(from), SEEK_SET) < 0) {
     return Fault(ReadFault::Unreadable, std::string("cannot read it: ") + std::strerror(errno));
   }
-  return ReadRest(fd, static_cast<size_t>(size - from), maxBytes, false);
+  return ReadOpenFile(fd, static_cast<size_t>(size - from), maxBytes, false);
 }
 
 void DataFolder::SimulateWriteFailure(int error) {

@@ -50,29 +50,11 @@ bool IsSafeAssetPath(const std::string& assetPath) {
   return true;
 }
 
-class FdCloser {
- public:
-  explicit FdCloser(int fd) : fd(fd) {}
-  ~FdCloser() {
-    if (fd >= 0) ::close(fd);
-  }
-  FdCloser(const FdCloser&) = delete;
-  FdCloser& operator=(const FdCloser&) = delete;
-
- private:
-  int fd;
-};
-
 TextFile Fault(ReadFault fault, std::string detail) {
   TextFile result;
   result.fault = fault;
   result.detail = std::move(detail);
   return result;
-}
-
-TextFile OpenFault(int error) {
-  if (error == ENOENT || error == ENOTDIR) return Fault(ReadFault::Missing, "no such file");
-  return Fault(ReadFault::Unreadable, std::string("cannot open it: ") + std::strerror(error));
 }
 
 TextFile CheckKind(const struct stat& info, size_t maxBytes) {
@@ -99,15 +81,16 @@ TextFile ReadTextFile(const std::filesystem::path& file, size_t maxBytes) {
   }
   if (TextFile bad = CheckKind(info, maxBytes); bad.fault != ReadFault::None) return bad;
 
+  return ReadOpenFile(fd, static_cast<size_t>(info.st_size), maxBytes, true);
+}
+
+TextFile ReadOpenFile(int fd, size_t expected, size_t maxBytes, bool failWhenLarger) {
   std::string text;
-  text.resize(static_cast<size_t>(info.st_size));
+  text.resize(std::min(expected, maxBytes + 1));
   size_t used = 0;
-  // A file may grow while it is read: at most maxBytes + 1 bytes are ever taken.
   while (true) {
     if (used == text.size()) {
-      if (text.size() > maxBytes) {
-        return Fault(ReadFault::TooLarge, "larger than " + std::to_string(maxBytes) + " bytes");
-      }
+      if (text.size() > maxBytes) break;
       text.resize(std::min(maxBytes + 1, std::max<size_t>(4096, text.size() * 2)));
     }
     const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
@@ -119,12 +102,26 @@ TextFile ReadTextFile(const std::filesystem::path& file, size_t maxBytes) {
     used += static_cast<size_t>(got);
   }
   if (used > maxBytes) {
-    return Fault(ReadFault::TooLarge, "larger than " + std::to_string(maxBytes) + " bytes");
+    if (failWhenLarger) {
+      return Fault(ReadFault::TooLarge, "larger than " + std::to_string(maxBytes) + " bytes");
+    }
+    used = maxBytes;  // a tail that grew meanwhile: its first maxBytes will do
   }
   text.resize(used);
   TextFile result;
   result.text = std::move(text);
   return result;
+}
+
+TextFile OpenFault(int error) {
+  if (error == ENOENT || error == ENOTDIR) return Fault(ReadFault::Missing, "no such file");
+  if (error == EISDIR) return Fault(ReadFault::NotRegular, "it is a folder");
+  if (error == ENXIO) return Fault(ReadFault::NotRegular, "not a regular file");
+  return Fault(ReadFault::Unreadable, std::string("cannot open it: ") + std::strerror(error));
+}
+
+FdCloser::~FdCloser() {
+  if (fd >= 0) ::close(fd);
 }
 
 std::optional<nlohmann::json> ParseJson(const std::string& text, std::string* why, int maxDepth) {

@@ -34,6 +34,25 @@ inline constexpr int MAX_JSON_DEPTH = 64;
 // or device and never throws.
 TextFile ReadTextFile(const std::filesystem::path& file, size_t maxBytes = MAX_TEXT_FILE_BYTES);
 
+// For readers that open files themselves (the data folder): reads an open descriptor from
+// its position to its end, at most maxBytes + 1 bytes, since a file may grow while it is
+// read. More than maxBytes is a fault when failWhenLarger, else the first maxBytes are kept.
+TextFile ReadOpenFile(int fd, size_t expected, size_t maxBytes, bool failWhenLarger);
+// What an error of open() means for a reader.
+TextFile OpenFault(int error);
+
+// Closes a descriptor when it goes out of scope.
+class FdCloser {
+ public:
+  explicit FdCloser(int fd) : fd(fd) {}
+  ~FdCloser();
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+
+ private:
+  int fd;
+};
+
 // Parses JSON text whose arrays and objects nest at most maxDepth levels. Nothing (and
 // `why` set) when the text is not JSON or nests deeper; never throws.
 std::optional<nlohmann::json> ParseJson(const std::string& text, std::string* why = nullptr,
