@@ -27,11 +27,6 @@ bool Bounds::Contains(const glm::vec3& point) const {
   return glm::all(glm::greaterThanEqual(point, lo)) && glm::all(glm::lessThanEqual(point, hi));
 }
 
-bool Bounds::Intersects(const Bounds& other) const {
-  return glm::all(glm::lessThanEqual(Min(), other.Max())) &&
-         glm::all(glm::greaterThanEqual(Max(), other.Min()));
-}
-
 Bounds TransformBounds(const glm::mat4& matrix, const Bounds& local) {
   // Centre moves with the matrix; the extents along each world axis are the sum of the
   // absolute projections of the local extents (exact for an affine matrix).

@@ -24,7 +24,6 @@ struct Bounds {
   void Expand(float amount) { size += glm::vec3(amount); }
 
   bool Contains(const glm::vec3& point) const;
-  bool Intersects(const Bounds& other) const;
 
   friend bool operator==(const Bounds&, const Bounds&) = default;
 };

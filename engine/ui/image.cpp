@@ -46,15 +46,6 @@ const Sprite* Image::LoadedSprite() const {
   return loaded && loaded->valid ? loaded.get() : nullptr;
 }
 
-void Image::SetNativeSize() {
-  const Sprite* s = LoadedSprite();
-  auto* rt = GetGameObject().GetComponent<RectTransform>();
-  if (!s || !rt) return;
-  // With the anchors together the size delta is the whole size.
-  rt->AnchorMax = rt->AnchorMin;
-  rt->SizeDelta = s->pixelSize;
-}
-
 void Image::AddToFrame(RenderFrame& frame, const UiPlacement& placement,
                        const Color& drawColor) const {
   OverlayQuad quad = QuadAt(placement, drawColor);

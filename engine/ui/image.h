@@ -29,8 +29,6 @@ class Image : public Graphic {
   const std::string& SpritePath() const { return sprite.path; }
   // An empty path shows a plain rectangle.
   void SetSprite(const std::string& assetPath);
-  // Sizes the rectangle to the sprite's picture size in pixels.
-  void SetNativeSize();
 
   void AddToFrame(RenderFrame& frame, const UiPlacement& placement,
                   const Color& drawColor) const override;

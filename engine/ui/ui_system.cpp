@@ -69,12 +69,6 @@ const std::vector<UiEntry>& CollectAll(const World& world) {
 
 }  // namespace
 
-std::vector<Canvas*> RootCanvases(const World& world) {
-  std::vector<Canvas*> result;
-  FillRootCanvases(world, result);
-  return result;
-}
-
 void LayoutUi(const World& world, glm::ivec2 screenSize) {
   static thread_local std::vector<Canvas*> canvases;
   FillRootCanvases(world, canvases);

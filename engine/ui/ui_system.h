@@ -20,10 +20,6 @@ class Canvas;
 class Graphic;
 class World;
 
-// Enabled root canvases in active objects, in draw order (sorting order, then the
-// order they were created).
-std::vector<Canvas*> RootCanvases(const World& world);
-
 // Lays out every root canvas for a screen of that size (default: the Screen's size).
 void LayoutUi(const World& world, glm::ivec2 screenSize);
 void LayoutUi(const World& world);
