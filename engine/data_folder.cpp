@@ -94,22 +94,11 @@ int DataFolder::OpenFile(const char* path, int flags, mode_t mode) {
   return -1;
 }
 
-TextFile DataFolder::ReadFile(const std::filesystem::path& path, size_t maxBytes) {
-  const int fd = OpenFile(path.c_str(), O_RDONLY);
-  if (fd < 0) return OpenFault(errno);
-  FdCloser closer(fd);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    return Fault(ReadFault::Unreadable, std::string("cannot read it: ") + std::strerror(errno));
-  }
-  if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
-    return Fault(ReadFault::TooLarge, TooLargeText(maxBytes));
-  }
-  return ReadOpenFile(fd, static_cast<size_t>(info.st_size), maxBytes, true);
-}
+namespace {
 
-TextFile DataFolder::ReadTail(const std::filesystem::path& path, size_t maxBytes) {
-  const int fd = OpenFile(path.c_str(), O_RDONLY);
+// The whole file, which must hold at most maxBytes, or only its newest maxBytes.
+TextFile ReadDataFile(const std::filesystem::path& path, size_t maxBytes, bool tailOnly) {
+  const int fd = DataFolder::OpenFile(path.c_str(), O_RDONLY);
   if (fd < 0) return OpenFault(errno);
   FdCloser closer(fd);
   struct stat info {};
@@ -117,11 +106,22 @@ TextFile DataFolder::ReadTail(const std::filesystem::path& path, size_t maxBytes
     return Fault(ReadFault::Unreadable, std::string("cannot read it: ") + std::strerror(errno));
   }
   const auto size = static_cast<unsigned long long>(info.st_size);
+  if (!tailOnly && size > maxBytes) return Fault(ReadFault::TooLarge, TooLargeText(maxBytes));
   const unsigned long long from = size > maxBytes ? size - maxBytes : 0;
   if (from > 0 && ::lseek(fd, static_cast<off_t>(from), SEEK_SET) < 0) {
     return Fault(ReadFault::Unreadable, std::string("cannot read it: ") + std::strerror(errno));
   }
-  return ReadOpenFile(fd, static_cast<size_t>(size - from), maxBytes, false);
+  return ReadOpenFile(fd, static_cast<size_t>(size - from), maxBytes, !tailOnly);
+}
+
+}  // namespace
+
+TextFile DataFolder::ReadFile(const std::filesystem::path& path, size_t maxBytes) {
+  return ReadDataFile(path, maxBytes, false);
+}
+
+TextFile DataFolder::ReadTail(const std::filesystem::path& path, size_t maxBytes) {
+  return ReadDataFile(path, maxBytes, true);
 }
 
 void DataFolder::SimulateWriteFailure(int error) {
