@@ -7,6 +7,8 @@
 namespace bench {
 
 SceneServices::SceneServices() {
+  world.SetServices(services);
+  services.MakeRunCurrent();
   engine::Settings::SetCurrent(&settings);
   settings.SetInt("SEEN_TUTORIAL", 1);
   engine::TweenEngine::SetCurrent(&tweens);
@@ -15,14 +17,13 @@ SceneServices::SceneServices() {
   engine::Localization::SetCurrent(&localization);
   localization.Initialize({"en", {}});
   localization.Update();
-  engine::AudioManager::SetCurrent(&audio);
+  services.Provide(audio);
   audio.Attach(world);
   scenes.LoadBuildList();
 }
 
 SceneServices::~SceneServices() {
   world.UnloadAllScenes();
-  engine::AudioManager::SetCurrent(nullptr);
   engine::Localization::SetCurrent(nullptr);
   engine::TweenEngine::SetCurrent(nullptr);
   engine::Settings::SetCurrent(nullptr);

@@ -33,6 +33,7 @@ struct SceneServices {
   engine::TweenEngine tweens;
   engine::Localization localization;
   engine::AudioManager audio{std::make_unique<platform::HeadlessAudio>()};
+  engine::Services services;
   engine::World world;
   engine::SceneManager scenes{world};
 };

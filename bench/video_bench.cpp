@@ -164,11 +164,14 @@ void BM_VideoMainThreadFrameWithManagedSound(benchmark::State& state) {
   platform::FfmpegVideoBackend video;
   engine::AudioManagerVideoSink sink;
   engine::AudioManager audio(std::move(backend));
-  engine::AudioManager::SetCurrent(&audio);
+  engine::Services services;
+  services.Provide(audio);
+  services.MakeRunCurrent();
   engine::VideoBackend::SetCurrent(&video);
   engine::VideoAudioSink::SetCurrent(&sink);
   {
     engine::World world;
+    world.SetServices(services);
     audio.Attach(world);
     VideoPlayer* player = AddPlayer(world);
     player->Play();

@@ -20,6 +20,7 @@
 
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "engine/services.h"
 #include "engine/time.h"
 
 namespace engine {
@@ -43,6 +44,11 @@ class World {
 
   // The world being run (the most recently constructed one that is still alive).
   static World* Current();
+
+  // The services of the run this world belongs to (see engine/services.h); its owner
+  // hands them over before any scene loads, and they outlive the world.
+  engine::Services& Services() const { return *services; }
+  void SetServices(engine::Services& value) { services = &value; }
 
   // Objects.
   GameObject* CreateObject(std::string name, Transform* parent = nullptr);
@@ -224,6 +230,9 @@ class World {
   std::vector<Hook> endOfFrame;
   std::vector<Hook> runningEndOfFrame;
   World* previous = nullptr;
+  engine::Services* services = &NoServices();
+  // Until its owner hands some over, a world has none: each ask fails loudly.
+  static engine::Services& NoServices();
 };
 
 }  // namespace engine

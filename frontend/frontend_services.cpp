@@ -10,6 +10,7 @@
 #include "engine/event_recorder.h"
 #include "engine/links/url_opener.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/time.h"
 #include "engine/ui/alert_dialog.h"
 
@@ -65,15 +66,15 @@ void RecordFrontend(const std::string& call, nlohmann::json details) {
 
 void FrontendServices::PlaySound(const std::string& group, float volume, float delay) {
   if (group.empty()) return;
-  engine::AudioManager::Current().Play(group, volume, delay);
+  engine::Services::OfRun().Audio().Play(group, volume, delay);
 }
 
 void FrontendServices::SetAudioLanguage(const std::string& code) {
-  engine::AudioManager::Current().SetLanguage(code);
+  engine::Services::OfRun().Audio().SetLanguage(code);
 }
 
 const std::string& FrontendServices::AudioLanguage() {
-  return engine::AudioManager::Current().Language();
+  return engine::Services::OfRun().Audio().Language();
 }
 
 bool FrontendServices::OpenUrl(std::string_view caller, const std::string& url) {

@@ -11,6 +11,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/random.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/services.h"
 #include "engine/tween_transform.h"
 #include "gameplay/game_tweens.h"
 
@@ -180,7 +181,7 @@ void Item::CancelPending() {
 
 void Item::PlaySound(const std::string& group) {
   if (group.empty()) return;
-  engine::AudioManager::Current().Play(group, 1.0f, 0.0f, &GetGameObject());
+  GetServices().Audio().Play(group, 1.0f, 0.0f, &GetGameObject());
 }
 
 void Item::Show(int32_t talloNum, int32_t index) {

@@ -11,6 +11,7 @@
 #include "engine/fields.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/ui/ui_action.h"
 #include "engine/world.h"
@@ -120,7 +121,7 @@ void ManagerGame::ChangeScene(SCENES newScene) {
 
 void ManagerGame::MuteSFX(int32_t sliderValue) {
   MUTED_SFX_VALUE = sliderValue;
-  engine::AudioManager& audio = engine::AudioManager::Current();
+  engine::AudioManager& audio = engine::Services::OfRun().Audio();
   if (sliderValue <= 0) {
     audio.MuteAll();
   } else {
@@ -137,7 +138,7 @@ void ManagerGame::MuteMusic(int32_t sliderValue) {
 }
 
 void ManagerGame::MutePlaylists(bool mute) {
-  engine::AudioManager& audio = engine::AudioManager::Current();
+  engine::AudioManager& audio = engine::Services::OfRun().Audio();
   if (mute) {
     audio.MuteAllPlaylists();
   } else {
@@ -147,8 +148,8 @@ void ManagerGame::MutePlaylists(bool mute) {
 
 void ManagerGame::ApplyVoiceVolume() {
   if (TL_VO_AUDIOMIXER.empty()) return;
-  engine::AudioManager::Current().SetMixerFloat(TL_VO_AUDIOMIXER, VOICE_VOLUME_PARAMETER,
-                                                MUTED_SFX_VALUE > 0 ? VOICE_ON_DB : VOICE_OFF_DB);
+  engine::Services::OfRun().Audio().SetMixerFloat(TL_VO_AUDIOMIXER, VOICE_VOLUME_PARAMETER,
+                                                  MUTED_SFX_VALUE > 0 ? VOICE_ON_DB : VOICE_OFF_DB);
 }
 
 // ---- The scene's loop ------------------------------------------------------------
@@ -424,7 +425,7 @@ void ManagerGame::OnCameraMoveComplete() {
 
 void ManagerGame::MoveToCloud() {
   ResetCurrentBlockAndState();
-  engine::AudioManager& audio = engine::AudioManager::Current();
+  engine::AudioManager& audio = GetServices().Audio();
   audio.Play(audioWellDone, 1.0f, 0.2f, &GetGameObject());
   // The narrator says well done in the child's language over the fanfare.
   if (!voWellDone.empty()) audio.Play(voWellDone, 1.0f, voWellDoneDelay, &GetGameObject());
@@ -442,7 +443,7 @@ void ManagerGame::OnUIArrow(int32_t direction) {
     return;
   }
   if (UIArrows* arrows = uiArrows.Get()) arrows->ShowArrows(direction);
-  engine::AudioManager::Current().StopBus(narratorBus);
+  GetServices().Audio().StopBus(narratorBus);
   MoveToCharacter(direction);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/fields.h"
 #include "engine/log.h"
 #include "engine/render/camera.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/tween_transform.h"
 #include "engine/ui/image.h"
@@ -131,10 +132,7 @@ void Tutorial::StartStep(engine::Camera* camera, glm::vec3 target, glm::vec2 nud
   // the step is over: it is keyed apart from the step, which a new step stops.
   if (!audio.empty()) {
     GameTweens().DelayedCall(
-        1.0f,
-        [this, audio] {
-          engine::AudioManager::Current().Play(audio, 1.0f, 0.0f, &GetGameObject());
-        },
+        1.0f, [this, audio] { GetServices().Audio().Play(audio, 1.0f, 0.0f, &GetGameObject()); },
         &prompts, GetAliveToken());
   }
 }

@@ -343,13 +343,16 @@ TEST(SdlAudioBackend, AVideosSoundIsHeardThroughTheEffectsBusAndMutedWithIt) {
   double muted = 0.0;
   {
     engine::AudioManager manager(std::move(opened));
-    engine::AudioManager::SetCurrent(&manager);
+    engine::Services services;
+    services.Provide(manager);
+    services.MakeRunCurrent();
     platform::FfmpegVideoBackend video;
     engine::AudioManagerVideoSink sink;
     engine::VideoBackend::SetCurrent(&video);
     engine::VideoAudioSink::SetCurrent(&sink);
     {
       engine::World world;
+      world.SetServices(services);
       manager.Attach(world);
       auto* player = world.CreateObject("Video")->AddComponent<engine::VideoPlayer>();
       player->PlayOnAwake = false;

@@ -19,6 +19,7 @@
 #include "engine/event_recorder.h"
 #include "engine/resources.h"
 #include "engine/scene_io.h"
+#include "engine/world.h"
 #include "platform/headless/headless_audio.h"
 
 namespace audio_test {
@@ -147,7 +148,8 @@ class AudioAssets {
     auto recording = std::make_unique<platform::HeadlessAudio>();
     backend = recording.get();
     manager = std::make_unique<engine::AudioManager>(std::move(recording));
-    engine::AudioManager::SetCurrent(manager.get());
+    services.Provide(*manager);
+    services.MakeRunCurrent();
     manager->LoadMixers();
     manager->LoadGroups();
   }
@@ -160,6 +162,12 @@ class AudioAssets {
   }
   AudioAssets(const AudioAssets&) = delete;
   AudioAssets& operator=(const AudioAssets&) = delete;
+
+  // The manager updates on the world's frames and is the audio of its components.
+  void Serve(engine::World& world) {
+    manager->Attach(world);
+    world.SetServices(services);
+  }
 
   void Write(const std::string& assetPath, const nlohmann::json& json) const {
     fs::create_directories((root / assetPath).parent_path());
@@ -182,6 +190,7 @@ class AudioAssets {
   fs::path root;
   platform::HeadlessAudio* backend = nullptr;
   std::unique_ptr<engine::AudioManager> manager;
+  engine::Services services;
 
  private:
   fs::path savedRoot;

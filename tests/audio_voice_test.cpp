@@ -39,7 +39,7 @@ class VoiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Random::Seed(3);
-    audio.manager->Attach(world);
+    audio.Serve(world);
   }
   void Step(double seconds) {
     for (int i = 0; i < static_cast<int>(seconds / FRAME + 0.5); ++i) world.Step(FRAME);

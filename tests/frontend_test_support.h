@@ -35,13 +35,15 @@ class FrontEnd : public ::testing::Test {
   static constexpr float STEP = scene_test::STEP;
 
   void SetUp() override {
+    world.SetServices(services);
+    services.MakeRunCurrent();
     engine::Settings::SetCurrent(&settings);
     engine::TweenEngine::SetCurrent(&tweens);
     world.AddAfterUpdateHook(
         [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
     world.AddFrameStartHook([this] { localization->Update(); });
     scenes.LoadBuildList();
-    engine::AudioManager::SetCurrent(&audio);
+    services.Provide(audio);
     audio.Attach(world);
     audio.LoadMixers();
     audio.LoadGroups();
@@ -61,7 +63,6 @@ class FrontEnd : public ::testing::Test {
     scenes.LoadSceneNow("Sample");
     world.UnloadAllScenes();
     engine::Localization::SetCurrent(nullptr);
-    engine::AudioManager::SetCurrent(nullptr);
     engine::TweenEngine::SetCurrent(nullptr);
     engine::Settings::SetCurrent(nullptr);
     Quillon::Tallo::TalloDataParser::ResetCacheForTests();
@@ -138,6 +139,8 @@ class FrontEnd : public ::testing::Test {
   engine::AudioManager audio;
   std::unique_ptr<engine::Localization> localization;
   engine::TweenEngine tweens;
+  // The services above, as the world and the game's static calls reach them.
+  engine::Services services;
   engine::World world;
   engine::InputSystem input{world};
   engine::SceneManager scenes{world};

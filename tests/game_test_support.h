@@ -53,13 +53,15 @@ class GameScene : public ::testing::Test {
   static constexpr float STEP = scene_test::STEP;
 
   void SetUp() override {
+    world.SetServices(services);
+    services.MakeRunCurrent();
     engine::Settings::SetCurrent(&settings);
     engine::TweenEngine::SetCurrent(&tweens);
     world.AddAfterUpdateHook(
         [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
     engine::Localization::SetCurrent(&localization);
     SelectLocale("en");
-    engine::AudioManager::SetCurrent(&audio);
+    services.Provide(audio);
     audio.Attach(world);
     audio.LoadMixers();
     audio.LoadGroups();
@@ -269,6 +271,8 @@ class GameScene : public ::testing::Test {
   engine::AssetLoader loader;
   platform::FfmpegVideoBackend videoBackend;
   platform::RecordingVideoAudioSink videoSink;
+  // The headless services above, as the world and the game's static calls reach them.
+  engine::Services services;
   engine::World world;
   engine::InputSystem input{world};
   engine::SceneManager scenes{world};

@@ -87,7 +87,8 @@ const Kind KINDS[] = {
     {"lipsync", "[LipsyncClip]",
      [](const std::string& text, const std::string& where) {
        return FromAsset("audio/" + where + ".lipsync.json", text, [](const std::string& path) {
-         return engine::LipsyncClip::Load(path) == nullptr;
+         engine::AudioManager audio;
+         return engine::LipsyncClip::Load(path, audio) == nullptr;
        });
      }},
     {"locales", "[Localization]",

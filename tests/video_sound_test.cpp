@@ -26,7 +26,9 @@ class VideoSoundTest : public ::testing::Test {
     auto recording = std::make_unique<platform::HeadlessAudio>();
     backend = recording.get();
     audio = std::make_unique<engine::AudioManager>(std::move(recording));
-    engine::AudioManager::SetCurrent(audio.get());
+    services.Provide(*audio);
+    services.MakeRunCurrent();
+    world.SetServices(services);
     audio->Attach(world);
     engine::VideoBackend::SetCurrent(&video);
     engine::VideoAudioSink::SetCurrent(&sink);
@@ -62,6 +64,7 @@ class VideoSoundTest : public ::testing::Test {
   }
 
   engine::ScopedLogCapture log;
+  engine::Services services;
   engine::World world;
   platform::HeadlessAudio* backend = nullptr;
   std::unique_ptr<engine::AudioManager> audio;

@@ -531,6 +531,8 @@ struct AppRun::State {
   std::unique_ptr<Localization> localization;
   std::unique_ptr<AssetLoader> loader;
   std::unique_ptr<Analytics> analytics;
+  // What the run's world and the game's static calls reach the services through.
+  Services services;
 
   // The audio manager outlives the world, so that sources stopping on the way out
   // still reach it.
@@ -563,6 +565,7 @@ struct AppRun::State {
 AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
     : state(std::make_unique<State>(options, host)) {
   State& s = *state;
+  s.services.MakeRunCurrent();
   if (!host.IsHeadless()) PresentStartFrame(host, options.scene);
   // Commands read from standard input are answered on standard output, so the log
   // keeps to standard error then.
@@ -626,8 +629,9 @@ AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
 
   s.game = std::make_unique<State::Game>(host.OpenAudio());
   AudioManager& audio = s.game->audio;
-  AudioManager::SetCurrent(&audio);
+  s.services.Provide(audio);
   World& world = s.game->world;
+  world.SetServices(s.services);
   audio.Attach(world);
   audio.LoadMixers();
   audio.LoadGroups();
@@ -732,6 +736,10 @@ bool AppRun::Frame() {
   // The end of the script (or of standard input) ends the run, in a window too.
   if (script.Active() && script.Finished() && !s.quitAfter) running = false;
   return running;
+}
+
+Services& AppRun::GetServices() {
+  return state ? state->services : Services::OfRun();
 }
 
 bool AppRun::WriteDump(const std::string& path) {

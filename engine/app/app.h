@@ -14,6 +14,7 @@
 namespace engine {
 
 class Host;
+class Services;
 class World;
 
 struct AppOptions {
@@ -55,6 +56,8 @@ class AppRun {
   AppRun(const AppRun&) = delete;
   AppRun& operator=(const AppRun&) = delete;
   bool Frame();
+  // The services this run set up (until it is finished).
+  Services& GetServices();
   // The inspector dump now; false when it cannot be written.
   bool WriteDump(const std::string& path);
   int Finish();

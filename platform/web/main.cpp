@@ -14,6 +14,7 @@
 #include "engine/app/scene_manager.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/localization/localization.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/video/audio_manager_video_sink.h"
 #include "gameplay/manager_game.h"
@@ -70,7 +71,7 @@ void Finish() {
 // The page fetches the voices of the language in use and the videos of the current Tallo
 // and the next; it is told whenever either changes.
 void TellNeeds() {
-  const std::string& language = engine::AudioManager::Current().Language();
+  const std::string& language = engine::Services::OfRun().Audio().Language();
   // Before the game scene has run, the Tallo stored by the last visit.
   int32_t tallo = Fennick::ManagerGame::TALLO_NUMBER();
   if (tallo <= 0) tallo = engine::Settings::Current().GetInt(STORED_TALLO_KEY, 1);
@@ -110,7 +111,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tallos_save_data() {
 // The page calls this when a language's voices have arrived: clips looked for before
 // then are looked for again.
 extern "C" EMSCRIPTEN_KEEPALIVE void tallos_voices_arrived() {
-  engine::AudioManager::Current().ForgetMissingClips();
+  if (PAGE && PAGE->run) PAGE->run->GetServices().Audio().ForgetMissingClips();
 }
 
 // The mean time of the last frames, in milliseconds.

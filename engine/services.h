@@ -1,0 +1,73 @@
+#pragma once
+// The services of one run: the audio manager, analytics, the asset loader and the rest,
+// handed over by their owner (the runner, or a test's fixture) and reached from the
+// world a component lives in:
+//
+//   GetServices().Audio().Play("sfx_pop");           // in a component
+//   world.Services().Settings().SetInt("KEY", 1);  // with a world at hand
+//
+// The object owns none of them. A service asked for and never provided is a fault of
+// whoever set the run up: the accessor logs one line naming it and aborts, rather than
+// handing out a stand-in that would hide the fault.
+//
+// The game's static calls that belong to no object (the sound switches, analytics
+// logging) reach the run's services through OfRun(): the runner makes its own the run's.
+
+#include <string_view>
+
+namespace engine {
+
+class Analytics;
+class AssetLoader;
+class AudioManager;
+class Localization;
+class Settings;
+
+class Services {
+ public:
+  Services() = default;
+  ~Services();
+  Services(const Services&) = delete;
+  Services& operator=(const Services&) = delete;
+
+  void Provide(engine::AudioManager& service) { audio = &service; }
+  void Provide(engine::Analytics& service) { analytics = &service; }
+  void Provide(engine::AssetLoader& service) { loader = &service; }
+  void Provide(engine::Localization& service) { localization = &service; }
+  void Provide(engine::Settings& service) { settings = &service; }
+
+  engine::AudioManager& Audio() const { return Checked(audio, "Audio", "audio manager"); }
+  engine::Analytics& Analytics() const {
+    return Checked(analytics, "Analytics", "analytics service");
+  }
+  engine::AssetLoader& Loader() const { return Checked(loader, "Loader", "asset loader"); }
+  engine::Localization& Localization() const {
+    return Checked(localization, "Localization", "localization service");
+  }
+  engine::Settings& Settings() const { return Checked(settings, "Settings", "stored settings"); }
+
+  // Whether a service is there, for the few callers that do without it.
+  bool HasAudio() const { return audio != nullptr; }
+
+  // The services of the run in progress; one without any service (each accessor then
+  // fails) while no run has made its own current.
+  static Services& OfRun();
+  // Makes these the run's services until they are destroyed (or another run's are).
+  void MakeRunCurrent();
+
+ private:
+  template <class T>
+  static T& Checked(T* service, std::string_view accessor, std::string_view what) {
+    if (!service) Missing(accessor, what);
+    return *service;
+  }
+  [[noreturn]] static void Missing(std::string_view accessor, std::string_view what);
+
+  engine::AudioManager* audio = nullptr;
+  engine::Analytics* analytics = nullptr;
+  engine::AssetLoader* loader = nullptr;
+  engine::Localization* localization = nullptr;
+  engine::Settings* settings = nullptr;
+};
+
+}  // namespace engine
