@@ -18,6 +18,7 @@ SceneServices::SceneServices() {
   localization.Initialize({"en", {}});
   localization.Update();
   services.Provide(audio);
+  services.Provide(analytics);
   audio.Attach(world);
   scenes.LoadBuildList();
 }

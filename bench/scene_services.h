@@ -1,10 +1,11 @@
 #pragma once
 // A world with the services its scenes' components look for (settings, tweens,
-// localization, audio without a device) set up as the runner sets them up, and its
-// scene manager. Benchmarks load their scenes into it.
+// localization, audio without a device, analytics in memory) set up as the runner sets them up, and
+// its scene manager. Benchmarks load their scenes into it.
 
 #include <memory>
 
+#include "engine/analytics/analytics.h"
 #include "engine/app/scene_manager.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/localization/localization.h"
@@ -33,6 +34,7 @@ struct SceneServices {
   engine::TweenEngine tweens;
   engine::Localization localization;
   engine::AudioManager audio{std::make_unique<platform::HeadlessAudio>()};
+  engine::Analytics analytics;  // in memory
   engine::Services services;
   engine::World world;
   engine::SceneManager scenes{world};

@@ -103,7 +103,7 @@ bool FrontendServices::IsAlertShown() {
 
 DeletedFiles FrontendServices::DeleteStoredAnalytics() {
   DeletedFiles result;
-  for (const auto& file : AnalyticsFiles(engine::Analytics::Current().FilePath())) {
+  for (const auto& file : AnalyticsFiles(engine::Services::OfRun().Analytics().FilePath())) {
     RemoveFile(file, result);
   }
   for (const auto& report : engine::CrashReporter::WaitingReports()) RemoveFile(report, result);

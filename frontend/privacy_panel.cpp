@@ -9,6 +9,7 @@
 #include "engine/fields.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/ui/scrolling_text.h"
 #include "engine/ui/text.h"
@@ -64,7 +65,7 @@ void PrivacyPanel::Refresh() {
   const bool tutorial = stored.GetInt(ParentsManager::KEY_SEEN_TUTORIAL, 0) > 0;
   const bool captions = stored.GetInt(Fennick::ParentsInGameManager::KEY_COUNT_CAPTIONS, 1) > 0;
   const engine::KeptRecords records =
-      engine::KeptRecords::Read(engine::Analytics::Current().FilePath(), 0);
+      engine::KeptRecords::Read(GetServices().Analytics().FilePath(), 0);
   const size_t reports = engine::CrashReporter::WaitingReports().size();
   summary = Format("privacy-kept-progress",
                    {std::to_string(tallo), Tr(tutorial ? "word-yes" : "word-no")});
@@ -91,7 +92,7 @@ void PrivacyPanel::Refresh() {
 
 void PrivacyPanel::OnClick_ShowRecords() {
   const engine::KeptRecords records =
-      engine::KeptRecords::Read(engine::Analytics::Current().FilePath(), LISTED_RECORDS);
+      engine::KeptRecords::Read(GetServices().Analytics().FilePath(), LISTED_RECORDS);
   std::string content;
   if (records.Newest.empty()) content = Tr("privacy-kept-records-none");
   if (records.Count > records.Newest.size()) {

@@ -169,8 +169,7 @@ TEST_F(Parents, PrivacyListsTheDataFolderAndDeletesItFileByFile) {
   settings.SetInt("SEEN_TUTORIAL", 1);
   const std::string privacy = "Canvas/Parents/Section/Privacy/";
   {
-    engine::Analytics analytics(dataDir);
-    engine::Analytics::SetCurrent(&analytics);
+    engine::Analytics& analytics = StartAnalytics(dataDir);
     Open("Parents");
     Run(1.0f);
     ASSERT_TRUE(Tap("Canvas/Parents/Section/Tabs/Privacy Tab"));
@@ -235,7 +234,6 @@ TEST_F(Parents, PrivacyListsTheDataFolderAndDeletesItFileByFile) {
               std::string::npos)
         << TextOf(privacy + "Kept");
     fs::remove(analytics.FilePath());
-    engine::Analytics::SetCurrent(nullptr);
   }
   engine::CrashReporter::Uninstall();
   fs::remove_all(dataDir);

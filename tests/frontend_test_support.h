@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "character/tallo_data_parser.h"
+#include "engine/analytics/analytics.h"
 #include "engine/app/scene_manager.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/event_recorder.h"
@@ -44,6 +47,7 @@ class FrontEnd : public ::testing::Test {
     world.AddFrameStartHook([this] { localization->Update(); });
     scenes.LoadBuildList();
     services.Provide(audio);
+    services.Provide(*analyticsService);
     audio.Attach(world);
     audio.LoadMixers();
     audio.LoadGroups();
@@ -66,6 +70,14 @@ class FrontEnd : public ::testing::Test {
     engine::TweenEngine::SetCurrent(nullptr);
     engine::Settings::SetCurrent(nullptr);
     Quillon::Tallo::TalloDataParser::ResetCacheForTests();
+  }
+
+  // Analytics that keep their records in the data folder from now on (the fixture's own
+  // keep them in memory).
+  engine::Analytics& StartAnalytics(const std::filesystem::path& dataDir) {
+    analyticsService = std::make_unique<engine::Analytics>(dataDir);
+    services.Provide(*analyticsService);
+    return *analyticsService;
   }
 
   // A new localization service over the same stored settings, as after a restart.
@@ -137,6 +149,7 @@ class FrontEnd : public ::testing::Test {
   engine::ScopedLogCapture log;
   engine::Settings settings;
   engine::AudioManager audio;
+  std::unique_ptr<engine::Analytics> analyticsService = std::make_unique<engine::Analytics>();
   std::unique_ptr<engine::Localization> localization;
   engine::TweenEngine tweens;
   // The services above, as the world and the game's static calls reach them.

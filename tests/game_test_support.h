@@ -65,7 +65,7 @@ class GameScene : public ::testing::Test {
     audio.Attach(world);
     audio.LoadMixers();
     audio.LoadGroups();
-    engine::Analytics::SetCurrent(&analytics);
+    services.Provide(analytics);
     analytics.SetWaitForChecks(true);
     engine::AssetLoader::SetCurrent(&loader);
     loader.SetWaitForLoads(true);
@@ -99,7 +99,6 @@ class GameScene : public ::testing::Test {
     engine::VideoAudioSink::SetCurrent(nullptr);
     engine::VideoBackend::SetCurrent(nullptr);
     engine::AssetLoader::SetCurrent(nullptr);
-    engine::Analytics::SetCurrent(nullptr);
     engine::Localization::SetCurrent(nullptr);
     engine::TweenEngine::SetCurrent(nullptr);
     engine::Settings::SetCurrent(nullptr);

@@ -622,7 +622,7 @@ AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
   loader.SetWaitForLoads(host.IsHeadless());
   s.analytics = writer ? std::make_unique<Analytics>(dataDir) : std::make_unique<Analytics>();
   Analytics& analytics = *s.analytics;
-  Analytics::SetCurrent(&analytics);
+  s.services.Provide(analytics);
   analytics.SetWaitForChecks(host.IsHeadless());
   if (options.analyticsFail)
     analytics.SimulateDependencyFailure(DependencyStatus::UnavailableOther);
