@@ -19,6 +19,8 @@ SceneServices::SceneServices() {
   localization.Update();
   services.Provide(audio);
   services.Provide(analytics);
+  services.Provide(loader);
+  world.AddFrameStartHook([this] { loader.Deliver(); });
   audio.Attach(world);
   scenes.LoadBuildList();
 }

@@ -1,13 +1,14 @@
 #pragma once
 // A world with the services its scenes' components look for (settings, tweens,
-// localization, audio without a device, analytics in memory) set up as the runner sets them up, and
-// its scene manager. Benchmarks load their scenes into it.
+// localization, audio without a device, analytics in memory, the asset loader) set up as the runner
+// sets them up, and its scene manager. Benchmarks load their scenes into it.
 
 #include <memory>
 
 #include "engine/analytics/analytics.h"
 #include "engine/app/scene_manager.h"
 #include "engine/audio/audio_manager.h"
+#include "engine/loader/asset_loader.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/render/render_frame.h"
@@ -35,6 +36,7 @@ struct SceneServices {
   engine::Localization localization;
   engine::AudioManager audio{std::make_unique<platform::HeadlessAudio>()};
   engine::Analytics analytics;  // in memory
+  engine::AssetLoader loader;
   engine::Services services;
   engine::World world;
   engine::SceneManager scenes{world};

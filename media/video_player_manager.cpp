@@ -2,6 +2,7 @@
 
 #include "engine/component_registry.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/tween.h"
 #include "engine/tween_transform.h"
 #include "engine/ui/button.h"
@@ -82,7 +83,8 @@ void VideoPlayerManager::RequestVideo(int32_t index) {
     return;
   }
   loadHandle.Release();  // the earlier clip may now be unloaded
-  loadHandle = engine::LoadVideoClip(videosEN[static_cast<size_t>(index)].path);
+  loadHandle =
+      engine::LoadVideoClip(GetServices().Loader(), videosEN[static_cast<size_t>(index)].path);
   // The handle is released before this component goes, so the callback never outlives it.
   loadHandle.OnCompleted(
       this, [this](engine::AssetHandle<engine::VideoClip> done) { OnLoadComplete(done); });

@@ -67,7 +67,7 @@ class GameScene : public ::testing::Test {
     audio.LoadGroups();
     services.Provide(analytics);
     analytics.SetWaitForChecks(true);
-    engine::AssetLoader::SetCurrent(&loader);
+    services.Provide(loader);
     loader.SetWaitForLoads(true);
     world.AddFrameStartHook([this] {
       loader.Deliver();
@@ -98,7 +98,6 @@ class GameScene : public ::testing::Test {
     engine::VideoPlayer::SetLockstep(false);
     engine::VideoAudioSink::SetCurrent(nullptr);
     engine::VideoBackend::SetCurrent(nullptr);
-    engine::AssetLoader::SetCurrent(nullptr);
     engine::Localization::SetCurrent(nullptr);
     engine::TweenEngine::SetCurrent(nullptr);
     engine::Settings::SetCurrent(nullptr);

@@ -35,6 +35,8 @@ class VideoPlayerManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::EventRecorder::Clear();
+    services.Provide(loader);
+    world.SetServices(services);
     engine::VideoBackend::SetCurrent(&backend);
     engine::VideoAudioSink::SetCurrent(&sink);
     engine::VideoPlayer::SetLockstep(true);
@@ -131,6 +133,7 @@ class VideoPlayerManagerTest : public ::testing::Test {
   platform::FfmpegVideoBackend backend;
   platform::RecordingVideoAudioSink sink;
   engine::TweenEngine tweens;
+  engine::Services services;
   engine::World world;
   VideoPlayerManager* manager = nullptr;
   engine::GameObject* holder = nullptr;

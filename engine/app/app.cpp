@@ -618,7 +618,7 @@ AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
   // runs wait for it so that they repeat exactly.
   s.loader = std::make_unique<AssetLoader>();
   AssetLoader& loader = *s.loader;
-  AssetLoader::SetCurrent(&loader);
+  s.services.Provide(loader);
   loader.SetWaitForLoads(host.IsHeadless());
   s.analytics = writer ? std::make_unique<Analytics>(dataDir) : std::make_unique<Analytics>();
   Analytics& analytics = *s.analytics;
