@@ -14,7 +14,7 @@ SceneServices::SceneServices() {
   engine::TweenEngine::SetCurrent(&tweens);
   world.AddAfterUpdateHook(
       [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
-  engine::Localization::SetCurrent(&localization);
+  services.Provide(localization);
   localization.Initialize({"en", {}});
   localization.Update();
   services.Provide(audio);
@@ -27,7 +27,6 @@ SceneServices::SceneServices() {
 
 SceneServices::~SceneServices() {
   world.UnloadAllScenes();
-  engine::Localization::SetCurrent(nullptr);
   engine::TweenEngine::SetCurrent(nullptr);
   engine::Settings::SetCurrent(nullptr);
 }

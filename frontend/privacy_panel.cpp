@@ -27,7 +27,8 @@ const engine::RegisterUiAction<PrivacyPanel> SHOW_RECORDS{"PrivacyPanel", "OnCli
                                                           &PrivacyPanel::OnClick_ShowRecords};
 
 std::string Tr(const char* key) {
-  return engine::Localization::Current().GetString(engine::Localization::STRING_TABLE, key);
+  return engine::Services::OfRun().Localization().GetString(engine::Localization::STRING_TABLE,
+                                                            key);
 }
 
 // The string table's text with {0}, {1}, ... replaced by the arguments.
@@ -70,7 +71,7 @@ void PrivacyPanel::Refresh() {
   summary = Format("privacy-kept-progress",
                    {std::to_string(tallo), Tr(tutorial ? "word-yes" : "word-no")});
   summary +=
-      "\n" + Format("privacy-kept-settings", {engine::Localization::Current().SelectedLocale().name,
+      "\n" + Format("privacy-kept-settings", {GetServices().Localization().SelectedLocale().name,
                                               Tr(captions ? "settings-on" : "settings-off")});
   summary += "\n";
   // What the file holds, or why it cannot be read: never "none" for a file that could not

@@ -350,7 +350,7 @@ engine::Routine ManagerGame::DoCelebration(int32_t talloId) {
   if (ItemSoundManager* sounds = soundManager.Get()) sounds->PlaySFXShowVideo();
   awaitingVideo = true;
   // The clips are in English; every other language moves on at once.
-  if (Lower(engine::Localization::Current().SelectedLocale().code) == "en") {
+  if (Lower(GetServices().Localization().SelectedLocale().code) == "en") {
     ShowRewardVideo();
   } else {
     OnVideoClosed();

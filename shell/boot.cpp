@@ -7,6 +7,7 @@
 #include "engine/fields.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/time.h"
 #include "engine/tween.h"
 #include "frontend/frontend_services.h"
@@ -55,12 +56,12 @@ std::string SetUpLocalization::GetLanguage(std::string_view code) {
 }
 
 std::string SetUpLocalization::GetLanguage() const {
-  const engine::Localization& localization = engine::Localization::Current();
+  const engine::Localization& localization = GetServices().Localization();
   return localization.IsInitialized() ? GetLanguage(localization.SelectedLocale().code) : "en";
 }
 
 void SetUpLocalization::ApplyAudioLanguage() {
-  const engine::Localization& localization = engine::Localization::Current();
+  const engine::Localization& localization = engine::Services::OfRun().Localization();
   const std::string code =
       localization.IsInitialized() ? GetLanguage(localization.SelectedLocale().code) : "en";
   frontend::FrontendServices::SetAudioLanguage(code);
@@ -72,7 +73,7 @@ void SetUpLocalization::OnStart() {
 
 engine::Routine SetUpLocalization::SetUp() {
   const double started = engine::Time::UnscaledNow();
-  while (!engine::Localization::Current().IsInitialized()) {
+  while (!GetServices().Localization().IsInitialized()) {
     if (engine::Time::UnscaledNow() - started > MAX_WAIT) {
       engine::Log::Warning(
           "[SetUpLocalization] SetUp: the localization system is not ready; going on in "

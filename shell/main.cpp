@@ -15,6 +15,7 @@
 #include "engine/resources.h"
 #include "engine/video/audio_manager_video_sink.h"
 #include "engine/video/video_backend.h"
+#include "engine/world.h"
 #include "platform/ffmpeg/ffmpeg_video_backend.h"
 #include "platform/headless/headless_host.h"
 #include "platform/linux/route_network_status.h"
@@ -102,10 +103,10 @@ int main(int argc, char** argv) {
   engine::VideoAudioSink::SetCurrent(&videoSound);
   // Localization and the audio language are ready before the first scene, so a scene
   // opened directly (--scene Title) plays in the chosen language too.
-  const int exitCode = engine::RunApp(*options, *host, [window](engine::World&) {
+  const int exitCode = engine::RunApp(*options, *host, [window](engine::World& world) {
     // After the first picture is up, once the assets folder is known.
     if (window) window->SetIcon(engine::Resources::FullPath(APP_ICON).string());
-    engine::Localization::Current().Update();
+    world.Services().Localization().Update();
     SetUpLocalization::ApplyAudioLanguage();
   });
   engine::VideoAudioSink::SetCurrent(nullptr);

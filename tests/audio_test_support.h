@@ -17,6 +17,7 @@
 #include "engine/audio/audio_manager.h"
 #include "engine/audio/lipsync_clip.h"
 #include "engine/event_recorder.h"
+#include "engine/localization/localization.h"
 #include "engine/resources.h"
 #include "engine/scene_io.h"
 #include "engine/world.h"
@@ -149,6 +150,10 @@ class AudioAssets {
     backend = recording.get();
     manager = std::make_unique<engine::AudioManager>(std::move(recording));
     services.Provide(*manager);
+    // English, from the linked locale list; a test may provide another.
+    localization.Initialize({"en", {}});
+    localization.Update();
+    services.Provide(localization);
     services.MakeRunCurrent();
     manager->LoadMixers();
     manager->LoadGroups();
@@ -190,6 +195,7 @@ class AudioAssets {
   fs::path root;
   platform::HeadlessAudio* backend = nullptr;
   std::unique_ptr<engine::AudioManager> manager;
+  engine::Localization localization;
   engine::Services services;
 
  private:

@@ -326,7 +326,6 @@ TEST_F(VoiceTest, LocalisedVoicePlaysItsTallosGroupsAndIgnoresTheRest) {
 
 class RowVoiceTest : public VoiceTest {
  protected:
-  void TearDown() override { engine::Localization::SetCurrent(nullptr); }
   // The Tallos speak the selected locale; the list also holds codes that differ from "en"
   // only in case or region, which the game never offers but must not take for English.
   Quillon::Tallo::TalloRow* LoadRow(const std::string& language) {
@@ -340,7 +339,7 @@ class RowVoiceTest : public VoiceTest {
     localization = std::make_unique<engine::Localization>();
     localization->Initialize({language, {}});
     localization->Update();
-    engine::Localization::SetCurrent(localization.get());
+    audio.services.Provide(*localization);
     audio.manager->SetLanguage(language);
     EXPECT_EQ(engine::SceneIO::LoadScene(world, "scenes/row.json").errors, 0);
     world.Step(FRAME);

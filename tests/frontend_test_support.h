@@ -66,7 +66,6 @@ class FrontEnd : public ::testing::Test {
   void TearDown() override {
     scenes.LoadSceneNow("Sample");
     world.UnloadAllScenes();
-    engine::Localization::SetCurrent(nullptr);
     engine::TweenEngine::SetCurrent(nullptr);
     engine::Settings::SetCurrent(nullptr);
     Quillon::Tallo::TalloDataParser::ResetCacheForTests();
@@ -83,7 +82,7 @@ class FrontEnd : public ::testing::Test {
   // A new localization service over the same stored settings, as after a restart.
   void StartLocalization(std::string option = {}) {
     localization = std::make_unique<engine::Localization>();
-    engine::Localization::SetCurrent(localization.get());
+    services.Provide(*localization);
     localization->Initialize({std::move(option), {}});
     localization->Update();
   }

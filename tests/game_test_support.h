@@ -59,7 +59,7 @@ class GameScene : public ::testing::Test {
     engine::TweenEngine::SetCurrent(&tweens);
     world.AddAfterUpdateHook(
         [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
-    engine::Localization::SetCurrent(&localization);
+    services.Provide(localization);
     SelectLocale("en");
     services.Provide(audio);
     audio.Attach(world);
@@ -98,7 +98,6 @@ class GameScene : public ::testing::Test {
     engine::VideoPlayer::SetLockstep(false);
     engine::VideoAudioSink::SetCurrent(nullptr);
     engine::VideoBackend::SetCurrent(nullptr);
-    engine::Localization::SetCurrent(nullptr);
     engine::TweenEngine::SetCurrent(nullptr);
     engine::Settings::SetCurrent(nullptr);
     QN::AnalyticsHelper::ResetForTests();

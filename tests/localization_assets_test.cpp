@@ -107,13 +107,6 @@ TEST(LocalizationAssetsTest, GateNumberWordsResolveInEveryLocale) {
   engine::Settings::SetCurrent(nullptr);
 }
 
-// Boot waits for the service; without one set up it must still find one ready.
-TEST(LocalizationAssetsTest, ServiceIsReadyEvenWhenNoneWasSetUp) {
-  engine::Localization::SetCurrent(nullptr);
-  EXPECT_TRUE(engine::Localization::Current().IsInitialized());
-  EXPECT_FALSE(engine::Localization::Current().AvailableLocales().empty());
-}
-
 // The "text" of every Text component in a scene or prefab file, and of every override
 // of one in a prefab instance.
 void TextsOf(const nlohmann::json& value, std::vector<std::string>& texts) {

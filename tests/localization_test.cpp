@@ -276,18 +276,17 @@ TEST_F(LocalizationTest, ReferencesFollowTheSelectedLocale) {
   Write("localization/Fonts/en.json", R"({"title": "fonts/latin.ttf"})");
   Write("localization/Fonts/ko.json", R"({"title": "fonts/hangul.ttf"})");
   auto l10n = std::make_unique<Localization>();
-  Localization::SetCurrent(l10n.get());
   Start(*l10n);
 
   std::vector<std::string> texts;
   std::vector<std::string> assets;
   auto text = std::make_unique<engine::LocalizedString>("Strings", "hello");
   engine::LocalizedAsset font{"Fonts", "title"};
-  text->Listen([&](const std::string& value) { texts.push_back(value); });
-  font.Listen([&](const engine::AssetRef& asset) { assets.push_back(asset.path); });
+  text->Listen(*l10n, [&](const std::string& value) { texts.push_back(value); });
+  font.Listen(*l10n, [&](const engine::AssetRef& asset) { assets.push_back(asset.path); });
   engine::LocalizedString copy = *text;  // refers to the same text, does not listen
   l10n->SelectLocale("ko");
-  EXPECT_EQ(copy.Get(), "안녕");
+  EXPECT_EQ(copy.Get(*l10n), "안녕");
   text.reset();
   l10n->SelectLocale("en");
   EXPECT_EQ(texts, (std::vector<std::string>{"Hello", "안녕"}));
@@ -300,9 +299,11 @@ TEST_F(LocalizationTest, ReferencesFollowTheSelectedLocale) {
 
 TEST_F(LocalizationTest, LocalizedTextKeepsItsTextInTheSelectedLocale) {
   Localization l10n;
-  Localization::SetCurrent(&l10n);
   Start(l10n, {"fr", {}});
+  engine::Services services;
+  services.Provide(l10n);
   engine::World world;
+  world.SetServices(services);
   ScopedLogCapture log;
   engine::SceneIO::LoadSceneJson(world, nlohmann::json::parse(R"({"objects": [
     {"name": "Label", "components": [{"type": "Text"},

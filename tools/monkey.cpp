@@ -331,7 +331,7 @@ int main(int argc, char** argv) {
   engine::VideoBackend::SetCurrent(&video);
   engine::VideoAudioSink::SetCurrent(&videoSound);
   const int exitCode = engine::RunApp(app, host, [&host](engine::World& world) {
-    engine::Localization::Current().Update();
+    world.Services().Localization().Update();
     SetUpLocalization::ApplyAudioLanguage();
     host.Attach(world);
   });

@@ -609,7 +609,7 @@ AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
   // Ready on the first frame, so the boot scene finds the locale chosen.
   s.localization = std::make_unique<Localization>();
   Localization& localization = *s.localization;
-  Localization::SetCurrent(&localization);
+  s.services.Provide(localization);
   localization.Initialize({options.locale, options.systemLanguages});
   CrashReporter::Install(dataDir, TALLOS_VERSION);
   PlayMode::SetPlaying(true);
@@ -637,7 +637,7 @@ AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
   audio.LoadGroups();
   // Localized sounds follow the selected locale from its start-up choice on, so any
   // scene opened directly speaks the language the game would have chosen.
-  audio.SetLanguage(Localization::Current().SelectedLocale().code);
+  audio.SetLanguage(localization.SelectedLocale().code);
   s.game->followLocale = localization.Event_SelectedLocaleChanged.Add(
       [&audio](const Locale& locale) { audio.SetLanguage(locale.code); });
   Log::SetClock([&world] { return world.GetClock().unscaledTime; });

@@ -12,11 +12,6 @@ namespace engine {
 
 namespace {
 
-Localization*& CurrentStorage() {
-  static Localization* current = nullptr;
-  return current;
-}
-
 const Locale& English() {
   static const Locale ENGLISH{"en", "English"};
   return ENGLISH;
@@ -83,27 +78,6 @@ Localization::Localization() : available{English()} {}
 
 Localization::~Localization() {
   *alive = false;
-  if (CurrentStorage() == this) CurrentStorage() = nullptr;
-}
-
-Localization& Localization::Current() {
-  if (Localization* current = CurrentStorage()) return *current;
-  static bool warned = false;
-  if (!warned) {
-    warned = true;
-    Log::Warning("[Localization] No localization service is set; using a default one");
-  }
-  // Initialised at once, so whoever waits for the service never waits forever.
-  static Localization fallback;
-  if (!fallback.IsInitialized()) {
-    fallback.Initialize({});
-    fallback.Update();
-  }
-  return fallback;
-}
-
-void Localization::SetCurrent(Localization* localization) {
-  CurrentStorage() = localization;
 }
 
 void Localization::Initialize(LocaleStartup value) {

@@ -61,13 +61,6 @@ class Localization {
   Localization(const Localization&) = delete;
   Localization& operator=(const Localization&) = delete;
 
-  // The service the game uses, set by the runner. When none has been set, a fallback
-  // instance, already initialised, is returned (with one warning) so callers never wait
-  // or check.
-  static Localization& Current();
-  // Not owning; pass nullptr to clear. A Localization clears itself here when destroyed.
-  static void SetCurrent(Localization* localization);
-
   // Starts the initialisation; it completes in the next Update(). Later calls are ignored.
   void Initialize(LocaleStartup startup);
   // Completes a started initialisation; does nothing otherwise.

@@ -17,6 +17,7 @@
 #include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/video/audio_manager_video_sink.h"
+#include "engine/world.h"
 #include "gameplay/manager_game.h"
 #include "platform/sdl/sdl_locale.h"
 #include "platform/sdl/sdl_url_opener.h"
@@ -168,8 +169,8 @@ int main(int argc, char** argv) {
   engine::NetworkStatus::SetCurrent(&PAGE->networkStatus);
   engine::VideoBackend::SetCurrent(&PAGE->video);
   engine::VideoAudioSink::SetCurrent(&PAGE->videoSound);
-  PAGE->run = std::make_unique<engine::AppRun>(*options, *PAGE->host, [](engine::World&) {
-    engine::Localization::Current().Update();
+  PAGE->run = std::make_unique<engine::AppRun>(*options, *PAGE->host, [](engine::World& world) {
+    world.Services().Localization().Update();
     SetUpLocalization::ApplyAudioLanguage();
   });
   // Tests drive the frames by a timer, which runs under a virtual-time budget where the
