@@ -9,7 +9,7 @@ namespace bench {
 SceneServices::SceneServices() {
   world.SetServices(services);
   services.MakeRunCurrent();
-  engine::Settings::SetCurrent(&settings);
+  services.Provide(settings);
   settings.SetInt("SEEN_TUTORIAL", 1);
   engine::TweenEngine::SetCurrent(&tweens);
   world.AddAfterUpdateHook(
@@ -28,7 +28,6 @@ SceneServices::SceneServices() {
 SceneServices::~SceneServices() {
   world.UnloadAllScenes();
   engine::TweenEngine::SetCurrent(nullptr);
-  engine::Settings::SetCurrent(nullptr);
 }
 
 void SceneServices::BuildFrame(glm::ivec2 size, engine::RenderFrame& frame) const {

@@ -33,7 +33,7 @@ struct SceneServices {
   engine::ScopedLogCapture quiet;
   engine::Settings settings;
   engine::TweenEngine tweens;
-  engine::Localization localization;
+  engine::Localization localization{settings};
   engine::AudioManager audio{std::make_unique<platform::HeadlessAudio>()};
   engine::Analytics analytics;  // in memory
   engine::AssetLoader loader;

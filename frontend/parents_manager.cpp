@@ -131,7 +131,7 @@ void ParentsManager::OnClickResetGame() {
 }
 
 void ParentsManager::ResetProgress() {
-  engine::Settings& settings = engine::Settings::Current();
+  engine::Settings& settings = GetServices().Settings();
   settings.DeleteKey(KEY_TALLO_NUMBER);
   settings.DeleteKey(KEY_SEEN_TUTORIAL);
   engine::Log::Info("[ParentsManager] OnClickResetGame: progress reset.");

@@ -61,7 +61,7 @@ void PrivacyPanel::OnEnable() {
 }
 
 void PrivacyPanel::Refresh() {
-  const engine::Settings& stored = engine::Settings::Current();
+  const engine::Settings& stored = GetServices().Settings();
   const int tallo = std::max(1, stored.GetInt(ParentsManager::KEY_TALLO_NUMBER, 1));
   const bool tutorial = stored.GetInt(ParentsManager::KEY_SEEN_TUTORIAL, 0) > 0;
   const bool captions = stored.GetInt(Fennick::ParentsInGameManager::KEY_COUNT_CAPTIONS, 1) > 0;

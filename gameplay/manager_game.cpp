@@ -74,7 +74,7 @@ std::shared_ptr<engine::AsyncSceneLoad>& ManagerGame::SceneLoad() {
 
 void ManagerGame::SetTalloNumber(int32_t value) {
   talloNumber = value;
-  engine::Settings::Current().SetInt(KEY_TALLO_NUMBER, value);
+  engine::Services::OfRun().Settings().SetInt(KEY_TALLO_NUMBER, value);
 }
 
 std::string_view ManagerGame::SceneName(SCENES scene) {
@@ -196,7 +196,7 @@ void ManagerGame::OnCreate() {
   screenFade = Fetch<ScreenFadeTransition>(go);
   tutorial = Fetch<Tutorial>(go);
   currentState = GameState::TalloSelection;
-  engine::Settings& settings = engine::Settings::Current();
+  engine::Settings& settings = GetServices().Settings();
   SetTalloNumber(settings.HasKey(KEY_TALLO_NUMBER) ? settings.GetInt(KEY_TALLO_NUMBER, 1) : 1);
   MuteSFX(MUTED_SFX_VALUE);
   MuteMusic(MUTED_MUSIC_VALUE);
@@ -540,7 +540,7 @@ void ManagerGame::DropVideoHandlers() {
 }
 
 void ManagerGame::ShowCountCaption(int32_t count) {
-  if (!engine::Settings::Current().GetFlag(KEY_COUNT_CAPTIONS, true)) return;
+  if (!GetServices().Settings().GetFlag(KEY_COUNT_CAPTIONS, true)) return;
   CountCaption* caption = countCaption.Get();
   TalloController* block = currentBlock.Get();
   Quillon::Tallo::Tallo* tallo = block ? block->GetTallo() : nullptr;

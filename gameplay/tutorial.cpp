@@ -74,11 +74,11 @@ void Tutorial::State(engine::FieldIO& io) {
 }
 
 bool Tutorial::HasSeenTutorial() const {
-  return engine::Settings::Current().HasKey(KEY_SEEN_TUTORIAL);
+  return GetServices().Settings().HasKey(KEY_SEEN_TUTORIAL);
 }
 
 void Tutorial::SetHasSeenTutorial() {
-  engine::Settings::Current().SetInt(KEY_SEEN_TUTORIAL, 1);
+  GetServices().Settings().SetInt(KEY_SEEN_TUTORIAL, 1);
 }
 
 bool Tutorial::IsStepRunning() const {

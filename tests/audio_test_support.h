@@ -20,6 +20,7 @@
 #include "engine/localization/localization.h"
 #include "engine/resources.h"
 #include "engine/scene_io.h"
+#include "engine/settings.h"
 #include "engine/world.h"
 #include "platform/headless/headless_audio.h"
 
@@ -153,6 +154,7 @@ class AudioAssets {
     // English, from the linked locale list; a test may provide another.
     localization.Initialize({"en", {}});
     localization.Update();
+    services.Provide(settings);
     services.Provide(localization);
     services.MakeRunCurrent();
     manager->LoadMixers();
@@ -195,7 +197,8 @@ class AudioAssets {
   fs::path root;
   platform::HeadlessAudio* backend = nullptr;
   std::unique_ptr<engine::AudioManager> manager;
-  engine::Localization localization;
+  engine::Settings settings;  // in memory
+  engine::Localization localization{settings};
   engine::Services services;
 
  private:

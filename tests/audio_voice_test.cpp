@@ -336,7 +336,7 @@ class RowVoiceTest : public VoiceTest {
                                                 {{"code", "ko"}, {"name", "Korean"}},
                                                 {{"code", "en-GB"}, {"name", "English (UK)"}},
                                                 {{"code", "EN"}, {"name", "English (caps)"}}}}});
-    localization = std::make_unique<engine::Localization>();
+    localization = std::make_unique<engine::Localization>(audio.settings);
     localization->Initialize({language, {}});
     localization->Update();
     audio.services.Provide(*localization);

@@ -273,7 +273,7 @@ TEST_F(FrontEndFlow, EscapeClosesTheTopmostPopUpElseTheArea) {
 }
 
 TEST_F(FrontEndFlow, BootDoesNotWaitForeverForTheLanguages) {
-  localization = std::make_unique<engine::Localization>();  // never initialised
+  localization = std::make_unique<engine::Localization>(settings);  // never initialised
   services.Provide(*localization);
   Open("Boot");
   ASSERT_TRUE(RunUntilScene("Title", 8.0f));

@@ -40,7 +40,7 @@ class FrontEnd : public ::testing::Test {
   void SetUp() override {
     world.SetServices(services);
     services.MakeRunCurrent();
-    engine::Settings::SetCurrent(&settings);
+    services.Provide(settings);
     engine::TweenEngine::SetCurrent(&tweens);
     world.AddAfterUpdateHook(
         [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
@@ -67,7 +67,6 @@ class FrontEnd : public ::testing::Test {
     scenes.LoadSceneNow("Sample");
     world.UnloadAllScenes();
     engine::TweenEngine::SetCurrent(nullptr);
-    engine::Settings::SetCurrent(nullptr);
     Quillon::Tallo::TalloDataParser::ResetCacheForTests();
   }
 
@@ -81,7 +80,7 @@ class FrontEnd : public ::testing::Test {
 
   // A new localization service over the same stored settings, as after a restart.
   void StartLocalization(std::string option = {}) {
-    localization = std::make_unique<engine::Localization>();
+    localization = std::make_unique<engine::Localization>(settings);
     services.Provide(*localization);
     localization->Initialize({std::move(option), {}});
     localization->Update();

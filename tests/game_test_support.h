@@ -55,7 +55,7 @@ class GameScene : public ::testing::Test {
   void SetUp() override {
     world.SetServices(services);
     services.MakeRunCurrent();
-    engine::Settings::SetCurrent(&settings);
+    services.Provide(settings);
     engine::TweenEngine::SetCurrent(&tweens);
     world.AddAfterUpdateHook(
         [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
@@ -99,7 +99,6 @@ class GameScene : public ::testing::Test {
     engine::VideoAudioSink::SetCurrent(nullptr);
     engine::VideoBackend::SetCurrent(nullptr);
     engine::TweenEngine::SetCurrent(nullptr);
-    engine::Settings::SetCurrent(nullptr);
     QN::AnalyticsHelper::ResetForTests();
     Fennick::ManagerGame::TL_VO_AUDIOMIXER.clear();
     Fennick::ManagerGame::TL_VO_AUDIOMIXER_GROUP.clear();
@@ -261,7 +260,7 @@ class GameScene : public ::testing::Test {
   engine::ScopedLogCapture log;
   engine::Settings settings;
   engine::TweenEngine tweens;
-  engine::Localization localization;
+  engine::Localization localization{settings};
   // Outlives the world, as in the runner, so that sources stopping on the way out reach it.
   engine::AudioManager audio{std::make_unique<platform::HeadlessAudio>()};
   engine::Analytics analytics;

@@ -18,6 +18,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/resources.h"
+#include "engine/settings.h"
 
 namespace {
 
@@ -93,7 +94,8 @@ const Kind KINDS[] = {
      }},
     {"locales", "[Localization]",
      [](const std::string& text, const std::string& where) {
-       engine::Localization localization;
+       engine::Settings settings;
+       engine::Localization localization{settings};
        return !localization.LoadLocalesText(text, "File=" + where) &&
               localization.AvailableLocales().size() == 1;
      }},

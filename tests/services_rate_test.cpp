@@ -26,14 +26,12 @@ constexpr double T0 = 1.8e9;  // a moment in 2027
 class ServicesRateTest : public ::testing::Test {
  protected:
   ServicesRateTest() {
-    engine::Settings::SetCurrent(&settings);
+    services.Provide(settings);
+    services.MakeRunCurrent();
     engine::NetworkStatus::SetCurrent(&network);
     engine::EventRecorder::Clear();
   }
-  ~ServicesRateTest() override {
-    engine::Settings::SetCurrent(nullptr);
-    engine::NetworkStatus::SetCurrent(nullptr);
-  }
+  ~ServicesRateTest() override { engine::NetworkStatus::SetCurrent(nullptr); }
 
   // A package as a new start of the program configures it.
   void Start(RatePrompt& prompt, double now) {
@@ -44,6 +42,7 @@ class ServicesRateTest : public ::testing::Test {
 
   engine::Settings settings;
   engine::NetworkStatus network;
+  engine::Services services;
   engine::World world;
   double clock = T0;
   engine::RateConditions conditions{true, 2, 2, 3 * DAY, 5 * 60, DAY};

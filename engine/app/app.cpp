@@ -604,10 +604,10 @@ AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
   }
   s.settings = std::make_unique<Settings>(
       dataDir, writer ? Settings::Access::ReadWrite : Settings::Access::ReadOnly);
-  Settings::SetCurrent(s.settings.get());
+  s.services.Provide(*s.settings);
   EventRecorder::Clear();
   // Ready on the first frame, so the boot scene finds the locale chosen.
-  s.localization = std::make_unique<Localization>();
+  s.localization = std::make_unique<Localization>(*s.settings);
   Localization& localization = *s.localization;
   s.services.Provide(localization);
   localization.Initialize({options.locale, options.systemLanguages});
@@ -783,7 +783,6 @@ int AppRun::Finish() {
   }
   PlayMode::SetPlaying(false);
   CrashReporter::Uninstall();
-  Settings::SetCurrent(nullptr);
   Log::RemoveSink(s.capture);
   if (s.file) {
     Log::RemoveSink(s.file);

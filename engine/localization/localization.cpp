@@ -74,7 +74,7 @@ std::string_view LocaleSourceName(LocaleSource source) {
   return "default";
 }
 
-Localization::Localization() : available{English()} {}
+Localization::Localization(Settings& settings) : available{English()}, stored(&settings) {}
 
 Localization::~Localization() {
   *alive = false;
@@ -194,14 +194,13 @@ void Localization::ChooseStartupLocale() {
           Quoted(startup.option));
     }
   }
-  Settings& settings = Settings::Current();
-  if (!pick && settings.HasKey(SETTING_LOCALE)) {
-    const std::string stored = settings.GetString(SETTING_LOCALE);
-    pick = FindLocale(stored);
+  if (!pick && stored->HasKey(SETTING_LOCALE)) {
+    const std::string code = stored->GetString(SETTING_LOCALE);
+    pick = FindLocale(code);
     from = LocaleSource::Stored;
     if (!pick) {
       Log::Warning("[Localization] Initialize: the stored locale is unknown; ignored. Code=" +
-                   Quoted(stored));
+                   Quoted(code));
     }
   }
   for (size_t i = 0; !pick && i < startup.systemLanguages.size(); ++i) {
@@ -225,7 +224,7 @@ void Localization::SelectLocale(std::string_view code) {
     return;
   }
   // The grown-ups' choice is kept across starts, also when it repeats the run's locale.
-  Settings::Current().SetString(SETTING_LOCALE, locale->code);
+  stored->SetString(SETTING_LOCALE, locale->code);
   if (locale == &SelectedLocale()) return;
   Log::Info("[Localization] SelectLocale: selected " + locale->code + " (" + locale->name + ")");
   Select(static_cast<size_t>(locale - available.data()), LocaleSource::Selection);

@@ -75,7 +75,7 @@ void TellNeeds() {
   const std::string& language = engine::Services::OfRun().Audio().Language();
   // Before the game scene has run, the Tallo stored by the last visit.
   int32_t tallo = Fennick::ManagerGame::TALLO_NUMBER();
-  if (tallo <= 0) tallo = engine::Settings::Current().GetInt(STORED_TALLO_KEY, 1);
+  if (tallo <= 0) tallo = engine::Services::OfRun().Settings().GetInt(STORED_TALLO_KEY, 1);
   if (language == PAGE->neededLanguage && tallo == PAGE->neededTallo) return;
   PAGE->neededLanguage = language;
   PAGE->neededTallo = tallo;
