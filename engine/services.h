@@ -21,7 +21,9 @@ class Analytics;
 class AssetLoader;
 class AudioManager;
 class Localization;
+class NetworkStatus;
 class Settings;
+class UrlOpener;
 
 class Services {
  public:
@@ -35,6 +37,8 @@ class Services {
   void Provide(engine::AssetLoader& service) { loader = &service; }
   void Provide(engine::Localization& service) { localization = &service; }
   void Provide(engine::Settings& service) { settings = &service; }
+  void Provide(engine::UrlOpener& service) { links = &service; }
+  void Provide(engine::NetworkStatus& service) { network = &service; }
 
   engine::AudioManager& Audio() const { return Checked(audio, "Audio", "audio manager"); }
   engine::Analytics& Analytics() const {
@@ -45,6 +49,8 @@ class Services {
     return Checked(localization, "Localization", "localization service");
   }
   engine::Settings& Settings() const { return Checked(settings, "Settings", "stored settings"); }
+  engine::UrlOpener& Links() const { return Checked(links, "Links", "URL opener"); }
+  engine::NetworkStatus& Network() const { return Checked(network, "Network", "network status"); }
 
   // Whether a service is there, for the few callers that do without it.
   bool HasAudio() const { return audio != nullptr; }
@@ -68,6 +74,8 @@ class Services {
   engine::AssetLoader* loader = nullptr;
   engine::Localization* localization = nullptr;
   engine::Settings* settings = nullptr;
+  engine::UrlOpener* links = nullptr;
+  engine::NetworkStatus* network = nullptr;
 };
 
 }  // namespace engine

@@ -83,7 +83,7 @@ bool FrontendServices::OpenUrl(std::string_view caller, const std::string& url) 
                          "] OpenUrl: the link is empty; nothing opened.");
     return false;
   }
-  return engine::UrlOpener::Current().OpenUrl(url);
+  return engine::Services::OfRun().Links().OpenUrl(url);
 }
 
 void FrontendServices::ShowAlert(const std::string& title, const std::string& message,

@@ -91,10 +91,8 @@ int main(int argc, char** argv) {
   // routing table; headless runs keep the recording backends.
   platform::SdlUrlOpener urlOpener;
   platform::RouteNetworkStatus networkStatus;
-  if (!host->IsHeadless()) {
-    engine::UrlOpener::SetCurrent(&urlOpener);
-    engine::NetworkStatus::SetCurrent(&networkStatus);
-  }
+  const bool windowed = !host->IsHeadless();
+  if (windowed) engine::NetworkStatus::SetCurrent(&networkStatus);
   // Clips decode on FFmpeg in every run; their sound plays on the audio manager's effects
   // bus (recorded there in headless runs).
   platform::FfmpegVideoBackend video;
@@ -103,7 +101,8 @@ int main(int argc, char** argv) {
   engine::VideoAudioSink::SetCurrent(&videoSound);
   // Localization and the audio language are ready before the first scene, so a scene
   // opened directly (--scene Title) plays in the chosen language too.
-  const int exitCode = engine::RunApp(*options, *host, [window](engine::World& world) {
+  const int exitCode = engine::RunApp(*options, *host, [&](engine::World& world) {
+    if (windowed) world.Services().Provide(urlOpener);
     // After the first picture is up, once the assets folder is known.
     if (window) window->SetIcon(engine::Resources::FullPath(APP_ICON).string());
     world.Services().Localization().Update();

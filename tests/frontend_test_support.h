@@ -18,6 +18,7 @@
 #include "engine/audio/audio_manager.h"
 #include "engine/event_recorder.h"
 #include "engine/input/input.h"
+#include "engine/links/url_opener.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -41,6 +42,7 @@ class FrontEnd : public ::testing::Test {
     world.SetServices(services);
     services.MakeRunCurrent();
     services.Provide(settings);
+    services.Provide(links);
     engine::TweenEngine::SetCurrent(&tweens);
     world.AddAfterUpdateHook(
         [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
@@ -147,6 +149,7 @@ class FrontEnd : public ::testing::Test {
   engine::ScopedLogCapture log;
   engine::Settings settings;
   engine::AudioManager audio;
+  engine::UrlOpener links;  // records, opens nothing
   std::unique_ptr<engine::Analytics> analyticsService = std::make_unique<engine::Analytics>();
   std::unique_ptr<engine::Localization> localization;
   engine::TweenEngine tweens;

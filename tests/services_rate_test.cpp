@@ -27,6 +27,7 @@ class ServicesRateTest : public ::testing::Test {
  protected:
   ServicesRateTest() {
     services.Provide(settings);
+    services.Provide(links);
     services.MakeRunCurrent();
     engine::NetworkStatus::SetCurrent(&network);
     engine::EventRecorder::Clear();
@@ -42,6 +43,7 @@ class ServicesRateTest : public ::testing::Test {
 
   engine::Settings settings;
   engine::NetworkStatus network;
+  engine::UrlOpener links;  // records, opens nothing
   engine::Services services;
   engine::World world;
   double clock = T0;

@@ -24,6 +24,7 @@
 #include "engine/input/input.h"
 #include "engine/input/key_names.h"
 #include "engine/input/screen_centre.h"
+#include "engine/links/url_opener.h"
 #include "engine/loader/asset_loader.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
@@ -533,6 +534,8 @@ struct AppRun::State {
   std::unique_ptr<Analytics> analytics;
   // What the run's world and the game's static calls reach the services through.
   Services services;
+  // Headless backends, in place until the program's set-up provides the platform's.
+  UrlOpener recordingLinks;
 
   // The audio manager outlives the world, so that sources stopping on the way out
   // still reach it.
@@ -630,6 +633,7 @@ AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
   s.game = std::make_unique<State::Game>(host.OpenAudio());
   AudioManager& audio = s.game->audio;
   s.services.Provide(audio);
+  s.services.Provide(s.recordingLinks);
   World& world = s.game->world;
   world.SetServices(s.services);
   audio.Attach(world);

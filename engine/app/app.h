@@ -41,7 +41,8 @@ struct AppOptions {
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error);
 std::string AppUsage();
 
-// Game-specific set-up run once the world exists (and before the first scene loads).
+// Game-specific set-up run once the world exists (and before the first scene loads). It may
+// provide the platform's services in place of the headless ones (world.Services()).
 using AppSetup = std::function<void(World&)>;
 
 // One run of the game, a frame at a time, for hosts that own the loop (a browser calls

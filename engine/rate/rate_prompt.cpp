@@ -209,7 +209,7 @@ void RatePrompt::ShowNow() {
   alert.Positive = {texts.RateButton, [link = storeLink, answer] {
                       answer("rate");
                       Services::OfRun().Settings().SetInt(KEY_NEVER_ASK, 1);
-                      UrlOpener::Current().OpenUrl(link);
+                      Services::OfRun().Links().OpenUrl(link);
                     }};
   alert.Negative = {texts.PostponeButton, [answer] { answer("postpone"); }};
   alert.Neutral = {texts.RejectButton, [answer] {
