@@ -92,7 +92,6 @@ int main(int argc, char** argv) {
   platform::SdlUrlOpener urlOpener;
   platform::RouteNetworkStatus networkStatus;
   const bool windowed = !host->IsHeadless();
-  if (windowed) engine::NetworkStatus::SetCurrent(&networkStatus);
   // Clips decode on FFmpeg in every run; their sound plays on the audio manager's effects
   // bus (recorded there in headless runs).
   platform::FfmpegVideoBackend video;
@@ -102,7 +101,10 @@ int main(int argc, char** argv) {
   // Localization and the audio language are ready before the first scene, so a scene
   // opened directly (--scene Title) plays in the chosen language too.
   const int exitCode = engine::RunApp(*options, *host, [&](engine::World& world) {
-    if (windowed) world.Services().Provide(urlOpener);
+    if (windowed) {
+      world.Services().Provide(urlOpener);
+      world.Services().Provide(networkStatus);
+    }
     // After the first picture is up, once the assets folder is known.
     if (window) window->SetIcon(engine::Resources::FullPath(APP_ICON).string());
     world.Services().Localization().Update();

@@ -243,9 +243,7 @@ TEST_F(Parents, PrivacyListsTheDataFolderAndDeletesItFileByFile) {
 // selected language, and its rate button opens the game's page in the software centre.
 // The child's side never asks.
 TEST_F(Parents, TheRatePromptAsksOnlyInTheAreaAndOpensTheSoftwareCentre) {
-  engine::NetworkStatus online;
-  online.SetAvailable(true);
-  engine::NetworkStatus::SetCurrent(&online);
+  network.SetAvailable(true);
   settings.SetInt(engine::RatePrompt::KEY_SESSIONS, 3);
   settings.SetInt(engine::RatePrompt::KEY_EVENTS, 2);
   localization->SelectLocale("fr");
@@ -269,7 +267,6 @@ TEST_F(Parents, TheRatePromptAsksOnlyInTheAreaAndOpensTheSoftwareCentre) {
   EXPECT_EQ(urls[0]["url"], "appstream://org.tallos.Tallos");
   EXPECT_EQ(urls[0]["result"], "opened");
   EXPECT_TRUE(engine::RatePrompt::Instance().NeverAskAgain());
-  engine::NetworkStatus::SetCurrent(nullptr);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/rate/network_status.h"
 #include "engine/render/screen.h"
 #include "engine/settings.h"
 #include "engine/tween.h"
@@ -43,6 +44,7 @@ class FrontEnd : public ::testing::Test {
     services.MakeRunCurrent();
     services.Provide(settings);
     services.Provide(links);
+    services.Provide(network);
     engine::TweenEngine::SetCurrent(&tweens);
     world.AddAfterUpdateHook(
         [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
@@ -150,6 +152,7 @@ class FrontEnd : public ::testing::Test {
   engine::Settings settings;
   engine::AudioManager audio;
   engine::UrlOpener links;  // records, opens nothing
+  engine::NetworkStatus network;  // online unless a test says otherwise
   std::unique_ptr<engine::Analytics> analyticsService = std::make_unique<engine::Analytics>();
   std::unique_ptr<engine::Localization> localization;
   engine::TweenEngine tweens;

@@ -28,11 +28,10 @@ class ServicesRateTest : public ::testing::Test {
   ServicesRateTest() {
     services.Provide(settings);
     services.Provide(links);
+    services.Provide(network);
     services.MakeRunCurrent();
-    engine::NetworkStatus::SetCurrent(&network);
     engine::EventRecorder::Clear();
   }
-  ~ServicesRateTest() override { engine::NetworkStatus::SetCurrent(nullptr); }
 
   // A package as a new start of the program configures it.
   void Start(RatePrompt& prompt, double now) {

@@ -30,6 +30,7 @@
 #include "engine/log.h"
 #include "engine/particles/particle_system.h"
 #include "engine/random.h"
+#include "engine/rate/network_status.h"
 #include "engine/render/render_system.h"
 #include "engine/resources.h"
 #include "engine/scene_io.h"
@@ -536,6 +537,7 @@ struct AppRun::State {
   Services services;
   // Headless backends, in place until the program's set-up provides the platform's.
   UrlOpener recordingLinks;
+  NetworkStatus headlessNetwork;
 
   // The audio manager outlives the world, so that sources stopping on the way out
   // still reach it.
@@ -634,6 +636,7 @@ AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
   AudioManager& audio = s.game->audio;
   s.services.Provide(audio);
   s.services.Provide(s.recordingLinks);
+  s.services.Provide(s.headlessNetwork);
   World& world = s.game->world;
   world.SetServices(s.services);
   audio.Attach(world);

@@ -179,7 +179,7 @@ std::string RatePrompt::UnmetCondition() {
   if (now - launchTime < conditions.DelayAfterLaunchInSeconds) return "minutes since launch";
   const double last = LastPromptTime();
   if (last > 0 && now - last < conditions.PostponeCooldownInSeconds) return "cool-down";
-  if (conditions.RequireInternetConnection && !NetworkStatus::Current().IsInternetAvailable()) {
+  if (conditions.RequireInternetConnection && !Services::OfRun().Network().IsInternetAvailable()) {
     return "internet";
   }
   return {};

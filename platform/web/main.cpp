@@ -165,11 +165,11 @@ int main(int argc, char** argv) {
     });
     return 1;
   }
-  engine::NetworkStatus::SetCurrent(&PAGE->networkStatus);
   engine::VideoBackend::SetCurrent(&PAGE->video);
   engine::VideoAudioSink::SetCurrent(&PAGE->videoSound);
   PAGE->run = std::make_unique<engine::AppRun>(*options, *PAGE->host, [](engine::World& world) {
     world.Services().Provide(PAGE->urlOpener);
+    world.Services().Provide(PAGE->networkStatus);
     world.Services().Localization().Update();
     SetUpLocalization::ApplyAudioLanguage();
   });
