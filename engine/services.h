@@ -24,6 +24,8 @@ class Localization;
 class NetworkStatus;
 class Settings;
 class UrlOpener;
+class VideoAudioSink;
+class VideoBackend;
 
 class Services {
  public:
@@ -39,6 +41,8 @@ class Services {
   void Provide(engine::Settings& service) { settings = &service; }
   void Provide(engine::UrlOpener& service) { links = &service; }
   void Provide(engine::NetworkStatus& service) { network = &service; }
+  void Provide(engine::VideoBackend& service) { video = &service; }
+  void Provide(engine::VideoAudioSink& service) { videoSound = &service; }
 
   engine::AudioManager& Audio() const { return Checked(audio, "Audio", "audio manager"); }
   engine::Analytics& Analytics() const {
@@ -52,8 +56,15 @@ class Services {
   engine::UrlOpener& Links() const { return Checked(links, "Links", "URL opener"); }
   engine::NetworkStatus& Network() const { return Checked(network, "Network", "network status"); }
 
-  // Whether a service is there, for the few callers that do without it.
-  bool HasAudio() const { return audio != nullptr; }
+  engine::VideoBackend& Video() const { return Checked(video, "Video", "video backend"); }
+  engine::VideoAudioSink& VideoSound() const {
+    return Checked(videoSound, "VideoSound", "video sound sink");
+  }
+
+  // The services a caller can do without (a video player without a backend fails its
+  // clip with a line of its own; without a sink a clip plays silent): null when absent.
+  engine::VideoBackend* FindVideo() const { return video; }
+  engine::VideoAudioSink* FindVideoSound() const { return videoSound; }
 
   // The services of the run in progress; one without any service (each accessor then
   // fails) while no run has made its own current.
@@ -76,6 +87,8 @@ class Services {
   engine::Settings* settings = nullptr;
   engine::UrlOpener* links = nullptr;
   engine::NetworkStatus* network = nullptr;
+  engine::VideoBackend* video = nullptr;
+  engine::VideoAudioSink* videoSound = nullptr;
 };
 
 }  // namespace engine

@@ -96,8 +96,6 @@ int main(int argc, char** argv) {
   // bus (recorded there in headless runs).
   platform::FfmpegVideoBackend video;
   engine::AudioManagerVideoSink videoSound;
-  engine::VideoBackend::SetCurrent(&video);
-  engine::VideoAudioSink::SetCurrent(&videoSound);
   // Localization and the audio language are ready before the first scene, so a scene
   // opened directly (--scene Title) plays in the chosen language too.
   const int exitCode = engine::RunApp(*options, *host, [&](engine::World& world) {
@@ -105,12 +103,12 @@ int main(int argc, char** argv) {
       world.Services().Provide(urlOpener);
       world.Services().Provide(networkStatus);
     }
+    world.Services().Provide(video);
+    world.Services().Provide(videoSound);
     // After the first picture is up, once the assets folder is known.
     if (window) window->SetIcon(engine::Resources::FullPath(APP_ICON).string());
     world.Services().Localization().Update();
     SetUpLocalization::ApplyAudioLanguage();
   });
-  engine::VideoAudioSink::SetCurrent(nullptr);
-  engine::VideoBackend::SetCurrent(nullptr);
   return exitCode;
 }

@@ -348,8 +348,8 @@ TEST(SdlAudioBackend, AVideosSoundIsHeardThroughTheEffectsBusAndMutedWithIt) {
     services.MakeRunCurrent();
     platform::FfmpegVideoBackend video;
     engine::AudioManagerVideoSink sink;
-    engine::VideoBackend::SetCurrent(&video);
-    engine::VideoAudioSink::SetCurrent(&sink);
+    services.Provide(video);
+    services.Provide(sink);
     {
       engine::World world;
       world.SetServices(services);
@@ -377,8 +377,6 @@ TEST(SdlAudioBackend, AVideosSoundIsHeardThroughTheEffectsBusAndMutedWithIt) {
       runUntil(2.6);
       player->Stop();
     }
-    engine::VideoAudioSink::SetCurrent(nullptr);
-    engine::VideoBackend::SetCurrent(nullptr);
   }
   std::ifstream raw(capture, std::ios::binary);
   const std::vector<char> bytes((std::istreambuf_iterator<char>(raw)), {});

@@ -73,8 +73,8 @@ class GameScene : public ::testing::Test {
       loader.Deliver();
       analytics.Deliver();
     });
-    engine::VideoBackend::SetCurrent(&videoBackend);
-    engine::VideoAudioSink::SetCurrent(&videoSink);
+    services.Provide(videoBackend);
+    services.Provide(videoSink);
     engine::VideoPlayer::SetLockstep(true);
     // Each start of the reward video's player, with its clip.
     world.AddAfterUpdateHook([this] {
@@ -96,8 +96,6 @@ class GameScene : public ::testing::Test {
     scenes.LoadSceneNow("Sample");
     world.UnloadAllScenes();
     engine::VideoPlayer::SetLockstep(false);
-    engine::VideoAudioSink::SetCurrent(nullptr);
-    engine::VideoBackend::SetCurrent(nullptr);
     engine::TweenEngine::SetCurrent(nullptr);
     QN::AnalyticsHelper::ResetForTests();
     Fennick::ManagerGame::TL_VO_AUDIOMIXER.clear();

@@ -37,8 +37,8 @@ class VideoPlayerManagerTest : public ::testing::Test {
     engine::EventRecorder::Clear();
     services.Provide(loader);
     world.SetServices(services);
-    engine::VideoBackend::SetCurrent(&backend);
-    engine::VideoAudioSink::SetCurrent(&sink);
+    services.Provide(backend);
+    services.Provide(sink);
     engine::VideoPlayer::SetLockstep(true);
     engine::TweenEngine::SetCurrent(&tweens);
     loader.SetWaitForLoads(true);
@@ -50,8 +50,6 @@ class VideoPlayerManagerTest : public ::testing::Test {
     world.UnloadAllScenes();
     engine::TweenEngine::SetCurrent(nullptr);
     engine::VideoPlayer::SetLockstep(false);
-    engine::VideoAudioSink::SetCurrent(nullptr);
-    engine::VideoBackend::SetCurrent(nullptr);
   }
 
   // The panel's scene; `clips` are the asset paths of videosEN.

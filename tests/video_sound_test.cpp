@@ -30,8 +30,8 @@ class VideoSoundTest : public ::testing::Test {
     services.MakeRunCurrent();
     world.SetServices(services);
     audio->Attach(world);
-    engine::VideoBackend::SetCurrent(&video);
-    engine::VideoAudioSink::SetCurrent(&sink);
+    services.Provide(video);
+    services.Provide(sink);
     VideoPlayer::SetLockstep(true);
     player = world.CreateObject("Video")->AddComponent<VideoPlayer>();
     player->PlayOnAwake = false;
@@ -40,8 +40,6 @@ class VideoSoundTest : public ::testing::Test {
   void TearDown() override {
     world.DestroyImmediate(&player->GetGameObject());
     VideoPlayer::SetLockstep(false);
-    engine::VideoAudioSink::SetCurrent(nullptr);
-    engine::VideoBackend::SetCurrent(nullptr);
     audio.reset();
   }
   void Run(double seconds) {

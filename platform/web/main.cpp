@@ -165,11 +165,11 @@ int main(int argc, char** argv) {
     });
     return 1;
   }
-  engine::VideoBackend::SetCurrent(&PAGE->video);
-  engine::VideoAudioSink::SetCurrent(&PAGE->videoSound);
   PAGE->run = std::make_unique<engine::AppRun>(*options, *PAGE->host, [](engine::World& world) {
     world.Services().Provide(PAGE->urlOpener);
     world.Services().Provide(PAGE->networkStatus);
+    world.Services().Provide(PAGE->video);
+    world.Services().Provide(PAGE->videoSound);
     world.Services().Localization().Update();
     SetUpLocalization::ApplyAudioLanguage();
   });
