@@ -11,7 +11,7 @@ SceneServices::SceneServices() {
   services.MakeRunCurrent();
   services.Provide(settings);
   settings.SetInt("SEEN_TUTORIAL", 1);
-  engine::TweenEngine::SetCurrent(&tweens);
+  services.Provide(tweens);
   world.AddAfterUpdateHook(
       [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
   services.Provide(localization);
@@ -27,7 +27,6 @@ SceneServices::SceneServices() {
 
 SceneServices::~SceneServices() {
   world.UnloadAllScenes();
-  engine::TweenEngine::SetCurrent(nullptr);
 }
 
 void SceneServices::BuildFrame(glm::ivec2 size, engine::RenderFrame& frame) const {

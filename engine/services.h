@@ -23,6 +23,7 @@ class AudioManager;
 class Localization;
 class NetworkStatus;
 class Settings;
+class TweenEngine;
 class UrlOpener;
 class VideoAudioSink;
 class VideoBackend;
@@ -41,6 +42,7 @@ class Services {
   void Provide(engine::Settings& service) { settings = &service; }
   void Provide(engine::UrlOpener& service) { links = &service; }
   void Provide(engine::NetworkStatus& service) { network = &service; }
+  void Provide(engine::TweenEngine& service) { tweens = &service; }
   void Provide(engine::VideoBackend& service) { video = &service; }
   void Provide(engine::VideoAudioSink& service) { videoSound = &service; }
 
@@ -56,13 +58,16 @@ class Services {
   engine::UrlOpener& Links() const { return Checked(links, "Links", "URL opener"); }
   engine::NetworkStatus& Network() const { return Checked(network, "Network", "network status"); }
 
+  engine::TweenEngine& Tweens() const { return Checked(tweens, "Tweens", "tween engine"); }
   engine::VideoBackend& Video() const { return Checked(video, "Video", "video backend"); }
   engine::VideoAudioSink& VideoSound() const {
     return Checked(videoSound, "VideoSound", "video sound sink");
   }
 
   // The services a caller can do without (a video player without a backend fails its
-  // clip with a line of its own; without a sink a clip plays silent): null when absent.
+  // clip with a line of its own, without a sink it plays silent; the reward panel opens
+  // without its motion): null when absent.
+  engine::TweenEngine* FindTweens() const { return tweens; }
   engine::VideoBackend* FindVideo() const { return video; }
   engine::VideoAudioSink* FindVideoSound() const { return videoSound; }
 
@@ -87,6 +92,7 @@ class Services {
   engine::Settings* settings = nullptr;
   engine::UrlOpener* links = nullptr;
   engine::NetworkStatus* network = nullptr;
+  engine::TweenEngine* tweens = nullptr;
   engine::VideoBackend* video = nullptr;
   engine::VideoAudioSink* videoSound = nullptr;
 };

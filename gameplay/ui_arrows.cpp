@@ -3,9 +3,10 @@
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/input/input.h"
+#include "engine/services.h"
+#include "engine/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_alpha.h"
-#include "gameplay/game_tweens.h"
 #include "gameplay/manager_game.h"
 
 namespace Fennick {
@@ -44,7 +45,7 @@ bool UIArrows::IsReplayShown() const {
 
 void UIArrows::SetReplayAlpha(float alpha) {
   if (engine::Button* b = replayBtn.Get()) {
-    GameTweens().CancelAll(b);
+    GetServices().Tweens().CancelAll(b);
     engine::SetUiAlpha(b->GetGameObject(), alpha);
   }
 }
@@ -80,7 +81,8 @@ void UIArrows::ShowReplayButton(float delay) {
     SetReplayAlpha(0.0f);
     SetShown(replayBtn, true);
     engine::GameObject* go = &b->GetGameObject();
-    GameTweens()
+    GetServices()
+        .Tweens()
         .To([go] { return engine::GetUiAlpha(*go); }, [go](float a) { engine::SetUiAlpha(*go, a); },
             1.0f, 0.5f)
         .Ease(engine::Ease::OutQuad)

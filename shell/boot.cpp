@@ -22,7 +22,7 @@ constexpr std::array<std::string_view, 6> AUDIO_LANGUAGES = {"en", "es", "fr", "
 }  // namespace
 
 void InitTweenEngine::OnCreate() {
-  if (engine::TweenEngine* tweens = engine::TweenEngine::Current()) {
+  if (engine::TweenEngine* tweens = GetServices().FindTweens()) {
     tweens->SetCapacity(TWEEN_CAPACITY);
   } else {
     engine::Log::Warning("[InitTweenEngine] OnCreate: no tween engine is running.");

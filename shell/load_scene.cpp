@@ -4,11 +4,11 @@
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/time.h"
 #include "engine/tween.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui_alpha.h"
-#include "gameplay/game_tweens.h"
 #include "gameplay/manager_game.h"
 
 namespace {
@@ -51,7 +51,8 @@ void LoadScene::OnStart() {
 engine::Routine LoadScene::Load() {
   if (engine::CanvasGroup* group = canvasGroup.Get()) {
     engine::Ref<engine::CanvasGroup> ref = group;
-    Fennick::GameTweens()
+    GetServices()
+        .Tweens()
         .To(
             [ref](float a) {
               if (engine::CanvasGroup* g = ref.Get()) g->Alpha = a;
@@ -88,7 +89,8 @@ void LoadScene::StartCover() {
   }
   cover->SetActive(true);
   engine::SetUiAlpha(*cover, 0.0f);
-  Fennick::GameTweens()
+  GetServices()
+      .Tweens()
       .To([cover](float a) { engine::SetUiAlpha(*cover, a); }, 0.0f, 1.0f, COVER_FADE)
       .Ease(engine::Ease::OutQuad)
       .Target(this, cover->GetAliveToken())

@@ -45,7 +45,7 @@ class FrontEnd : public ::testing::Test {
     services.Provide(settings);
     services.Provide(links);
     services.Provide(network);
-    engine::TweenEngine::SetCurrent(&tweens);
+    services.Provide(tweens);
     world.AddAfterUpdateHook(
         [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
     world.AddFrameStartHook([this] { localization->Update(); });
@@ -70,7 +70,6 @@ class FrontEnd : public ::testing::Test {
   void TearDown() override {
     scenes.LoadSceneNow("Sample");
     world.UnloadAllScenes();
-    engine::TweenEngine::SetCurrent(nullptr);
     Quillon::Tallo::TalloDataParser::ResetCacheForTests();
   }
 

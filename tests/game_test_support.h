@@ -56,7 +56,7 @@ class GameScene : public ::testing::Test {
     world.SetServices(services);
     services.MakeRunCurrent();
     services.Provide(settings);
-    engine::TweenEngine::SetCurrent(&tweens);
+    services.Provide(tweens);
     world.AddAfterUpdateHook(
         [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
     services.Provide(localization);
@@ -96,7 +96,6 @@ class GameScene : public ::testing::Test {
     scenes.LoadSceneNow("Sample");
     world.UnloadAllScenes();
     engine::VideoPlayer::SetLockstep(false);
-    engine::TweenEngine::SetCurrent(nullptr);
     QN::AnalyticsHelper::ResetForTests();
     Fennick::ManagerGame::TL_VO_AUDIOMIXER.clear();
     Fennick::ManagerGame::TL_VO_AUDIOMIXER_GROUP.clear();

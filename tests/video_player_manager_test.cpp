@@ -40,7 +40,7 @@ class VideoPlayerManagerTest : public ::testing::Test {
     services.Provide(backend);
     services.Provide(sink);
     engine::VideoPlayer::SetLockstep(true);
-    engine::TweenEngine::SetCurrent(&tweens);
+    services.Provide(tweens);
     loader.SetWaitForLoads(true);
     world.AddFrameStartHook([this] { loader.Deliver(); });
     world.AddAfterUpdateHook(
@@ -48,7 +48,6 @@ class VideoPlayerManagerTest : public ::testing::Test {
   }
   void TearDown() override {
     world.UnloadAllScenes();
-    engine::TweenEngine::SetCurrent(nullptr);
     engine::VideoPlayer::SetLockstep(false);
   }
 

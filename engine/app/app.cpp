@@ -544,10 +544,11 @@ struct AppRun::State {
   struct Game {
     explicit Game(std::unique_ptr<AudioBackend> backend) : audio(std::move(backend)) {}
     AudioManager audio;
+    // Outlives the world too: components leaving with it still cancel their tweens.
+    std::unique_ptr<TweenEngine> tweens;
     World world;
     EventHandle followLocale;
     World::HookHandle stepTweens;
-    std::unique_ptr<TweenEngine> tweens;
     std::unique_ptr<InputSystem> input;
     std::unique_ptr<SceneManager> scenes;
     std::unique_ptr<ScriptRunner> script;
@@ -650,7 +651,7 @@ AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
   Log::SetClock([&world] { return world.GetClock().unscaledTime; });
   s.game->tweens = std::make_unique<TweenEngine>();
   TweenEngine& tweens = *s.game->tweens;
-  TweenEngine::SetCurrent(&tweens);
+  s.services.Provide(tweens);
   s.game->stepTweens = world.AddHook(World::HookStage::AfterUpdate, [&] {
     tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime);
   });
@@ -783,7 +784,6 @@ int AppRun::Finish() {
       exitCode = 1;
     }
 
-    TweenEngine::SetCurrent(nullptr);
     Log::SetClock({});
     s.localization->Event_SelectedLocaleChanged.Remove(s.game->followLocale);
     s.game.reset();
