@@ -1,9 +1,8 @@
 #include "engine/services.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include "engine/log.h"
 
 namespace engine {
 
@@ -29,8 +28,12 @@ void Services::MakeRunCurrent() {
 }
 
 void Services::Missing(std::string_view accessor, std::string_view what) {
-  Log::Error("[Services] " + std::string(accessor) + ": no " + std::string(what) +
-             " was provided to this run; the run was set up without it");
+  // Straight to standard error: the process ends here, and a test or tool may have no log
+  // sink that would show the line.
+  const std::string line = "[Services] " + std::string(accessor) + ": no " + std::string(what) +
+                           " was provided to this run; the run was set up without it\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
   std::abort();
 }
 

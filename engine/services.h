@@ -7,8 +7,8 @@
 //   world.Services().Settings().SetInt("KEY", 1);  // with a world at hand
 //
 // The object owns none of them. A service asked for and never provided is a fault of
-// whoever set the run up: the accessor logs one line naming it and aborts, rather than
-// handing out a stand-in that would hide the fault.
+// whoever set the run up: the accessor writes one line naming it to standard error and
+// aborts, rather than handing out a stand-in that would hide the fault.
 //
 // The game's static calls that belong to no object (the sound switches, analytics
 // logging) reach the run's services through OfRun(): the runner makes its own the run's.
