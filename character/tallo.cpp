@@ -6,6 +6,7 @@
 #include "character/pipsy_sprite.h"
 #include "character/tallo_cube.h"
 #include "character/tallo_data_parser.h"
+#include "common/extensions.h"
 #include "engine/component_registry.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -14,7 +15,6 @@
 #include "engine/scene_io.h"
 #include "engine/world.h"
 #include "media/tallo_lipsync_audio.h"
-#include "shell/extensions.h"
 
 // Face templates in scene files: {"Name": "Tallo 3", "Templates": ["prefabs/...", ...]}.
 template <>

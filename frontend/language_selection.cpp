@@ -1,12 +1,12 @@
 #include "frontend/language_selection.h"
 
+#include "common/audio_language.h"
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_action.h"
-#include "shell/boot.h"
 
 namespace {
 const engine::RegisterComponent<LanguageBtn> REGISTER_BUTTON{"LanguageBtn"};
@@ -67,6 +67,6 @@ bool LanguageSelection::ProcessLocale(const std::string& code) {
     return false;
   }
   localization.SelectLocale(found->code);
-  SetUpLocalization::ApplyAudioLanguage();
+  ApplySelectedAudioLanguage();
   return true;
 }

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "common/extensions.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/lipsync_player.h"
 #include "engine/component_registry.h"
 #include "engine/log.h"
 #include "engine/world.h"
-#include "shell/extensions.h"
 
 namespace Quillon::Tallo {
 
