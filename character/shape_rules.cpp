@@ -46,8 +46,8 @@ int32_t WantedCode(int32_t talloNum, int32_t index) {
 
 class ShapeChecker {
  public:
-  ShapeChecker(int32_t talloNum, int32_t shapeIndex, const TalloShapeData& shape)
-      : n(talloNum), s(shapeIndex), shape(shape) {}
+  ShapeChecker(int32_t talloNum, int32_t shapeIndex, const TalloShapeData& data)
+      : n(talloNum), s(shapeIndex), shape(data) {}
 
   std::vector<ShapeViolation> Run() {
     if (shape.Rows < 3) {

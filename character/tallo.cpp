@@ -6,6 +6,7 @@
 #include "character/pipsy_sprite.h"
 #include "character/tallo_cube.h"
 #include "character/tallo_data_parser.h"
+#include "common/extensions.h"
 #include "engine/component_registry.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -14,7 +15,6 @@
 #include "engine/scene_io.h"
 #include "engine/world.h"
 #include "media/tallo_lipsync_audio.h"
-#include "shell/extensions.h"
 
 // Face templates in scene files: {"Name": "Tallo 3", "Templates": ["prefabs/...", ...]}.
 template <>
@@ -357,9 +357,10 @@ void Tallo::AddFace() {
   }
   const std::vector<std::string>& templates = faceTemplates[static_cast<size_t>(index)].Templates;
   const size_t chosen = std::min(static_cast<size_t>(sizeIndex), templates.size() - 1);
-  const glm::vec3 position(
-      (minX + maxX) / 2.0f - centerX + shape.OffsetFace.x,
-      static_cast<float>(shape.Rows - 1) - (minY + maxY) / 2.0f + shape.OffsetFace.y, -0.5f);
+  const glm::vec3 position(static_cast<float>(minX + maxX) / 2.0f - centerX + shape.OffsetFace.x,
+                           static_cast<float>(shape.Rows - 1) -
+                               static_cast<float>(minY + maxY) / 2.0f + shape.OffsetFace.y,
+                           -0.5f);
   face = CloneUnder(GetWorld(), engine::AssetRef{templates[chosen]}, *rootHolder, position);
 }
 

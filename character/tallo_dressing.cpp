@@ -43,7 +43,7 @@ void Tallo::AddPipsy() {
       shape, [](const std::string& cell) { return cell == MARKER_BADGE; }, minCol, maxCol);
   float x = shape.OffsetPipsy.x;
   if (marked) {
-    x += (minCol + maxCol) / 2.0f - centerX;
+    x += static_cast<float>(minCol + maxCol) / 2.0f - centerX;
   } else {
     // Without a marker the badge stands over the middle of the stance.
     engine::Log::Error("[Tallo] AddPipsy: the shape has no badge cell \"NNN\". Tallo=" +

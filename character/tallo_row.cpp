@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "character/localised_audio.h"
 #include "character/tallo.h"
 #include "character/tallo_shape_data.h"
+#include "common/game_wide_state.h"
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/services.h"
 #include "engine/time.h"
-#include "gameplay/manager_game.h"
-#include "media/localised_audio.h"
 #include "media/tallo_lipsync_audio.h"
 
 namespace Quillon::Tallo {
@@ -53,7 +53,7 @@ void TalloRow::OnStart() {
     Tallo* tallo = tallos[i].Get();
     if (!tallo) continue;
     tallo->Init(i < scales.size() ? scales[i] : 1.0f);
-    tallo->SetAudioMixer(Fennick::ManagerGame::TL_VO_AUDIOMIXER_GROUP);
+    tallo->SetAudioMixer(Fennick::GameWideState::TL_VO_AUDIOMIXER_GROUP);
     tallo->Event_Click.Add(this, &TalloRow::OnTalloClick);
   }
   if (engine::Transform* rig = cameraRig.Get(); rig && Current()) rig->SetPosition(CameraTarget());

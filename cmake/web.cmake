@@ -52,7 +52,7 @@ endfunction()
 
 tallos_web_library(tallos_engine engine)
 tallos_web_library(tallos_platform platform/sdl platform/headless platform/web)
-tallos_web_library(tallos_game gameplay character media frontend shell)
+tallos_web_library(tallos_game common gameplay character media frontend shell)
 
 add_executable(tallos platform/web/main.cpp)
 target_compile_options(tallos PRIVATE ${TALLOS_WARNINGS})

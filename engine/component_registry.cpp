@@ -55,10 +55,4 @@ std::string_view ComponentRegistry::FullNameOf(std::type_index type) {
                               : std::string_view(it->second->fullName);
 }
 
-std::vector<std::string> ComponentRegistry::Names() {
-  std::vector<std::string> names;
-  for (auto& [name, entry] : Registry().byName) names.push_back(name);
-  return names;
-}
-
 }  // namespace engine

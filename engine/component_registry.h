@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
-#include <vector>
 
 namespace engine {
 
@@ -26,7 +25,6 @@ class ComponentRegistry {
   static std::string_view NameOf(const Component& component);
   // The namespace-qualified name ("Quillon.Tallo.TalloCube"), or the short name.
   static std::string_view FullNameOf(std::type_index type);
-  static std::vector<std::string> Names();
 };
 
 template <class T>

@@ -5,11 +5,10 @@
 #include "engine/log.h"
 #include "engine/scene_io.h"
 #include "engine/world.h"
-#include "frontend/parent_gate.h"
 
 namespace frontend {
 
-ParentGate* CloneGate(engine::GameObject* gateTemplate, const char* caller) {
+ParentGate* GateOpener::CloneGate(engine::GameObject* gateTemplate, const char* caller) {
   if (!gateTemplate) {
     engine::Log::Error(std::string("[") + caller + "] OpenGate: the gate template is missing.");
     return nullptr;
@@ -17,8 +16,8 @@ ParentGate* CloneGate(engine::GameObject* gateTemplate, const char* caller) {
   engine::World& world = gateTemplate->GetWorld();
   engine::GameObject* clone =
       engine::SceneIO::Clone(world, *gateTemplate, gateTemplate->GetTransform().Parent());
-  ParentGate* gate = clone ? clone->GetComponent<ParentGate>() : nullptr;
-  if (!gate) {
+  ParentGate* opened = clone ? clone->GetComponent<ParentGate>() : nullptr;
+  if (!opened) {
     engine::Log::Error(std::string("[") + caller +
                        "] OpenGate: the gate template has no ParentGate. Object=" +
                        gateTemplate->GetTransform().Path());
@@ -27,8 +26,16 @@ ParentGate* CloneGate(engine::GameObject* gateTemplate, const char* caller) {
   }
   clone->SetName("Parent Gate");
   clone->GetTransform().SetAsLastSibling();
-  gate->Show();
-  return gate;
+  opened->Show();
+  return opened;
+}
+
+ParentGate* GateOpener::Forget() {
+  ParentGate* held = gate.Get();
+  gate.Reset();
+  if (held && unsubscribe) unsubscribe(*held);
+  unsubscribe = nullptr;
+  return held;
 }
 
 }  // namespace frontend

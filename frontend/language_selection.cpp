@@ -1,5 +1,6 @@
 #include "frontend/language_selection.h"
 
+#include "common/audio_language.h"
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/localization/localization.h"
@@ -7,7 +8,6 @@
 #include "engine/services.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_action.h"
-#include "shell/boot.h"
 
 namespace {
 const engine::RegisterComponent<LanguageBtn> REGISTER_BUTTON{"LanguageBtn"};
@@ -68,6 +68,6 @@ bool LanguageSelection::ProcessLocale(const std::string& code) {
     return false;
   }
   localization.SelectLocale(found->code);
-  SetUpLocalization::ApplyAudioLanguage();
+  ApplySelectedAudioLanguage();
   return true;
 }

@@ -9,7 +9,6 @@
 #include "engine/ui/ui_action.h"
 #include "engine/world.h"
 #include "frontend/frontend_services.h"
-#include "frontend/gate_opener.h"
 #include "frontend/parent_gate.h"
 #include "frontend/parent_section.h"
 #include "frontend/parents_in_game_manager.h"
@@ -61,20 +60,14 @@ void ParentsManager::Show() {
     return;
   }
   if (parentGate.Get()) return;
-  ParentGate* gate = frontend::CloneGate(parentGateTemplate.Get(), "ParentsManager");
-  if (!gate) return;
-  parentGate = gate;
-  gate->Event_Close.Add(this, &ParentsManager::OnGateClose);
-  gate->Event_Success.Add(this, &ParentsManager::OnGateSuccess);
+  parentGate.Open(parentGateTemplate.Get(), "ParentsManager", *this, &ParentsManager::OnGateSuccess,
+                  &ParentsManager::OnGateClose);
 }
 
 // A solved gate goes at once, so its keypad and blocker no longer sit over the area.
 void ParentsManager::OnGateSuccess(bool success) {
   if (!success) return;
-  if (ParentGate* gate = parentGate.Get()) {
-    RemoveGate();
-    GetWorld().Destroy(&gate->GetGameObject());
-  }
+  if (ParentGate* gate = parentGate.Forget()) GetWorld().Destroy(&gate->GetGameObject());
   ShowSection();
 }
 
@@ -86,16 +79,8 @@ void ParentsManager::ShowSection() {
 }
 
 void ParentsManager::OnGateClose() {
-  RemoveGate();
+  parentGate.Forget();
   Close();
-}
-
-void ParentsManager::RemoveGate() {
-  if (ParentGate* gate = parentGate.Get()) {
-    gate->Event_Close.Remove(this, &ParentsManager::OnGateClose);
-    gate->Event_Success.Remove(this, &ParentsManager::OnGateSuccess);
-  }
-  parentGate.Reset();
 }
 
 void ParentsManager::OnSectionChanged(const std::string&) {}
@@ -137,8 +122,4 @@ void ParentsManager::ResetProgress() {
   engine::Log::Info("[ParentsManager] OnClickResetGame: progress reset.");
   if (Action_ResetGame.HasSubscribers()) Action_ResetGame.Raise();
   if (RateMe* rate = rateMe.Get()) rate->ShowAlertPopupAfterReset();
-}
-
-void ParentsManager::OnDestroy() {
-  RemoveGate();
 }

@@ -7,6 +7,7 @@
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/ref.h"
+#include "frontend/gate_opener.h"
 
 namespace Fennick {
 class ParentsInGameManager;
@@ -37,12 +38,10 @@ class ParentsManager : public engine::Component {
  protected:
   void OnCreate() override;
   void OnStart() override;
-  void OnDestroy() override;
 
  private:
   void OnGateSuccess(bool success);
   void OnGateClose();
-  void RemoveGate();
   void ShowSection();
   void OnSectionChanged(const std::string& title);
   void Close();
@@ -53,6 +52,6 @@ class ParentsManager : public engine::Component {
   bool skipParentGate = false;
   engine::Ref<RateMe> rateMe;
   engine::Ref<Fennick::ParentsInGameManager> inGameManager;
-  engine::Ref<ParentGate> parentGate;
+  frontend::GateOpener parentGate;
   bool closing = false;
 };

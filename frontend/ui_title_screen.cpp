@@ -7,7 +7,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_action.h"
 #include "frontend/frontend_services.h"
-#include "frontend/gate_opener.h"
 #include "frontend/parent_gate.h"
 #include "gameplay/manager_game.h"
 #include "gameplay/screen_fade_transition.h"
@@ -173,11 +172,8 @@ ParentGate* UITitleScreen::OpenGate() const {
 
 void UITitleScreen::OnClick_Parents() {
   if (leaving || parentGate.Get()) return;
-  ParentGate* gate = frontend::CloneGate(parentGateTemplate.Get(), "UITitleScreen");
-  if (!gate) return;
-  parentGate = gate;
-  gate->Event_Close.Add(this, &UITitleScreen::OnGateClose);
-  gate->Event_Success.Add(this, &UITitleScreen::OnGateSuccess);
+  parentGate.Open(parentGateTemplate.Get(), "UITitleScreen", *this, &UITitleScreen::OnGateSuccess,
+                  &UITitleScreen::OnGateClose);
 }
 
 void UITitleScreen::OnGateSuccess(bool success) {
@@ -193,13 +189,5 @@ void UITitleScreen::OnGateClose() {
 }
 
 void UITitleScreen::RemoveParentgate() {
-  if (ParentGate* gate = parentGate.Get()) {
-    gate->Event_Close.Remove(this, &UITitleScreen::OnGateClose);
-    gate->Event_Success.Remove(this, &UITitleScreen::OnGateSuccess);
-  }
-  parentGate.Reset();
-}
-
-void UITitleScreen::OnDestroy() {
-  RemoveParentgate();
+  parentGate.Forget();
 }

@@ -14,6 +14,7 @@
 #include "engine/input/pointer_handler.h"
 #include "engine/object.h"
 #include "engine/ref.h"
+#include "frontend/gate_opener.h"
 
 namespace engine {
 class RectTransform;
@@ -60,7 +61,6 @@ class UITitleScreen : public engine::Component, public engine::KeyHandler {
  protected:
   void OnCreate() override;
   void OnStart() override;
-  void OnDestroy() override;
 
  private:
   void OnGateSuccess(bool success);
@@ -83,7 +83,7 @@ class UITitleScreen : public engine::Component, public engine::KeyHandler {
   std::string urlLinux;
   std::string urlLinuxBrindle;
   engine::Ref<engine::GameObject> parentGateTemplate;
-  engine::Ref<ParentGate> parentGate;
+  frontend::GateOpener parentGate;
   engine::Ref<Fennick::ScreenFadeTransition> screenFade;
   bool leaving = false;
 };

@@ -85,9 +85,9 @@ engine::Routine UIVideoPlayer::PlayRoutine() {
   SetSource(*player);
   player->Stop();
   player->Prepare();
-  const double started = engine::Time::UnscaledNow();
+  const double preparingSince = engine::Time::UnscaledNow();
   while (!failed && !player->IsPrepared()) {
-    if (engine::Time::UnscaledNow() - started > PREPARE_LIMIT) {
+    if (engine::Time::UnscaledNow() - preparingSince > PREPARE_LIMIT) {
       engine::Log::Warning("[UIVideoPlayer] Play: the video was not ready in time. Detail=" +
                            (videoToPlayURL.empty() ? videoToPlay.path : videoToPlayURL));
       failed = true;

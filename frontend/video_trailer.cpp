@@ -13,7 +13,6 @@
 #include "engine/ui/ui_action.h"
 #include "engine/world.h"
 #include "frontend/frontend_services.h"
-#include "frontend/gate_opener.h"
 #include "frontend/parent_gate.h"
 #include "frontend/ui_title_screen.h"
 #include "frontend/ui_video_player.h"
@@ -129,11 +128,8 @@ void VideoTrailer::OnClick_Close() {
 void VideoTrailer::OnClick_OpenStoreLink() {
   if (closing || UITitleScreen::AppUrl().empty()) return;
   RemoveGate();
-  ParentGate* gate = frontend::CloneGate(parentGateTemplate.Get(), "VideoTrailer");
-  if (!gate) return;
-  parentGate = gate;
-  gate->Event_Success.Add(this, &VideoTrailer::OnGateSuccess);
-  gate->Event_Close.Add(this, &VideoTrailer::OnGateClose);
+  parentGate.Open(parentGateTemplate.Get(), "VideoTrailer", *this, &VideoTrailer::OnGateSuccess,
+                  &VideoTrailer::OnGateClose);
 }
 
 void VideoTrailer::OnGateSuccess(bool success) {
@@ -149,11 +145,8 @@ void VideoTrailer::OnGateClose() {
 }
 
 void VideoTrailer::RemoveGate(float delay) {
-  ParentGate* gate = parentGate.Get();
-  parentGate.Reset();
+  ParentGate* gate = parentGate.Forget();
   if (!gate) return;
-  gate->Event_Success.Remove(this, &VideoTrailer::OnGateSuccess);
-  gate->Event_Close.Remove(this, &VideoTrailer::OnGateClose);
   engine::GameObject* go = &gate->GetGameObject();
   if (go->IsPendingDestroy()) return;
   if (delay <= 0.0f) {

@@ -10,6 +10,7 @@
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/tween.h"
+#include "frontend/gate_opener.h"
 
 namespace engine {
 class Button;
@@ -55,7 +56,7 @@ class VideoTrailer : public engine::Component {
   engine::Ref<UIVideoPlayer> uiVideoPlayer;
   engine::Ref<engine::GameObject> parentGateTemplate;
   float bgAlpha = 1.0f;
-  engine::Ref<ParentGate> parentGate;
+  frontend::GateOpener parentGate;
   bool closing = false;
 };
 

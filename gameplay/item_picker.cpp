@@ -1,5 +1,6 @@
 #include "gameplay/item_picker.h"
 
+#include "common/extensions.h"
 #include "engine/component_registry.h"
 #include "engine/log.h"
 #include "engine/particles/particle_system.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_alpha.h"
 #include "engine/world.h"
-#include "shell/extensions.h"
 
 namespace Fennick {
 

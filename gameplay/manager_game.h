@@ -6,8 +6,9 @@
 // game components together, keeps the current Tallo number stored on the device and
 // leaves the scene through a screen fade.
 //
-// It also holds the values every scene shares: the scene list and scene change, the
-// current Tallo number, the roster size, the sound switches and the voice mixer.
+// The values every scene shares (the scene list and scene change, the current Tallo
+// number, the roster size, the sound switches and the voice mixer) are its base's,
+// GameWideState, and read as its own: ManagerGame::SCENE, ManagerGame::TALLO_NUMBER().
 //
 // Keys: Space or Return does the one thing the game waits for (tap the current Tallo,
 // count the next figure, press replay); Left and Right are the arrows (UIArrows).
@@ -20,14 +21,11 @@
 
 #include <glm/vec3.hpp>
 
+#include "common/game_wide_state.h"
 #include "engine/input/pointer_handler.h"
 #include "engine/object.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
-
-namespace engine {
-class AsyncSceneLoad;
-}
 
 namespace Fennick {
 
@@ -42,40 +40,12 @@ class Tutorial;
 class UIArrows;
 class VideoPlayerManager;
 
-class ManagerGame : public engine::Component, public engine::KeyHandler {
+class ManagerGame : public engine::Component, public engine::KeyHandler, public GameWideState {
  public:
-  enum class SCENES { Loading = 0, Title = 1, Parents = 2, Game = 3 };
   enum class GameState { TalloSelection = 0, ItemCounting = 1 };
 
   static constexpr const char* KEY_COUNT_CAPTIONS = "COUNT_CAPTIONS";
-  static constexpr const char* VOICE_VOLUME_PARAMETER = "TLVOVolume";
-  // Voice mixer levels in decibels for the switch off and on: off really silences it.
-  static constexpr float VOICE_OFF_DB = -80.0f;
-  static constexpr float VOICE_ON_DB = 0.0f;
 
-  // ---- Shared by every scene ----
-  static std::string SCENE;
-  // The voice mixer ("TLVOMixer") and the group every Tallo voice plays through
-  // ("TLVOMixer/TLVO"); empty until a scene's AudioMixerSetup fills them.
-  static std::string TL_VO_AUDIOMIXER;
-  static std::string TL_VO_AUDIOMIXER_GROUP;
-  static int32_t MUTED_SFX_VALUE;
-  static int32_t MUTED_MUSIC_VALUE;
-
-  static int32_t TALLO_NUMBER() { return talloNumber; }
-  static int32_t TalloTotal() { return TALLO_TOTAL; }
-  static std::string_view SceneName(SCENES scene);
-  // Opens Title, Parents or Game through the loading scene (directly while there is
-  // none). Other scenes and a second request while one loads are refused with a log line.
-  static void ChangeScene(SCENES newScene);
-  static bool IsChangingScene();
-  static void MuteSFX(int32_t sliderValue);
-  static void MuteMusic(int32_t sliderValue);
-  // Sets the voice mixer's "TLVOVolume" from MUTED_SFX_VALUE; nothing while no mixer is
-  // known.
-  static void ApplyVoiceVolume();
-
-  // ---- The scene's loop ----
   void OnClick_Home();
   GameState CurrentState() const { return currentState; }
   TalloController* CurrentBlock() const;
@@ -92,9 +62,6 @@ class ManagerGame : public engine::Component, public engine::KeyHandler {
   void OnDestroy() override;
 
  private:
-  static void SetTalloNumber(int32_t value);
-  static void MutePlaylists(bool mute);
-
   void OnUIArrow(int32_t direction);
   void OnUIReplay();
   void OnTalloClicked(TalloController* controller);
@@ -117,11 +84,6 @@ class ManagerGame : public engine::Component, public engine::KeyHandler {
   void DropVideoHandlers();
   void ShowCountCaption(int32_t count);
   void PlaceCountCaption();
-
-  static int32_t TALLO_TOTAL;
-  static int32_t talloNumber;
-  static constexpr const char* KEY_TALLO_NUMBER = "KEY_TALLO_NUMBER";
-  static std::shared_ptr<engine::AsyncSceneLoad>& SceneLoad();
 
   float celebrationDelay = 0.5f;
   float celebrationDuration = 2.5f;

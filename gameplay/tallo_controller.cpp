@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
+#include "character/localised_audio.h"
 #include "character/tallo.h"
 #include "character/tallo_cube.h"
+#include "common/extensions.h"
 #include "engine/anim/animator.h"
 #include "engine/fields.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/services.h"
-#include "media/localised_audio.h"
 #include "media/tallo_lipsync_audio.h"
-#include "shell/extensions.h"
 
 namespace Fennick {
 

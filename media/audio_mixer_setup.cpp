@@ -1,11 +1,11 @@
 #include "media/audio_mixer_setup.h"
 
+#include "common/game_wide_state.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/log.h"
 #include "engine/services.h"
-#include "gameplay/manager_game.h"
 
 namespace {
 const engine::RegisterComponent<AudioMixerSetup> REGISTER{"AudioMixerSetup"};
@@ -21,9 +21,9 @@ void AudioMixerSetup::OnCreate() {
     engine::Log::Warning("[AudioMixerSetup] OnCreate: no mixer group '" + tlVoAudioMixerGroup +
                          "'. Object=" + GetTransform().Path());
   }
-  Fennick::ManagerGame::TL_VO_AUDIOMIXER = tlVoAudioMixer;
-  Fennick::ManagerGame::TL_VO_AUDIOMIXER_GROUP = tlVoAudioMixerGroup;
-  Fennick::ManagerGame::ApplyVoiceVolume();
+  Fennick::GameWideState::TL_VO_AUDIOMIXER = tlVoAudioMixer;
+  Fennick::GameWideState::TL_VO_AUDIOMIXER_GROUP = tlVoAudioMixerGroup;
+  Fennick::GameWideState::ApplyVoiceVolume();
 }
 
 void AudioMixerSetup::Fields(engine::FieldIO& io) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/extensions.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/lipsync_player.h"
@@ -9,7 +10,6 @@
 #include "engine/log.h"
 #include "engine/services.h"
 #include "engine/world.h"
-#include "shell/extensions.h"
 
 namespace Quillon::Tallo {
 

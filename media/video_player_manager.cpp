@@ -1,5 +1,6 @@
 #include "media/video_player_manager.h"
 
+#include "common/extensions.h"
 #include "engine/component_registry.h"
 #include "engine/log.h"
 #include "engine/services.h"
@@ -10,7 +11,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/video/video_player.h"
 #include "engine/world.h"
-#include "shell/extensions.h"
 
 namespace Fennick {
 

@@ -1,7 +1,6 @@
 #include "shell/boot.h"
 
-#include <array>
-
+#include "common/audio_language.h"
 #include "engine/app/scene_manager.h"
 #include "engine/component_registry.h"
 #include "engine/fields.h"
@@ -17,8 +16,6 @@ namespace {
 const engine::RegisterComponent<InitTweenEngine> REGISTER_TWEENS{"InitTweenEngine"};
 const engine::RegisterComponent<LoadNewSceneOnStart> REGISTER_LOAD{"LoadNewSceneOnStart"};
 const engine::RegisterComponent<SetUpLocalization> REGISTER_LOCALIZATION{"SetUpLocalization"};
-
-constexpr std::array<std::string_view, 6> AUDIO_LANGUAGES = {"en", "es", "fr", "pt", "de", "ko"};
 }  // namespace
 
 void InitTweenEngine::OnCreate() {
@@ -49,10 +46,7 @@ void SetUpLocalization::Fields(engine::FieldIO& io) {
 }
 
 std::string SetUpLocalization::GetLanguage(std::string_view code) {
-  for (std::string_view language : AUDIO_LANGUAGES) {
-    if (language == code) return std::string(language);
-  }
-  return "en";
+  return AudioLanguageFor(code);
 }
 
 std::string SetUpLocalization::GetLanguage() const {
@@ -61,10 +55,7 @@ std::string SetUpLocalization::GetLanguage() const {
 }
 
 void SetUpLocalization::ApplyAudioLanguage() {
-  const engine::Localization& localization = engine::Services::OfRun().Localization();
-  const std::string code =
-      localization.IsInitialized() ? GetLanguage(localization.SelectedLocale().code) : "en";
-  frontend::FrontendServices::SetAudioLanguage(code);
+  ApplySelectedAudioLanguage();
 }
 
 void SetUpLocalization::OnStart() {

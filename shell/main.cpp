@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     platform::WindowOptions windowOptions;
     windowOptions.size = options->windowSize;
     windowOptions.fullscreen = options->fullscreen;
-    const engine::Color start = engine::StartSceneColor(options->scene);
+    options->startColor = engine::StartSceneColor(options->scene);
+    const engine::Color& start = *options->startColor;
     windowOptions.startColor = {start.r, start.g, start.b, 1.0f};
     auto sdl = std::make_unique<platform::SdlHost>(windowOptions);
     engine::Log::RemoveSink(early);

@@ -4,6 +4,7 @@
 
 #include "audio_test_support.h"
 #include "character/bones_only_blend_system.h"
+#include "character/localised_audio.h"
 #include "character/tallo.h"
 #include "character/tallo_row.h"
 #include "engine/audio/audio_source.h"
@@ -16,7 +17,6 @@
 #include "gameplay/manager_game.h"
 #include "media/audio_mixer_setup.h"
 #include "media/item_sound_manager.h"
-#include "media/localised_audio.h"
 #include "media/tallo_lipsync_audio.h"
 
 namespace {

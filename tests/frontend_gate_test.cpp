@@ -7,6 +7,7 @@
 
 #include "engine/scene_io.h"
 #include "engine/ui/image.h"
+#include "frontend/gate_opener.h"
 
 namespace frontend_test {
 namespace {
@@ -265,6 +266,58 @@ TEST_F(Gate, AQuickRunOfRandomTapsDoesNotOpenIt) {
     EXPECT_TRUE(successes.empty()) << "seed " << seed;
     EXPECT_NE(gate, nullptr);
   }
+}
+
+// A screen that opens its gates through the shared opener.
+class GateListener : public engine::Component {
+ public:
+  void OnSuccess(bool) { ++successes; }
+  void OnClose() { ++closes; }
+  frontend::GateOpener opener;
+  int successes = 0;
+  int closes = 0;
+};
+
+TEST_F(Gate, OpenerHandlersEndWhenForgottenAndWhenTheirOwnerGoes) {
+  Make();
+  engine::GameObject* gateTemplate = &Gate_()->GetGameObject();
+  engine::GameObject* owner = world.CreateObject("Opener");
+  GateListener* listener = owner->AddComponent<GateListener>();
+  auto open = [&] {
+    return listener->opener.Open(gateTemplate, "Opener", *listener, &GateListener::OnSuccess,
+                                 &GateListener::OnClose);
+  };
+
+  ParentGate* gate = open();
+  ASSERT_NE(gate, nullptr);
+  EXPECT_NE(&gate->GetGameObject(), gateTemplate);
+  EXPECT_EQ(gate->CodeValues().size(), 4u);
+  gate->Event_Success.Raise(true);
+  gate->Event_Close.Raise();
+  EXPECT_EQ(listener->successes, 1);
+  EXPECT_EQ(listener->closes, 1);
+
+  // Forgotten: the gate stands, but no longer reaches the screen.
+  EXPECT_EQ(listener->opener.Forget(), gate);
+  EXPECT_EQ(listener->opener.Get(), nullptr);
+  EXPECT_FALSE(gate->Event_Success.HasSubscribers());
+  EXPECT_FALSE(gate->Event_Close.HasSubscribers());
+
+  // The screen goes while its gate stands: the gate's events reach nothing.
+  ParentGate* second = open();
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(second->Event_Success.HasSubscribers());
+  world.DestroyImmediate(owner);
+  EXPECT_FALSE(second->Event_Success.HasSubscribers());
+  EXPECT_FALSE(second->Event_Close.HasSubscribers());
+  second->Event_Close.Raise();
+
+  frontend::GateOpener orphan;
+  GateListener* other = world.CreateObject("Other")->AddComponent<GateListener>();
+  EXPECT_EQ(orphan.Open(nullptr, "Other", *other, &GateListener::OnSuccess,
+                        &GateListener::OnClose),
+            nullptr);
+  EXPECT_TRUE(log->Contains("[Other] OpenGate: the gate template is missing."));
 }
 
 }  // namespace

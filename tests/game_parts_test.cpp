@@ -2,6 +2,7 @@
 // scene change, button pulse, tutorial, arrows, shape changes, languages and keys.
 #include <cmath>
 
+#include "character/localised_audio.h"
 #include "character/tallo.h"
 #include "engine/anim/animator.h"
 #include "engine/render/camera.h"
@@ -15,7 +16,6 @@
 #include "gameplay/item_layout_tools.h"
 #include "gameplay/tutorial.h"
 #include "gameplay/ui_arrows.h"
-#include "media/localised_audio.h"
 #include "tests/render/screen_check.h"
 
 namespace {

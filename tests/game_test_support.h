@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "character/tallo_data_parser.h"
+#include "common/analytics_helper.h"
 #include "engine/analytics/analytics.h"
 #include "engine/app/play_mode.h"
 #include "engine/app/scene_manager.h"
@@ -43,7 +44,6 @@
 #include "platform/ffmpeg/ffmpeg_video_backend.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/recording_video_audio_sink.h"
-#include "shell/analytics_helper.h"
 #include "tests/scene_test_support.h"
 
 namespace game_test {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/analytics_helper.h"
 #include "engine/analytics/analytics.h"
 #include "engine/analytics/kept_records.h"
 #include "engine/app/play_mode.h"
@@ -19,7 +20,6 @@
 #include "engine/event_recorder.h"
 #include "engine/log.h"
 #include "engine/world.h"
-#include "shell/analytics_helper.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <numeric>
 
+#include "common/extensions.h"
+#include "common/min_max.h"
+#include "common/single_click.h"
 #include "engine/anim/animator.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/ui/button.h"
 #include "engine/world.h"
-#include "shell/extensions.h"
-#include "shell/min_max.h"
-#include "shell/single_click.h"
 #include "shell/singleton.h"
 
 namespace {

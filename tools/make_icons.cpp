@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (int size : SIZES) {
     Image icon = ScaleDown(size <= SMALL_ICON ? face : whole, size);
-    Outline(icon, std::max(1.0f, size * OUTLINE_SHARE));
+    Outline(icon, std::max(1.0f, static_cast<float>(size) * OUTLINE_SHARE));
     const std::filesystem::path path =
         out / (std::to_string(size) + "x" + std::to_string(size)) / ICON_NAME;
     if (!SavePng(icon, path)) {

@@ -66,15 +66,15 @@ class ErrorWatch : public engine::LogSink {
 
 class MonkeyHost : public engine::Host {
  public:
-  MonkeyHost(const MonkeyOptions& options, std::shared_ptr<ErrorWatch> watch)
-      : options(options), watch(std::move(watch)), random(options.seed) {}
+  MonkeyHost(const MonkeyOptions& monkeyOptions, std::shared_ptr<ErrorWatch> errorWatch)
+      : options(monkeyOptions), watch(std::move(errorWatch)), random(monkeyOptions.seed) {}
 
   engine::RenderBackend& Renderer() override { return renderer; }
   bool IsHeadless() const override { return true; }
   std::unique_ptr<engine::AudioBackend> OpenAudio() override {
     return std::make_unique<platform::HeadlessAudio>();
   }
-  double Now() const override { return frame / 60.0; }
+  double Now() const override { return static_cast<double>(frame) / 60.0; }
 
   void Attach(engine::World& w) { world = &w; }
   long Breaks() const { return breaks; }
@@ -112,7 +112,7 @@ class MonkeyHost : public engine::Host {
   }
 
   void Push(long atFrame, engine::InputEvent event) {
-    event.time = atFrame / 60.0;
+    event.time = static_cast<double>(atFrame) / 60.0;
     queued.push_back({atFrame, std::move(event)});
   }
 

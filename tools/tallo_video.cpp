@@ -96,7 +96,9 @@ struct Track {
     engine::Random::Seed(SEED + 1);
     const size_t first = static_cast<size_t>(start * SAMPLE_RATE);
     float low = 0.0f;
-    for (size_t i = 0; first + i < left.size() && i < length * SAMPLE_RATE; ++i) {
+    // The samples that start before the end of the stretch.
+    const size_t count = static_cast<size_t>(std::ceil(length * SAMPLE_RATE));
+    for (size_t i = 0; first + i < left.size() && i < count; ++i) {
       const double t = static_cast<double>(i) / SAMPLE_RATE;
       const double beat = std::fmod(t, 0.25) / 0.25;
       const float noise = engine::Random::Range(-1.0f, 1.0f);
@@ -244,10 +246,10 @@ void AddNumeral(engine::RenderFrame& frame, const std::string& text, glm::vec2 c
     t.verticalAlign = engine::TextVerticalAlign::Middle;
     t.wrap = false;
   };
-  const float rim = std::max(3.0f, size * 0.045f);
+  const float rim = std::max(3.0f, static_cast<float>(size) * 0.045f);
   put({rim * 0.8f, -rim * 1.6f}, engine::Color(0.1f, 0.1f, 0.25f, 0.35f));
   for (int i = 0; i < 12; ++i) {
-    const float a = i * PI / 6.0f;
+    const float a = static_cast<float>(i) * PI / 6.0f;
     put({std::cos(a) * rim, std::sin(a) * rim}, engine::Color::White());
   }
   put({0, 0}, color);
@@ -260,13 +262,14 @@ void AddHalo(engine::RenderFrame& frame, glm::vec2 centre, float radius, float t
   halo.texture = engine::TextureRef::Asset(HALO);
   halo.color = engine::Color(1, 1, 1, alpha);
   for (int i = 0; i < 6; ++i) {
-    const float a = time * 1.3f + i * PI / 3.0f;
-    const float r = radius * (0.78f + 0.1f * std::sin(time * 3.0f + i));
-    const float s = radius * (0.18f + 0.05f * std::sin(time * 5.0f + i * 2));
+    const float step = static_cast<float>(i);
+    const float a = time * 1.3f + step * PI / 3.0f;
+    const float r = radius * (0.78f + 0.1f * std::sin(time * 3.0f + step));
+    const float s = radius * (0.18f + 0.05f * std::sin(time * 5.0f + step * 2.0f));
     engine::OverlayQuad& q = frame.AddQuad({});
     q.rect = {centre.x + std::cos(a) * r - s / 2, centre.y + std::sin(a) * r - s / 2, s, s};
     q.texture = engine::TextureRef::Asset(SPARKLE);
-    q.rotation = time * 90.0f + i * 30.0f;
+    q.rotation = time * 90.0f + step * 30.0f;
     q.color = engine::Color(1, 1, 1, alpha);
   }
 }
@@ -345,10 +348,10 @@ std::string Vp9Settings(int kbps, const std::string& passLog) {
 // file; Finish() then encodes that in two passes into the WebM clip.
 class Encoder {
  public:
-  Encoder(const std::string& wav, const std::string& voice, const std::string& out, double seconds,
-          int videoKbps, const std::filesystem::path& tmpDir)
-      : out(out), videoKbps(videoKbps) {
-    const std::string name = std::filesystem::path(out).stem().string();
+  Encoder(const std::string& wav, const std::string& voice, const std::string& clip, double seconds,
+          int kbps, const std::filesystem::path& tmpDir)
+      : out(clip), videoKbps(kbps) {
+    const std::string name = std::filesystem::path(clip).stem().string();
     master = (tmpDir / (name + ".mkv")).string();
     passLog = (tmpDir / name).string();
     std::string audio = "-i '" + wav + "'";
@@ -509,7 +512,8 @@ bool MakeTrailer(Context& ctx, const nlohmann::json& rowScene) {
   }
   constexpr int COUNT = 8;
   constexpr float SPACING = 6.0f;
-  for (int n = 1; n <= COUNT; ++n) objects.push_back(TalloObject(n, {(n - 1) * SPACING, 0, 0}));
+  for (int n = 1; n <= COUNT; ++n)
+    objects.push_back(TalloObject(n, {static_cast<float>(n - 1) * SPACING, 0, 0}));
   engine::SceneIO::LoadSceneJson(world, nlohmann::json{{"objects", objects}}, "trailer");
   std::vector<Tallo*> tallos(COUNT, nullptr);
   for (Tallo* t : world.FindObjectsOfType<Tallo>()) {

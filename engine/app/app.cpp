@@ -121,12 +121,13 @@ namespace {
 
 // A window shows its start scene's background at once, before fonts, sounds and the
 // first scene are read, so the game answers its launch without a blank wait.
-void PresentStartFrame(Host& host, const std::string& scene) {
+void PresentStartFrame(Host& host, const AppOptions& options) {
   RenderFrame frame;
   frame.size = host.Renderer().DrawableSize();
   frame.hasCamera = true;
   frame.camera.clear = ClearMode::SolidColor;
-  frame.camera.clearColor = StartSceneColor(scene);
+  frame.camera.clearColor =
+      options.startColor ? *options.startColor : StartSceneColor(options.scene);
   host.Renderer().Render(frame);
 }
 
@@ -572,7 +573,7 @@ AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
     : state(std::make_unique<State>(options, host)) {
   State& s = *state;
   s.services.MakeRunCurrent();
-  if (!host.IsHeadless()) PresentStartFrame(host, options.scene);
+  if (!host.IsHeadless()) PresentStartFrame(host, options);
   // Commands read from standard input are answered on standard output, so the log
   // keeps to standard error then.
   s.scriptFromStdin = options.script == "-";

@@ -27,6 +27,10 @@ struct AppOptions {
   std::string locale;
   // The system's preferred languages, most preferred first (set by the executable).
   std::vector<std::string> systemLanguages;
+  // The first scene's background colour, when the executable has read it already for its
+  // window (StartSceneColor); the run's first picture then uses it instead of reading the
+  // scene again.
+  std::optional<Color> startColor;
   std::string script;
   std::string dump;
   std::string logFile;

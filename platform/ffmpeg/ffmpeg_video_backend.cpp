@@ -53,8 +53,8 @@ int Interrupted(void* opaque) {
 // Everything one clip needs, owned by its worker thread.
 class ClipDecoder {
  public:
-  ClipDecoder(const FfmpegLibrary& ff, std::string path, VideoStream& stream)
-      : ff(ff), path(std::move(path)), stream(stream) {}
+  ClipDecoder(const FfmpegLibrary& library, std::string clipPath, VideoStream& target)
+      : ff(library), path(std::move(clipPath)), stream(target) {}
 
   void Run() {
     std::string why;
@@ -152,7 +152,9 @@ class ClipDecoder {
           "unusable picture size " + std::to_string(info.Width) + "x" + std::to_string(info.Height);
       return false;
     }
-    startTime = v->start_time != AV_NOPTS_VALUE ? v->start_time * av_q2d(v->time_base) : 0.0;
+    startTime = v->start_time != AV_NOPTS_VALUE
+                    ? static_cast<double>(v->start_time) * av_q2d(v->time_base)
+                    : 0.0;
     return true;
   }
 
@@ -213,7 +215,7 @@ class ClipDecoder {
   double TimeOf(const AVFrame* frame, int index) const {
     const int64_t pts = frame->best_effort_timestamp;
     if (pts == AV_NOPTS_VALUE) return lastVideoTime;
-    return pts * av_q2d(format->streams[index]->time_base) - startTime;
+    return static_cast<double>(pts) * av_q2d(format->streams[index]->time_base) - startTime;
   }
 
   // Sends a packet (null drains) to its decoder and hands on what comes out. False ends
@@ -366,8 +368,8 @@ class MissingDecoder : public engine::VideoDecoder {
 
 FfmpegVideoBackend::FfmpegVideoBackend() : FfmpegVideoBackend(FfmpegLibrary::DefaultNames()) {}
 
-FfmpegVideoBackend::FfmpegVideoBackend(std::vector<std::string> libraryNames)
-    : libraryNames(std::move(libraryNames)) {}
+FfmpegVideoBackend::FfmpegVideoBackend(std::vector<std::string> names)
+    : libraryNames(std::move(names)) {}
 
 FfmpegVideoBackend::~FfmpegVideoBackend() = default;
 

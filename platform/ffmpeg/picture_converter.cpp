@@ -15,7 +15,8 @@ void PictureConverter::SwsFree::operator()(SwsContext* c) const {
   lib->sws_freeContext(c);
 }
 
-PictureConverter::PictureConverter(const FfmpegLibrary& ff) : ff(ff), scaler(nullptr, {&ff}) {}
+PictureConverter::PictureConverter(const FfmpegLibrary& library)
+    : ff(library), scaler(nullptr, {&library}) {}
 
 PictureConverter::~PictureConverter() = default;
 

@@ -581,7 +581,7 @@ void GlRenderer::State::DrawTransparent(const engine::RenderFrame& frame) {
     glm::vec2 hi = lo + s->size;
     glm::vec3 corners[4];
     const glm::vec2 local[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
-    for (int i = 0; i < 4; ++i) corners[i] = glm::vec3(s->world * glm::vec4(local[i], 0.0f, 1.0f));
+    for (int k = 0; k < 4; ++k) corners[k] = glm::vec3(s->world * glm::vec4(local[k], 0.0f, 1.0f));
     glm::vec4 uv(s->flipX ? 1.0f : 0.0f, s->flipY ? 1.0f : 0.0f, s->flipX ? 0.0f : 1.0f,
                  s->flipY ? 0.0f : 1.0f);
     AddQuad(vertices, corners, uv, Premultiplied(s->color));
@@ -712,15 +712,15 @@ void GlRenderer::State::DrawOverlay(const engine::RenderFrame& frame) {
       const engine::Rect& r = q->rect;
       glm::vec2 uvSpan =
           glm::max(glm::abs(glm::vec2(q->uv.z - q->uv.x, q->uv.w - q->uv.y)), glm::vec2(1e-3f));
-      float drawn = std::max(r.width / uvSpan.x, r.height / uvSpan.y);
-      GLuint texture = textures->Get(q->texture, drawn).Id();
+      float drawnSize = std::max(r.width / uvSpan.x, r.height / uvSpan.y);
+      GLuint texture = textures->Get(q->texture, drawnSize).Id();
       glm::vec2 pivot(r.x + q->pivot.x * r.width, r.y + q->pivot.y * r.height);
       float a = glm::radians(q->rotation);
       glm::mat2 rotate(std::cos(a), std::sin(a), -std::sin(a), std::cos(a));
       const glm::vec2 local[4] = {
           {r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
       glm::vec3 corners[4];
-      for (int i = 0; i < 4; ++i) corners[i] = glm::vec3(pivot + rotate * (local[i] - pivot), 0.0f);
+      for (int k = 0; k < 4; ++k) corners[k] = glm::vec3(pivot + rotate * (local[k] - pivot), 0.0f);
       AddToBatches(batches, texture, vertices.size() / 4, item.clip);
       AddQuad(vertices, corners, q->uv, Premultiplied(q->color));
     } else if (const auto* t = item.Text()) {

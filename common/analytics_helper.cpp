@@ -1,4 +1,4 @@
-#include "shell/analytics_helper.h"
+#include "common/analytics_helper.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "shell/min_max.h"
+#include "common/min_max.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "shell/single_click.h"
+#include "common/single_click.h"
 
 #include "engine/component_registry.h"
 #include "engine/fields.h"

@@ -1,4 +1,4 @@
-#include "media/localised_audio.h"
+#include "character/localised_audio.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "shell/extensions.h"
+#include "common/extensions.h"
 
 #include "engine/anim/animator.h"
 #include "engine/world.h"
