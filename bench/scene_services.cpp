@@ -12,6 +12,7 @@ SceneServices::SceneServices() {
   services.Provide(settings);
   settings.SetInt("SEEN_TUTORIAL", 1);
   services.Provide(tweens);
+  services.Provide(scenes);
   world.AddAfterUpdateHook(
       [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
   services.Provide(localization);

@@ -58,7 +58,7 @@ void GameWideState::ChangeScene(SCENES newScene) {
         "[ManagerGame] ChangeScene: a scene is already loading; request ignored. Scene=" + name);
     return;
   }
-  engine::SceneManager* scenes = engine::SceneManager::Current();
+  engine::SceneManager* scenes = engine::Services::OfRun().FindScenes();
   if (!scenes) {
     engine::Log::Error("[ManagerGame] ChangeScene: no scene manager is running. Scene=" + name);
     return;

@@ -22,6 +22,7 @@ class AssetLoader;
 class AudioManager;
 class Localization;
 class NetworkStatus;
+class SceneManager;
 class Settings;
 class TweenEngine;
 class UrlOpener;
@@ -42,6 +43,7 @@ class Services {
   void Provide(engine::Settings& service) { settings = &service; }
   void Provide(engine::UrlOpener& service) { links = &service; }
   void Provide(engine::NetworkStatus& service) { network = &service; }
+  void Provide(engine::SceneManager& service) { scenes = &service; }
   void Provide(engine::TweenEngine& service) { tweens = &service; }
   void Provide(engine::VideoBackend& service) { video = &service; }
   void Provide(engine::VideoAudioSink& service) { videoSound = &service; }
@@ -58,6 +60,7 @@ class Services {
   engine::UrlOpener& Links() const { return Checked(links, "Links", "URL opener"); }
   engine::NetworkStatus& Network() const { return Checked(network, "Network", "network status"); }
 
+  engine::SceneManager& Scenes() const { return Checked(scenes, "Scenes", "scene manager"); }
   engine::TweenEngine& Tweens() const { return Checked(tweens, "Tweens", "tween engine"); }
   engine::VideoBackend& Video() const { return Checked(video, "Video", "video backend"); }
   engine::VideoAudioSink& VideoSound() const {
@@ -66,7 +69,8 @@ class Services {
 
   // The services a caller can do without (a video player without a backend fails its
   // clip with a line of its own, without a sink it plays silent; the reward panel opens
-  // without its motion): null when absent.
+  // without its motion; a scene change says there is no scene manager): null when absent.
+  engine::SceneManager* FindScenes() const { return scenes; }
   engine::TweenEngine* FindTweens() const { return tweens; }
   engine::VideoBackend* FindVideo() const { return video; }
   engine::VideoAudioSink* FindVideoSound() const { return videoSound; }
@@ -92,6 +96,7 @@ class Services {
   engine::Settings* settings = nullptr;
   engine::UrlOpener* links = nullptr;
   engine::NetworkStatus* network = nullptr;
+  engine::SceneManager* scenes = nullptr;
   engine::TweenEngine* tweens = nullptr;
   engine::VideoBackend* video = nullptr;
   engine::VideoAudioSink* videoSound = nullptr;

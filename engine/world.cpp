@@ -114,11 +114,6 @@ float Time::TimeScale() {
 
 // ---- World --------------------------------------------------------------------
 
-engine::Services& World::NoServices() {
-  static engine::Services none;
-  return none;
-}
-
 World::World() : hooks(std::make_shared<HookHandle::Hooks>()), previous(CurrentWorld()) {
   CurrentWorld() = this;
   scenes.push_back({PERSISTENT_SCENE, "DontDestroyOnLoad", "", -1});

@@ -230,9 +230,10 @@ class World {
   std::vector<Hook> endOfFrame;
   std::vector<Hook> runningEndOfFrame;
   World* previous = nullptr;
-  engine::Services* services = &NoServices();
-  // Until its owner hands some over, a world has none: each ask fails loudly.
-  static engine::Services& NoServices();
+  // Until its owner hands the run's over, a world has its own, empty until provided
+  // (each ask of a missing one fails loudly).
+  engine::Services ownServices;
+  engine::Services* services = &ownServices;
 };
 
 }  // namespace engine

@@ -33,7 +33,7 @@ void LoadNewSceneOnStart::Fields(engine::FieldIO& io) {
 void LoadNewSceneOnStart::Load() {
   Fennick::ManagerGame::SCENE =
       std::string(Fennick::ManagerGame::SceneName(Fennick::ManagerGame::SCENES::Title));
-  engine::SceneManager* scenes = engine::SceneManager::Current();
+  engine::SceneManager* scenes = GetServices().FindScenes();
   if (!scenes) {
     engine::Log::Error("[LoadNewSceneOnStart] Load: no scene manager is running.");
     return;

@@ -29,7 +29,7 @@ void LoadScene::State(engine::FieldIO& io) {
 
 std::string LoadScene::TargetFor(const std::string& requested) {
   const std::string title(Fennick::ManagerGame::SceneName(Fennick::ManagerGame::SCENES::Title));
-  const engine::SceneManager* scenes = engine::SceneManager::Current();
+  const engine::SceneManager* scenes = engine::Services::OfRun().FindScenes();
   const bool known = scenes && scenes->BuildIndexOf(requested) >= 0;
   if (requested.empty() || requested == "Loading" || !known) {
     engine::Log::Warning("[LoadScene] Load: no scene to load next; opening Title. Scene=" +
@@ -61,7 +61,7 @@ engine::Routine LoadScene::Load() {
         .Ease(engine::Ease::OutSine)
         .Target(this, GetAliveToken());
   }
-  engine::SceneManager* scenes = engine::SceneManager::Current();
+  engine::SceneManager* scenes = GetServices().FindScenes();
   if (!scenes) {
     engine::Log::Error("[LoadScene] Load: no scene manager is running.");
     co_return;

@@ -46,6 +46,7 @@ class FrontEnd : public ::testing::Test {
     services.Provide(links);
     services.Provide(network);
     services.Provide(tweens);
+    services.Provide(scenes);
     world.AddAfterUpdateHook(
         [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
     world.AddFrameStartHook([this] { localization->Update(); });

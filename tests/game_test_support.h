@@ -57,6 +57,7 @@ class GameScene : public ::testing::Test {
     services.MakeRunCurrent();
     services.Provide(settings);
     services.Provide(tweens);
+    services.Provide(scenes);
     world.AddAfterUpdateHook(
         [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
     services.Provide(localization);

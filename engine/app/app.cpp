@@ -545,13 +545,13 @@ struct AppRun::State {
   struct Game {
     explicit Game(std::unique_ptr<AudioBackend> backend) : audio(std::move(backend)) {}
     AudioManager audio;
-    // Outlives the world too: components leaving with it still cancel their tweens.
+    // These outlive the world too: components leaving with it still reach them.
     std::unique_ptr<TweenEngine> tweens;
+    std::unique_ptr<SceneManager> scenes;
     World world;
     EventHandle followLocale;
     World::HookHandle stepTweens;
     std::unique_ptr<InputSystem> input;
-    std::unique_ptr<SceneManager> scenes;
     std::unique_ptr<ScriptRunner> script;
   };
   std::unique_ptr<Game> game;
@@ -664,6 +664,7 @@ AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
   s.game->input = std::make_unique<InputSystem>(world);
   s.game->scenes = std::make_unique<SceneManager>(world);
   SceneManager& scenes = *s.game->scenes;
+  s.services.Provide(scenes);
   scenes.SceneLoaded.Add([&s](const std::string&) { s.framesSinceLoad = 0; });
   world.AddFrameStartHook([&localization] { localization.Update(); });
   if (setup) setup(world);
@@ -762,6 +763,7 @@ int AppRun::Finish() {
   int exitCode = 0;
   {
     SceneManager& scenes = *s.game->scenes;
+    s.services.Provide(scenes);
     ScriptRunner& script = *s.game->script;
     // A progress save that failed to the end is said at the end too, where it is seen.
     s.settings->Flush();
