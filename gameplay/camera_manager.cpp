@@ -74,11 +74,11 @@ void CameraManager::Move(glm::vec3 targetCameraPos, int32_t targetTalloId, bool 
     t->SetPosition({targetCameraPos.x, p.y, p.z});
     return;
   }
-  const engine::AliveToken alive = GetAliveToken();
+  const engine::AliveToken self = GetAliveToken();
   moveTween = engine::MoveX(GetServices().Tweens(), *t, targetCameraPos.x, moveDuration)
                   .Ease(cameraEaseType)
-                  .OnComplete([this, alive, targetTalloId] {
-                    if (!engine::IsAlive(alive)) return;
+                  .OnComplete([this, self, targetTalloId] {
+                    if (!engine::IsAlive(self)) return;
                     moveTween = {};
                     if (targetTalloId == ManagerGame::TALLO_NUMBER() &&
                         Event_MoveComplete.HasSubscribers()) {
@@ -92,12 +92,12 @@ void CameraManager::Bounce(int32_t direction) {
   if (!t || IsMoving() || direction == 0) return;
   bounceOrigin = t->Position().x;
   const float to = *bounceOrigin + (direction > 0 ? bounceDistance : -bounceDistance);
-  const engine::AliveToken alive = GetAliveToken();
+  const engine::AliveToken self = GetAliveToken();
   moveTween = engine::MoveX(GetServices().Tweens(), *t, to, bounceDuration)
                   .Ease(engine::Ease::OutQuad)
                   .Loops(1, engine::LoopType::PingPong)
-                  .OnComplete([this, alive] {
-                    if (!engine::IsAlive(alive)) return;
+                  .OnComplete([this, self] {
+                    if (!engine::IsAlive(self)) return;
                     moveTween = {};
                     ReturnFromBounce();
                   });
@@ -121,11 +121,11 @@ void CameraManager::MoveToCharacterOffset() {
   if (!t || !camera) return;
   CancelMove();
   const float x = CalculateBlockCameraMovePosition();
-  const engine::AliveToken alive = GetAliveToken();
+  const engine::AliveToken self = GetAliveToken();
   moveTween = engine::MoveX(GetServices().Tweens(), *t, x, moveToPanelDuration)
                   .Ease(moveToPanelEaseType)
-                  .OnComplete([this, alive] {
-                    if (!engine::IsAlive(alive)) return;
+                  .OnComplete([this, self] {
+                    if (!engine::IsAlive(self)) return;
                     moveTween = {};
                     if (Event_MoveToPanelComplete.HasSubscribers())
                       Event_MoveToPanelComplete.Raise();

@@ -203,18 +203,18 @@ void Item::Show(int32_t talloNum, int32_t index) {
   }
   const float delay = engine::Random::Range(0.1f, 0.2f) * static_cast<float>(index);
   engine::TweenEngine& tweens = GetServices().Tweens();
-  const engine::AliveToken alive = GetAliveToken();
+  const engine::AliveToken self = GetAliveToken();
   engine::Scale(tweens, GetTransform(), glm::vec3(1.0f), showDuration)
       .Ease(engine::Ease::OutBack)
       .Delay(delay)
-      .OnComplete([this, alive] {
-        if (engine::IsAlive(alive)) isInteractive = true;
+      .OnComplete([this, self] {
+        if (engine::IsAlive(self)) isInteractive = true;
       });
   sparkleRoutine = StartRoutine(ShowSparkle(delay));
   // The appear sound waits here rather than in the audio manager, so a hide can still
   // take it back.
   tweens.DelayedCall(
-      delay, [this] { PlaySound(sfxDottleAppear); }, this, alive);
+      delay, [this] { PlaySound(sfxDottleAppear); }, this, self);
 }
 
 engine::Routine Item::ShowSparkle(float delay) {
@@ -283,11 +283,11 @@ void Item::Hide() {
     if (Event_Hidden.HasSubscribers()) Event_Hidden.Raise(this);
     return;
   }
-  const engine::AliveToken alive = GetAliveToken();
+  const engine::AliveToken self = GetAliveToken();
   engine::Scale(GetServices().Tweens(), GetTransform(), glm::vec3(0.0f), 0.2f)
       .Delay(engine::Random::Range(0.0f, 0.2f))
-      .OnComplete([this, alive] {
-        if (!engine::IsAlive(alive)) return;
+      .OnComplete([this, self] {
+        if (!engine::IsAlive(self)) return;
         Reset();
         if (Event_Hidden.HasSubscribers()) Event_Hidden.Raise(this);
       });

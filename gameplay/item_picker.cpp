@@ -92,13 +92,13 @@ void UIItem::Show(const ItemData& data, int32_t panelIndex, int32_t itemIndex) {
   if (!rect) return;
   const float delay = static_cast<float>(itemIndex) * 0.2f;
   FadeUi(rect->GetGameObject(), 1.0f, 0.1f, delay, true);
-  const engine::AliveToken alive = GetAliveToken();
+  const engine::AliveToken self = GetAliveToken();
   engine::Scale(GetServices().Tweens(), rect->GetTransform(), {targetScale, targetScale, 1.0f},
                 0.5f)
       .Ease(engine::Ease::OutBack)
       .Delay(delay)
-      .OnComplete([this, alive] {
-        if (!engine::IsAlive(alive)) return;
+      .OnComplete([this, self] {
+        if (!engine::IsAlive(self)) return;
         // Tappable only once grown in, and again on every showing.
         if (engine::Button* b = button.Get()) {
           b->SetInteractable(true);

@@ -40,10 +40,10 @@ void ScreenFadeTransition::Exit(float delay) {
 void ScreenFadeTransition::Fade(float to, float duration, float delay, bool entering) {
   engine::TweenEngine& tweens = GetServices().Tweens();
   if (fade.Valid()) tweens.Cancel(fade);
-  const engine::AliveToken alive = GetAliveToken();
+  const engine::AliveToken self = GetAliveToken();
   engine::Ref<engine::RectTransform> cover = modal;
-  auto done = [this, alive, cover, entering] {
-    if (!engine::IsAlive(alive)) return;
+  auto done = [this, self, cover, entering] {
+    if (!engine::IsAlive(self)) return;
     fade = {};
     if (entering) {
       if (engine::RectTransform* c = cover.Get()) c->GetGameObject().SetActive(false);
@@ -55,7 +55,7 @@ void ScreenFadeTransition::Fade(float to, float duration, float delay, bool ente
   engine::RectTransform* c = cover.Get();
   if (!c) {
     // Without a cover the fade still takes its time, so owners see the same timing.
-    fade = tweens.DelayedCall(delay + duration, done, this, alive);
+    fade = tweens.DelayedCall(delay + duration, done, this, self);
     return;
   }
   engine::GameObject* go = &c->GetGameObject();

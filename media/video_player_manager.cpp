@@ -187,11 +187,11 @@ void VideoPlayerManager::Hide(bool videoFinished) {
         .Ease(engine::Ease::OutQuart)
         .Target(this, g->GetAliveToken());
   }
-  engine::AliveToken alive = GetAliveToken();
+  engine::AliveToken self = GetAliveToken();
   engine::Scale(*tweens, p->GetTransform(), {0, 0, 0}, 0.3f)
       .Ease(engine::Ease::OutQuart)
-      .OnComplete([this, alive, videoFinished] {
-        if (engine::IsAlive(alive)) OnHidden(videoFinished);
+      .OnComplete([this, self, videoFinished] {
+        if (engine::IsAlive(self)) OnHidden(videoFinished);
       });
 }
 

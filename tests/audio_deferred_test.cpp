@@ -138,7 +138,7 @@ TEST(DeferredAudio, WithoutADeviceTheGamePlaysSilentlyWithOneInfoLine) {
 TEST(DeferredAudio, AQuitWhileTheDeviceOpensWaitsForItAndClosesIt) {
   // A backend that notes its closing.
   struct Device : HeadlessAudio {
-    explicit Device(std::atomic<int>& closed) : closed(closed) {}
+    explicit Device(std::atomic<int>& counter) : closed(counter) {}
     ~Device() override { ++closed; }
     std::atomic<int>& closed;
   };

@@ -209,8 +209,9 @@ TEST_F(AudioDuckingTest, DuringACountingTurnTheVoiceIsTenLuAboveEverythingElse) 
   for (const auto& [begin, end] : words) {
     const double margin = Loudness(voice, begin, end) - Loudness(rest, begin, end);
     smallest = std::min(smallest, margin);
-    EXPECT_GE(margin, 10.0) << "the word from " << begin / 100.0 << " s to " << end / 100.0
-                            << " s: voice " << Loudness(voice, begin, end) << " LUFS, the rest "
+    EXPECT_GE(margin, 10.0) << "the word from " << static_cast<double>(begin) / 100.0 << " s to "
+                            << static_cast<double>(end) / 100.0 << " s: voice "
+                            << Loudness(voice, begin, end) << " LUFS, the rest "
                             << Loudness(rest, begin, end);
   }
   // The rest is heard too (music between the words), so the margin is the ducking's.

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 // Sets an environment variable for the scope and restores it after.
 class ScopedEnv {
  public:
-  ScopedEnv(const char* name, const std::string& value) : name(name) {
+  ScopedEnv(const char* variable, const std::string& value) : name(variable) {
     if (const char* old = std::getenv(name)) saved = old;
     had = std::getenv(name) != nullptr;
     ::setenv(name, value.c_str(), 1);

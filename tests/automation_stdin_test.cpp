@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 // file.
 class Driver {
  public:
-  Driver(const fs::path& dir, const std::string& scene, bool headless = true) : dir(dir) {
+  Driver(const fs::path& folder, const std::string& scene, bool headless = true) : dir(folder) {
     int toGame[2];
     int fromGame[2];
     if (::pipe(toGame) != 0 || ::pipe(fromGame) != 0) return;

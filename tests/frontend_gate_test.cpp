@@ -221,7 +221,7 @@ TEST_F(Gate, RandomSequencesOpenOnlyForTheRightCode) {
   for (int sequence = 0; sequence < 100000; ++sequence) {
     const int length = 1 + static_cast<int>(rng() % 8);
     for (int a = 0; a < length; ++a) {
-      const unsigned kind = rng() % 10;
+      const auto kind = static_cast<unsigned>(rng() % 10);
       if (kind < 7) {
         gate->OnKeyDown(std::to_string(rng() % 10));
       } else if (kind < 9) {

@@ -132,7 +132,7 @@ TEST_F(GameLayout, TheCountNumeralStandsClearOfTheTalloTheFiguresAndTheControls)
         }
         // Seen in full at this size: not shrunk away on the common shapes.
         if (size.x >= 960) {
-          EXPECT_GE(numeral.height, 50.0f * size.y / 720.0f) << what;
+          EXPECT_GE(numeral.height, 50.0f * static_cast<float>(size.y) / 720.0f) << what;
         }
         body->ChangeShape();
         world.Step(STEP);

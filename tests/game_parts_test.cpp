@@ -300,7 +300,7 @@ TEST_F(GameParts, TutorialStepsEndWithTheChildsPromptTap) {
   Start(false);
   auto* tutorial = world.FindObjectOfType<Fennick::Tutorial>();
   ASSERT_TRUE(RunUntil([&] { return tutorial->IsStepRunning(); }, 2.0f));
-  const float stepStart = world.GetClock().time;
+  const double stepStart = world.GetClock().time;
   Run(0.3f);
   // Tallo 1 stands in the cover's hole, undimmed.
   {

@@ -18,12 +18,12 @@ nlohmann::json Kind(const std::string& name) {
 class GamePicker : public game_test::GameScene {
  protected:
   Fennick::ItemIndexManager* Catalogue(int kinds) {
-    nlohmann::json items = nlohmann::json::array();
-    for (int i = 0; i < kinds; ++i) items.push_back(Kind("kind " + std::to_string(i)));
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < kinds; ++i) list.push_back(Kind("kind " + std::to_string(i)));
     const nlohmann::json scene = {
         {"objects",
          {{{"name", "Catalogue"},
-           {"components", {{{"type", "ItemIndexManager"}, {"items", items}}}}}}}};
+           {"components", {{{"type", "ItemIndexManager"}, {"items", list}}}}}}}};
     auto loaded = engine::SceneIO::LoadSceneJson(world, scene, "test");
     EXPECT_EQ(loaded.errors, 0);
     return loaded.roots.front()->GetComponent<Fennick::ItemIndexManager>();

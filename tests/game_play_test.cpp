@@ -128,7 +128,7 @@ TEST_P(GamePlay, CountsEveryTalloToTheEndThenReplaysFromOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, GamePlay, ::testing::Values("en", "ko"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& instance) { return std::string(instance.param); });
 
 }  // namespace
 

@@ -22,7 +22,7 @@ using engine::AssetLoader;
 constexpr const char* ASSET = "data/tallo_shapes.json";
 
 struct Blob {
-  explicit Blob(size_t size, std::atomic<int>* alive = nullptr) : size(size), alive(alive) {
+  explicit Blob(size_t bytes, std::atomic<int>* counter = nullptr) : size(bytes), alive(counter) {
     if (alive) ++*alive;
   }
   ~Blob() {

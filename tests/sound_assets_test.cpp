@@ -105,7 +105,7 @@ class Decoder {
     for (size_t i = 0; i < frames; ++i) {
       float sum = 0;
       for (int c = 0; c < channels; ++c) sum += data[i * channels + c];
-      pcm.samples[i] = sum / channels / 32768.0f;
+      pcm.samples[i] = sum / static_cast<float>(channels) / 32768.0f;
     }
     pcm.ok = frames > 0;
     pcm.rate = rate;
@@ -149,7 +149,7 @@ double LoudnessDb(const Pcm& pcm) {
     sums[i + 1] = sums[i] + double(pcm.samples[i]) * pcm.samples[i];
   std::vector<double> powers;
   for (size_t start = 0; start + block <= pcm.samples.size(); start += hop)
-    powers.push_back((sums[start + block] - sums[start]) / block);
+    powers.push_back((sums[start + block] - sums[start]) / static_cast<double>(block));
   auto gatedMean = [&](double floor) {
     double sum = 0;
     int kept = 0;
@@ -389,7 +389,7 @@ TEST_F(SoundAssets, MusicLoopsWithoutAJumpAtTheSeam) {
       for (size_t i = 1; i < pcm.samples.size(); ++i)
         steps.push_back(std::fabs(pcm.samples[i] - pcm.samples[i - 1]));
       std::sort(steps.begin(), steps.end());
-      const double usual = steps[size_t(steps.size() * 0.999)];
+      const double usual = steps[steps.size() * 999 / 1000];
       const double seam = std::fabs(pcm.samples.front() - pcm.samples.back());
       EXPECT_LE(seam, usual) << track << ": the loop jumps at its seam";
     }

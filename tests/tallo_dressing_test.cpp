@@ -121,21 +121,21 @@ TEST_F(TalloDressing, ShadowSpansTheCubeColumnsAndColliderTheGrid) {
 }
 
 TEST_F(TalloDressing, BoundsEncloseEnabledRenderersOnly) {
-  engine::GameObject* root = world.CreateObject("Root");
-  engine::GameObject* a = world.CreateObject("A", &root->GetTransform());
-  engine::GameObject* b = world.CreateObject("B", &root->GetTransform());
+  engine::GameObject* top = world.CreateObject("Root");
+  engine::GameObject* a = world.CreateObject("A", &top->GetTransform());
+  engine::GameObject* b = world.CreateObject("B", &top->GetTransform());
   a->AddComponent<engine::MeshRenderer>()->SetMesh(engine::Mesh::BuiltIn("Cube"));
   b->AddComponent<engine::MeshRenderer>()->SetMesh(engine::Mesh::BuiltIn("Cube"));
   a->GetTransform().SetPosition({-2, 0, 0});
   b->GetTransform().SetPosition({3, 1, 0});
-  engine::Bounds box = Tallo::GetBounds(*root);
+  engine::Bounds box = Tallo::GetBounds(*top);
   ExpectVec(box.Min(), {-2.5f, -0.5f, -0.5f}, "min");
   ExpectVec(box.Max(), {3.5f, 1.5f, 0.5f}, "max");
 
   b->SetActive(false);
-  ExpectVec(Tallo::GetBounds(*root).Max(), {-1.5f, 0.5f, 0.5f}, "inactive left out");
+  ExpectVec(Tallo::GetBounds(*top).Max(), {-1.5f, 0.5f, 0.5f}, "inactive left out");
   a->GetComponent<engine::MeshRenderer>()->SetEnabled(false);
-  EXPECT_EQ(Tallo::GetBounds(*root), engine::Bounds());
+  EXPECT_EQ(Tallo::GetBounds(*top), engine::Bounds());
 }
 
 TEST_F(TalloDressing, BodyRenderersLoseShadowsAndProbes) {

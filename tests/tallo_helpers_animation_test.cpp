@@ -397,7 +397,8 @@ TEST(TalloHelpersRotateTest, TurnsAFixedStepPerFrameAboutItsOwnZ) {
     GameObject* spinner = Load(world, {{"name", "Spinner"},
                                        {"rotation", {0, 90, 0}},
                                        {"components", {{{"type", "Rotate"}, {"speed", c.speed}}}}});
-    const int frames = static_cast<int>(std::lround(c.seconds * c.framesPerSecond));
+    const int frames =
+        static_cast<int>(std::lround(c.seconds * static_cast<float>(c.framesPerSecond)));
     for (int i = 0; i < frames; ++i) world.Step(1.0f / static_cast<float>(c.framesPerSecond));
     const engine::Transform& t = spinner->GetTransform();
     const glm::vec3 forward = t.Forward();

@@ -55,7 +55,7 @@ TEST(Ease, MidValues) {
 float Peak(Ease ease, float overshoot) {
   float peak = 0.0f;
   for (int i = 0; i <= 100; ++i)
-    peak = std::max(peak, engine::Evaluate(ease, i / 100.0f, overshoot));
+    peak = std::max(peak, engine::Evaluate(ease, static_cast<float>(i) / 100.0f, overshoot));
   return peak;
 }
 

@@ -86,8 +86,8 @@ TEST_P(VideoClipTest, DecodesToItsEndWithTheExpectedSizeAndLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, VideoClipTest, ::testing::ValuesIn(ClipFiles()),
-                         [](const auto& info) {
-                           std::string name = info.param;
+                         [](const auto& instance) {
+                           std::string name = instance.param;
                            std::replace_if(
                                name.begin(), name.end(), [](char c) { return !std::isalnum(c); },
                                '_');

@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureSize{3, 5}, PictureSize{13, 7}, PictureSize{14, 8}, PictureSize{17, 9},
                       PictureSize{30, 17}, PictureSize{31, 33}, PictureSize{64, 64},
                       PictureSize{854, 480}, PictureSize{855, 481}),
-    [](const auto& info) {
-      return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    [](const auto& instance) {
+      return std::to_string(instance.param.width) + "x" + std::to_string(instance.param.height);
     });
 
 }  // namespace

@@ -351,6 +351,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"index_zero", FOUR, 0, "[VeziruVideoPlayer] video index is incorrect."},
         FailureCase{"missing_clip", {"video/none.webm"}, 1, "loading the video clip failed"},
         FailureCase{"not_a_video", {"scenes/row.json"}, 1, "[VideoPlayer] Prepare"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace

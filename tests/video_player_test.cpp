@@ -200,7 +200,8 @@ std::string Write(const std::filesystem::path& path, const std::string& bytes) {
 std::string FirstPart(const std::filesystem::path& dir, double fraction) {
   std::ifstream in(engine::Resources::FullPath(CLIP), std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return Write(dir / "cut.webm", bytes.substr(0, static_cast<size_t>(bytes.size() * fraction)));
+  return Write(dir / "cut.webm",
+               bytes.substr(0, static_cast<size_t>(static_cast<double>(bytes.size()) * fraction)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"truncated", [](const auto& dir) { return FirstPart(dir, 0.5); }, true},
         BrokenCase{"remote", [](const auto&) { return std::string("http://127.0.0.1/a.webm"); },
                    false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // A decoder that never gets the clip ready.
 class StuckBackend : public engine::VideoBackend {

@@ -103,11 +103,11 @@ TEST_F(CameraTest, ConversionsMatchTheDrawingMatrices) {
   for (bool orthographic : {false, true}) {
     Camera* camera = MakeCamera({2, 1, -8}, orthographic);
     camera->GetTransform().SetEulerAngles({15, -20, 0});
-    glm::vec3 world(1, 2, 3);
+    glm::vec3 point(1, 2, 3);
     glm::vec4 clip =
-        camera->ProjectionMatrix() * camera->WorldToCameraMatrix() * glm::vec4(world, 1.0f);
+        camera->ProjectionMatrix() * camera->WorldToCameraMatrix() * glm::vec4(point, 1.0f);
     glm::vec2 ndc = glm::vec2(clip) / clip.w;
-    glm::vec3 viewport = camera->WorldToViewportPoint(world);
+    glm::vec3 viewport = camera->WorldToViewportPoint(point);
     EXPECT_NEAR(viewport.x, ndc.x * 0.5f + 0.5f, 1e-4f);
     EXPECT_NEAR(viewport.y, ndc.y * 0.5f + 0.5f, 1e-4f);
     EXPECT_GT(clip.z / clip.w, -1.0f);  // inside the depth range, in front of the camera

@@ -51,12 +51,12 @@ class GameScreens : public GameScene {
 
   // Around each shown figure's centre some pixels show the figure, not the meadow.
   int FiguresDrawn(int number) const {
-    const engine::Camera* camera = engine::Camera::Main(world);
+    const engine::Camera* mainCamera = engine::Camera::Main(world);
     const glm::ivec2 size = checker.Size();
     const std::vector<uint8_t>& pixels = checker.Pixels();
     int drawn = 0;
     for (const auto& item : Group(number)->Items()) {
-      const glm::vec3 p = camera->WorldToScreenPoint(item->GetTransform().Position());
+      const glm::vec3 p = mainCamera->WorldToScreenPoint(item->GetTransform().Position());
       int figure = 0;
       for (int dy = -6; dy <= 6; dy += 3) {
         for (int dx = -6; dx <= 6; dx += 3) {

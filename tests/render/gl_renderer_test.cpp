@@ -187,7 +187,8 @@ TEST_F(GlRendererTest, FramesDrawnInPartsMatchFramesDrawnWhole) {
   engine::GameObject* sprite = world.Find("Sprite");
   auto withOverlay = [&](int step) {
     engine::RenderFrame frame = engine::BuildRenderFrame(world, size);
-    frame.AddQuad(Quad({10.0f + 7.0f * step, 10, 40, 30}, Color(1, 1, 0, 0.6f)));
+    frame.AddQuad(
+        Quad({10.0f + 7.0f * static_cast<float>(step), 10, 40, 30}, Color(1, 1, 0, 0.6f)));
     if (step % 2 == 0) frame.AddQuad(Quad({200, 150, 50, 50}, Color(1, 1, 1)));
     engine::OverlayText& text = frame.AddText({});
     text.text = step < 3 ? "Count" : "Count with me";

@@ -152,7 +152,8 @@ class RowScreenshotTest : public ::testing::Test {
     std::vector<Hsv> out;
     for (int i = 0; i < 5; ++i) {
       for (int j = 0; j < 5; ++j) {
-        const glm::vec3 local{-half + half * 0.5f * i, -half + half * 0.5f * j, -0.5f};
+        const glm::vec3 local{-half + half * 0.5f * static_cast<float>(i),
+                              -half + half * 0.5f * static_cast<float>(j), -0.5f};
         if (auto c = Sample(t.TransformPoint(local))) out.push_back(*c);
       }
     }

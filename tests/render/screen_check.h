@@ -57,7 +57,8 @@ inline const std::vector<glm::ivec2>& Shapes() {
 // 48 pixels at 1280 x 720 is about 9 mm on a phone; other windows scale it as the
 // canvas does (half by width, half by height).
 inline float MinControlSize(glm::ivec2 size) {
-  return 48.0f * std::sqrt(size.x / 1280.0f * (size.y / 720.0f));
+  return 48.0f *
+         std::sqrt(static_cast<float>(size.x) / 1280.0f * (static_cast<float>(size.y) / 720.0f));
 }
 
 inline std::string ShapeName(glm::ivec2 size) {
@@ -75,8 +76,8 @@ inline engine::Rect Shrunk(const engine::Rect& r, float by) {
 }
 
 inline bool Inside(const engine::Rect& r, glm::ivec2 size, float slack = 1.0f) {
-  return r.x >= -slack && r.y >= -slack && r.x + r.width <= size.x + slack &&
-         r.y + r.height <= size.y + slack;
+  return r.x >= -slack && r.y >= -slack && r.x + r.width <= static_cast<float>(size.x) + slack &&
+         r.y + r.height <= static_cast<float>(size.y) + slack;
 }
 
 inline std::string Describe(const engine::Rect& r) {
@@ -229,7 +230,7 @@ class ScreenChecker {
     }
     // Small type has fewer solid pixels; a few percent of its box always are.
     const float needed = std::clamp(area.width * area.height * 0.02f, 4.0f, 20.0f);
-    return close >= needed;
+    return static_cast<float>(close) >= needed;
   }
 
   const std::vector<uint8_t>& Pixels() const { return pixels; }

@@ -58,8 +58,8 @@ TEST(VideoRenderTest, RawImageShowsTheClipUprightAndUpdated) {
     };
     // Rows of the read pixels run from the bottom.
     auto at = [&](const std::vector<uint8_t>& pixels, float fx, float fy) {
-      const int x = static_cast<int>(fx * (size.x - 1));
-      const int y = static_cast<int>(fy * (size.y - 1));
+      const int x = static_cast<int>(fx * static_cast<float>(size.x - 1));
+      const int y = static_cast<int>(fy * static_cast<float>(size.y - 1));
       const uint8_t* p = &pixels[(static_cast<size_t>(y) * size.x + x) * 4];
       return Rgb{p[0], p[1], p[2]};
     };

@@ -41,7 +41,7 @@ TEST(WindowSizeTest, AWindowLargerThanTheScreenOpensInsideIt) {
   const glm::ivec2 size = window.WindowSize();
   EXPECT_LE(size.x, usable.w);
   EXPECT_LE(size.y, usable.h);
-  EXPECT_NEAR(static_cast<float>(size.x) / size.y, 16.0f / 9.0f, 0.01f);
+  EXPECT_NEAR(static_cast<float>(size.x) / static_cast<float>(size.y), 16.0f / 9.0f, 0.01f);
   int x = -1, y = -1;
   SDL_GetWindowPosition(window.Handle(), &x, &y);
   EXPECT_GE(x, usable.x);
