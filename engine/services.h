@@ -20,6 +20,7 @@ namespace engine {
 class Analytics;
 class AssetLoader;
 class AudioManager;
+class InputSystem;
 class Localization;
 class NetworkStatus;
 class SceneManager;
@@ -43,6 +44,7 @@ class Services {
   void Provide(engine::Settings& service) { settings = &service; }
   void Provide(engine::UrlOpener& service) { links = &service; }
   void Provide(engine::NetworkStatus& service) { network = &service; }
+  void Provide(engine::InputSystem& service) { input = &service; }
   void Provide(engine::SceneManager& service) { scenes = &service; }
   void Provide(engine::TweenEngine& service) { tweens = &service; }
   void Provide(engine::VideoBackend& service) { video = &service; }
@@ -60,6 +62,7 @@ class Services {
   engine::UrlOpener& Links() const { return Checked(links, "Links", "URL opener"); }
   engine::NetworkStatus& Network() const { return Checked(network, "Network", "network status"); }
 
+  engine::InputSystem& Input() const { return Checked(input, "Input", "input system"); }
   engine::SceneManager& Scenes() const { return Checked(scenes, "Scenes", "scene manager"); }
   engine::TweenEngine& Tweens() const { return Checked(tweens, "Tweens", "tween engine"); }
   engine::VideoBackend& Video() const { return Checked(video, "Video", "video backend"); }
@@ -69,7 +72,9 @@ class Services {
 
   // The services a caller can do without (a video player without a backend fails its
   // clip with a line of its own, without a sink it plays silent; the reward panel opens
-  // without its motion; a scene change says there is no scene manager): null when absent.
+  // without its motion; a scene change says there is no scene manager; without input the
+  // pointer reads idle): null when absent.
+  engine::InputSystem* FindInput() const { return input; }
   engine::SceneManager* FindScenes() const { return scenes; }
   engine::TweenEngine* FindTweens() const { return tweens; }
   engine::VideoBackend* FindVideo() const { return video; }
@@ -96,6 +101,7 @@ class Services {
   engine::Settings* settings = nullptr;
   engine::UrlOpener* links = nullptr;
   engine::NetworkStatus* network = nullptr;
+  engine::InputSystem* input = nullptr;
   engine::SceneManager* scenes = nullptr;
   engine::TweenEngine* tweens = nullptr;
   engine::VideoBackend* video = nullptr;

@@ -61,7 +61,9 @@ void UIArrows::Init(int32_t total) {
     b->OnClick.AddUnique(this, &UIArrows::OnClick_Previous);
   if (engine::Button* b = arrowNext.Get()) b->OnClick.AddUnique(this, &UIArrows::OnClick_Next);
   if (engine::Button* b = replayBtn.Get()) b->OnClick.AddUnique(this, &UIArrows::OnClick_Replay);
-  engine::Input::Swiped().AddUnique(this, &UIArrows::OnSwipe);
+  if (engine::InputSystem* input = GetServices().FindInput()) {
+    input->Swiped.AddUnique(this, &UIArrows::OnSwipe);
+  }
 }
 
 int32_t UIArrows::ShowArrows(int32_t dir) {

@@ -47,6 +47,7 @@ class FrontEnd : public ::testing::Test {
     services.Provide(network);
     services.Provide(tweens);
     services.Provide(scenes);
+    services.Provide(input);
     world.AddAfterUpdateHook(
         [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
     world.AddFrameStartHook([this] { localization->Update(); });

@@ -58,6 +58,7 @@ class GameScene : public ::testing::Test {
     services.Provide(settings);
     services.Provide(tweens);
     services.Provide(scenes);
+    services.Provide(input);
     world.AddAfterUpdateHook(
         [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
     services.Provide(localization);

@@ -548,10 +548,10 @@ struct AppRun::State {
     // These outlive the world too: components leaving with it still reach them.
     std::unique_ptr<TweenEngine> tweens;
     std::unique_ptr<SceneManager> scenes;
+    std::unique_ptr<InputSystem> input;
     World world;
     EventHandle followLocale;
     World::HookHandle stepTweens;
-    std::unique_ptr<InputSystem> input;
     std::unique_ptr<ScriptRunner> script;
   };
   std::unique_ptr<Game> game;
