@@ -77,6 +77,13 @@ log web-test: title
 quit
 """
 
+# The same, when the retry comes after the loading screen has waited for a while.
+LATE_TITLE_VISIT = """\
+wait 9
+log web-test: title
+quit
+"""
+
 # In the grown-ups' area, French is chosen.
 LANGUAGE_VISIT = """\
 wait 3
@@ -386,7 +393,8 @@ def main():
     for folder in (scripts, reports, empty):
         folder.mkdir()
     for name, text in (("first.txt", FIRST_VISIT), ("offline.txt", OFFLINE_VISIT),
-                       ("title.txt", TITLE_VISIT), ("timing.txt", TIMING_VISIT),
+                       ("title.txt", TITLE_VISIT), ("late-title.txt", LATE_TITLE_VISIT),
+                       ("timing.txt", TIMING_VISIT),
                        ("language.txt", LANGUAGE_VISIT)):
         (scripts / name).write_text(text)
     game = serve.make_server(root, 0)
@@ -430,9 +438,12 @@ def main():
         (keep / "first.png").write_bytes(png)
         checks.expect(variety > 64, f"the canvas shows a drawn scene ({variety} distinct bytes)")
         large = {name: game.handler.requests.count(name)
-                 for name in ("/tallos.wasm", "/tallos-main.data", "/tallos-voice-en.data")}
+                 for name in ("/tallos.wasm", "/tallos.later.wasm", "/tallos-main.data",
+                              "/tallos-voice-en.data") if (root / name[1:]).is_file()}
         checks.expect(set(large.values()) == {1}, f"the first visit downloaded each large file "
                                                   f"once, the worker too ({large})")
+        early = [line for line in first.get("log", []) if "needed before it arrived" in line]
+        checks.expect(not early, f"the start ran in the program's first part {early}")
         print(f"     timings (ms since navigation): {first.get('timings', {})}")
         runs = [figures(root, first)]
         for _ in range(options.runs - 1):
@@ -484,26 +495,31 @@ def main():
                       f"choosing French in the grown-ups' area fetched its voices and said so "
                       f"({said})")
 
-        # A refused download: retried, then said plainly, then given on the button.
-        asked = len(game.handler.requests)
-        game.handler.refuse["tallos-start.data"] = -1
-        seen = {}
+        # A refused download, before the first frame and after it: retried, then said
+        # plainly, then given on the button.
+        refused = [("tallos-start.data", "title.txt")]
+        if (root / "tallos.later.wasm").is_file():
+            refused.append(("tallos.later.wasm", "late-title.txt"))
+        for name, script in refused:
+            asked = len(game.handler.requests)
+            game.handler.refuse[name] = -1
+            seen = {}
 
-        def refuse_then_give(devtools):
-            seen["message"] = wait_for_message(devtools, 60)
-            seen["tries"] = game.handler.requests[asked:].count("/tallos-start.data")
+            def refuse_then_give(devtools):
+                seen["message"] = wait_for_message(devtools, 60)
+                seen["tries"] = game.handler.requests[asked:].count("/" + name)
+                game.handler.refuse.clear()
+                devtools.evaluate("document.getElementById('retry').click()")
+
+            recovered, seconds = run(script, during=refuse_then_give)
             game.handler.refuse.clear()
-            devtools.evaluate("document.getElementById('retry').click()")
-
-        recovered, seconds = run("title.txt", during=refuse_then_give)
-        game.handler.refuse.clear()
-        checks.expect("could not be downloaded" in seen.get("message", "") and
-                      seen.get("tries", 0) >= 3,
-                      f"a refused download was tried {seen.get('tries')} times, then the page "
-                      f"said so: {seen.get('message')!r}")
-        _, log4 = log_texts(recovered) if recovered else ({}, [])
-        checks.expect("[SceneManager] Loaded scene Title" in log4,
-                      "the retry button brought the game")
+            checks.expect("could not be downloaded" in seen.get("message", "") and
+                          seen.get("tries", 0) >= 3,
+                          f"a refused {name} was tried {seen.get('tries')} times, then the page "
+                          f"said so: {seen.get('message')!r}")
+            _, log4 = log_texts(recovered) if recovered else ({}, [])
+            checks.expect("[SceneManager] Loaded scene Title" in log4,
+                          f"the retry button brought the game ({name})")
 
         page = page_without_webgl(base, work / "profile-no-webgl")
         checks.expect("needs a browser with WebGL 2" in page,
