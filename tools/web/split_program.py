@@ -105,6 +105,7 @@ def main():
             unsplit(tree, site, "the recording visits did not report back")
             return 0
         kept.mkdir(exist_ok=True)
+        shutil.copyfile(profile, kept / "profile.data")  # kept for a look at what ran
         done = subprocess.run(
             ["wasm-split", str(whole), f"--profile={profile}",
              "-o1", str(kept / "tallos.wasm"), "-o2", str(kept / "tallos.later.wasm"),

@@ -273,6 +273,7 @@
       if (!mainReady) fetchMain();
       fetchLaterPartOrSay();
       registerServiceWorker();
+      if (params.get("profile") === "1") setTimeout(exerciseInput, 500);
     },
     tallosFailed: noWebGl,
     tallosFinished: function (exitCode) {
@@ -564,6 +565,33 @@
     return params.get("profile") === "1" &&
            performance.now() < (timings.firstFrame || Infinity) + PROFILE_LOADING_MS;
   }
+  // What a child or the browser may do while the loading screen shows, so that its
+  // handling is recorded too: the window resized (as when a slow start lays out late), a
+  // tap, a touch, a key that does nothing, the focus lost and found again.
+  function exerciseInput() {
+    var box = canvas.getBoundingClientRect();
+    var at = {clientX: box.left + box.width / 2, clientY: box.top + box.height / 2,
+              bubbles: true};
+    window.dispatchEvent(new Event("resize"));
+    ["mousemove", "mousedown", "mouseup"].forEach(function (type) {
+      canvas.dispatchEvent(new MouseEvent(type, at));
+    });
+    if (typeof Touch === "function") {
+      var touch = new Touch({identifier: 1, target: canvas, clientX: at.clientX,
+                             clientY: at.clientY});
+      ["touchstart", "touchend"].forEach(function (type) {
+        canvas.dispatchEvent(new TouchEvent(type, {touches: type === "touchstart" ? [touch] : [],
+                                                   changedTouches: [touch], bubbles: true}));
+      });
+    }
+    ["keydown", "keyup"].forEach(function (type) {
+      window.dispatchEvent(new KeyboardEvent(type, {key: "Shift", code: "ShiftLeft",
+                                                    keyCode: 16, bubbles: true}));
+    });
+    window.dispatchEvent(new FocusEvent("blur"));
+    window.dispatchEvent(new FocusEvent("focus"));
+  }
+
   function takeProfile() {
     var write = Module.asm && Module.asm.__write_profile;
     if (profile !== null || !write || params.get("profile") !== "1") return;
