@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """Plays the browser build in headless Chromium (SwiftShader's WebGL 2) and checks it:
 the manifest is valid and names existing icons; the title screen is drawn, Play opens
-the game and a counting turn completes; a second visit with the network cut starts
-from the stored Tallo and plays its turn; a Spanish visit fetches no other language's
-voices and no video; a download refused by the server is retried, then the page says
-what is missing and recovers on its button; a browser without WebGL 2 is told so.
+the game and a counting turn completes, its start needing nothing of the program's
+later part; a second visit with the network cut starts from the stored Tallo and plays
+its turn; a Spanish visit fetches no other language's voices and no video; a download
+refused by the server (the start package, and the program's later part) is retried,
+then the page says what is missing and recovers on its button; a browser without
+WebGL 2 is told so.
 Each visit runs an automation script (the desktop's script language) given to the page;
 the page posts the run's dump, its timings, the end of its log and a picture of its
 canvas to a second local server (the test's own, which stays up when the game's is cut),
