@@ -318,7 +318,9 @@ def figures(root, report):
         "bytes gzip before the first frame": gzip_bytes(root, fetched.get("firstFrame", [])),
         "bytes gzip before counting": gzip_bytes(root, fetched.get("game", []), ("webm",))
         if "game" in fetched else None,
-        "frame (ms)": round(timings["frameMs"], 2) if "frameMs" in timings else None,
+        # The game's frames only: a visit that ends on the title measures the title's.
+        "frame (ms)": round(timings["frameMs"], 2)
+        if "frameMs" in timings and "game" in timings else None,
     }
 
 
