@@ -43,16 +43,21 @@ class BusyScene {
     auto cube = engine::Mesh::BuiltIn("Cube");
     for (int i = 0; i < 500; ++i) {
       engine::GameObject* go = world.CreateObject("Cube");
-      go->GetTransform().SetPosition({(i % 25 - 12) * 1.2f, (i / 25 - 10) * 1.2f, 0});
-      go->GetTransform().SetEulerAngles({10.0f * (i % 7), 15.0f * (i % 5), 0});
+      go->GetTransform().SetPosition(
+          {static_cast<float>(i % 25 - 12) * 1.2f, static_cast<float>(i / 25 - 10) * 1.2f, 0});
+      go->GetTransform().SetEulerAngles(
+          {10.0f * static_cast<float>(i % 7), 15.0f * static_cast<float>(i % 5), 0});
       auto* r = go->AddComponent<engine::MeshRenderer>();
       r->SetMesh(cube);
-      r->Material()->SetColor(engine::Color((i % 3) / 2.0f, (i % 5) / 4.0f, (i % 7) / 6.0f));
+      r->Material()->SetColor(engine::Color(static_cast<float>(i % 3) / 2.0f,
+                                            static_cast<float>(i % 5) / 4.0f,
+                                            static_cast<float>(i % 7) / 6.0f));
     }
     for (int i = 0; i < 200; ++i) {
       engine::GameObject* go = world.CreateObject("Sprite");
-      go->GetTransform().SetPosition(
-          {(i % 20 - 10) * 1.4f, (i / 20 - 5) * 1.6f, -2.0f - 0.01f * i});
+      go->GetTransform().SetPosition({static_cast<float>(i % 20 - 10) * 1.4f,
+                                      static_cast<float>(i / 20 - 5) * 1.6f,
+                                      -2.0f - 0.01f * static_cast<float>(i)});
       auto* s = go->AddComponent<engine::SpriteRenderer>();
       s->SetSprite("dot.svg");
       s->SortingOrder = i % 4;

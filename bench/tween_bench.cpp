@@ -15,7 +15,9 @@ void BM_TweenStep2000(benchmark::State& state) {
   for (size_t i = 0; i < values.size(); ++i) {
     const auto ease =
         mixedEases ? engine::ALL_EASES[i % engine::ALL_EASES.size()] : engine::Ease::OutQuad;
-    tweens.To([&value = values[i]](float v) { value = v; }, 0.0f, 1.0f, 0.5f + 0.001f * i)
+    tweens
+        .To([&value = values[i]](float v) { value = v; }, 0.0f, 1.0f,
+            0.5f + 0.001f * static_cast<float>(i))
         .Ease(ease)
         .Loops(-1, engine::LoopType::PingPong);
   }

@@ -68,4 +68,11 @@ target_link_options(tallos PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web/library_funcs.json
   "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','addRunDependency','removeRunDependency']"
   -sMODULARIZE=0)
+# Split in two by tools/web-build: what the first frames run, and the rest, fetched after.
+# The link writes the whole program (tallos.wasm.orig) and a copy that records which
+# functions run (tallos.wasm).
+option(TALLOS_WEB_SPLIT "Link the browser program for splitting" ON)
+if(TALLOS_WEB_SPLIT)
+  target_link_options(tallos PRIVATE -sSPLIT_MODULE=1)
+endif()
 set_target_properties(tallos PROPERTIES SUFFIX ".js")

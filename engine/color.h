@@ -18,7 +18,8 @@ struct Color {
 
   // From 8-bit channels, e.g. Color::Bytes(255, 128, 0).
   static constexpr Color Bytes(int red, int green, int blue, int alpha = 255) {
-    return {red / 255.0f, green / 255.0f, blue / 255.0f, alpha / 255.0f};
+    return {static_cast<float>(red) / 255.0f, static_cast<float>(green) / 255.0f,
+            static_cast<float>(blue) / 255.0f, static_cast<float>(alpha) / 255.0f};
   }
   // Parses "#RRGGBB" or "#RRGGBBAA"; false on anything else.
   static bool FromHex(const std::string& text, Color& out);

@@ -57,8 +57,8 @@ class FieldIO {
  public:
   enum class Mode { Read, Write };
 
-  FieldIO(Mode mode, nlohmann::json& node, FieldContext* context, std::string prefix = {})
-      : mode(mode), node(node), context(context), prefix(std::move(prefix)) {}
+  FieldIO(Mode ioMode, nlohmann::json& fields, FieldContext* where, std::string namePrefix = {})
+      : mode(ioMode), node(fields), context(where), prefix(std::move(namePrefix)) {}
 
   bool Reading() const { return mode == Mode::Read; }
   bool Writing() const { return mode == Mode::Write; }

@@ -37,7 +37,7 @@ class LogSink {
 // every line to stderr when stdout is kept for something else.
 class TerminalLogSink : public LogSink {
  public:
-  explicit TerminalLogSink(bool allToStderr = false) : allToStderr(allToStderr) {}
+  explicit TerminalLogSink(bool everythingToStderr = false) : allToStderr(everythingToStderr) {}
   void Write(const LogLine& line) override;
 
  private:
@@ -68,7 +68,7 @@ class CaptureLogSink : public LogSink {
  public:
   static constexpr size_t MAX_LINE_BYTES = 4096;
 
-  explicit CaptureLogSink(size_t maxLines = 0) : maxLines(maxLines) {}
+  explicit CaptureLogSink(size_t lineLimit = 0) : maxLines(lineLimit) {}
   void Write(const LogLine& line) override;
   const std::vector<LogLine>& Lines() const { return lines; }
   // Lines let go because of the limit.

@@ -44,7 +44,7 @@ TextFile OpenFault(int error);
 // Closes a descriptor when it goes out of scope.
 class FdCloser {
  public:
-  explicit FdCloser(int fd) : fd(fd) {}
+  explicit FdCloser(int descriptor) : fd(descriptor) {}
   ~FdCloser();
   FdCloser(const FdCloser&) = delete;
   FdCloser& operator=(const FdCloser&) = delete;

@@ -66,7 +66,7 @@ struct PendingFields {
 
 class Loader : public FieldContext {
  public:
-  Loader(World& world, std::string label) : world(world), label(std::move(label)) {}
+  Loader(World& into, std::string sceneLabel) : world(into), label(std::move(sceneLabel)) {}
 
   // Builds the object that `node` describes. The node is consumed: its parts are moved
   // into the objects and fields, so each part of the file is handled once.
@@ -400,7 +400,7 @@ class Loader : public FieldContext {
 // Writes references as paths; within a clone, as instance ids the loader remaps.
 class Namer : public FieldContext {
  public:
-  explicit Namer(bool byInstanceId) : byInstanceId(byInstanceId) {}
+  explicit Namer(bool byId) : byInstanceId(byId) {}
   GameObject* ResolveObject(const std::string&) override { return nullptr; }
   std::string NameObject(const GameObject* object) override {
     if (!object) return {};

@@ -26,7 +26,7 @@ std::string ParameterText(const nlohmann::json& parameters) {
 
 class LineReader {
  public:
-  explicit LineReader(int fd) : fd(fd) {}
+  explicit LineReader(int descriptor) : fd(descriptor) {}
 
   // The next line without its newline; false at the end. `tooLong` marks a line over
   // the limit, whose text is dropped.

@@ -38,7 +38,7 @@ std::optional<Frustum> MainView(const World& world) {
 // Reports errors in a behaviour's values from the controller data.
 class BehaviourFieldContext : public FieldContext {
  public:
-  explicit BehaviourFieldContext(std::string where) : where(std::move(where)) {}
+  explicit BehaviourFieldContext(std::string place) : where(std::move(place)) {}
   GameObject* ResolveObject(const std::string&) override { return nullptr; }
   std::string NameObject(const GameObject*) override { return {}; }
   void ReportError(const std::string& field, const std::string& message) override {
@@ -175,9 +175,9 @@ Animator::BehaviourList Animator::CreateBehaviours(
   for (const AnimatorBehaviourSpec& spec : specs) {
     auto behaviour = StateMachineBehaviourRegistry::Create(spec.type);
     if (!behaviour) continue;
-    nlohmann::json values = spec.values;
+    nlohmann::json fields = spec.values;
     BehaviourFieldContext context(controller->label + " behaviour '" + spec.type + "'");
-    FieldIO io(FieldIO::Mode::Read, values, &context);
+    FieldIO io(FieldIO::Mode::Read, fields, &context);
     behaviour->Fields(io);
     for (const std::string& key : io.UnusedKeys()) context.ReportError(key, "unknown field");
     list.push_back(std::move(behaviour));

@@ -37,9 +37,9 @@ int AnimatorController::FindState(int nameHash) const {
 // transition targets, which may name states defined later in the file.
 class ControllerParser {
  public:
-  explicit ControllerParser(const std::string& label)
-      : c(std::make_shared<AnimatorController>()), label(label) {
-    c->label = label;
+  explicit ControllerParser(const std::string& name)
+      : c(std::make_shared<AnimatorController>()), label(name) {
+    c->label = name;
   }
 
   std::shared_ptr<AnimatorController> Run(const nlohmann::json& json) {

@@ -59,8 +59,8 @@ bool StdinLineReader::ReadChunk(LineSplitter& splitter, std::deque<InputLine>& o
   }
 }
 
-StdinLineReader::StdinLineReader(bool blocking, size_t maxLineBytes)
-    : blocking(blocking), splitter(maxLineBytes) {
+StdinLineReader::StdinLineReader(bool blockingRead, size_t maxLineBytes)
+    : blocking(blockingRead), splitter(maxLineBytes) {
   if (blocking) return;
   // The thread blocks in the read until a line or the end arrives; it is detached, as
   // nothing can wake a read of standard input, and ends with the process.

@@ -25,7 +25,7 @@ struct InputLine {
 // Cuts a byte stream into lines of at most maxBytes (not counting the line end).
 class LineSplitter {
  public:
-  explicit LineSplitter(size_t maxBytes) : maxBytes(maxBytes) {}
+  explicit LineSplitter(size_t limit) : maxBytes(limit) {}
   void Feed(const char* data, size_t size, std::deque<InputLine>& out);
   // The end of the stream: a last line without its line end, if any.
   void Finish(std::deque<InputLine>& out);
@@ -39,7 +39,7 @@ class LineSplitter {
 
 class StdinLineReader {
  public:
-  StdinLineReader(bool blocking, size_t maxLineBytes);
+  StdinLineReader(bool blockingRead, size_t maxLineBytes);
   StdinLineReader(const StdinLineReader&) = delete;
   StdinLineReader& operator=(const StdinLineReader&) = delete;
 

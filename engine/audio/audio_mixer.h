@@ -34,7 +34,7 @@ class AudioMixer {
   };
 
   AudioMixer() = default;
-  explicit AudioMixer(std::string name) : name(std::move(name)) {}
+  explicit AudioMixer(std::string mixerName) : name(std::move(mixerName)) {}
 
   // Reads one mixer's description; problems are logged with `label` and skipped.
   static AudioMixer FromJson(const std::string& name, const nlohmann::json& node,

@@ -219,7 +219,8 @@ void WriteReport(int signal) {
 
   Put(fd, "last log lines:\n");
   const uint32_t total = STATE.lineCount.load(std::memory_order_acquire);
-  const uint32_t first = total > CrashReporter::LOG_LINES ? total - CrashReporter::LOG_LINES : 0;
+  const uint32_t kept = static_cast<uint32_t>(CrashReporter::LOG_LINES);
+  const uint32_t first = total > kept ? total - kept : 0;
   for (uint32_t i = first; i < total; ++i) {
     char line[CrashReporter::LOG_LINE_LENGTH + 1];
     std::memcpy(line, STATE.lines[i % CrashReporter::LOG_LINES], CrashReporter::LOG_LINE_LENGTH);

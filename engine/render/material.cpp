@@ -217,9 +217,9 @@ void Material::SetFloat(std::string_view property, float value) {
   Changed();
 }
 
-void Material::SetMainTexture(std::string assetPath) {
-  if (mainTexture == assetPath) return;
-  mainTexture = std::move(assetPath);
+void Material::SetMainTexture(std::string texturePath) {
+  if (mainTexture == texturePath) return;
+  mainTexture = std::move(texturePath);
   Changed();
 }
 

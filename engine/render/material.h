@@ -29,7 +29,7 @@ class Material {
   static constexpr const char* MAIN_TEX = "_MainTex";
 
   Material() = default;
-  explicit Material(std::string name) : name(std::move(name)) {}
+  explicit Material(std::string materialName) : name(std::move(materialName)) {}
 
   // A new material with the same properties, named "<name> (Instance)".
   std::shared_ptr<Material> Clone() const;
@@ -71,7 +71,7 @@ class Material {
 
   // Asset path of the main texture (PNG or SVG), empty for none.
   const std::string& MainTexture() const { return mainTexture; }
-  void SetMainTexture(std::string assetPath);
+  void SetMainTexture(std::string texturePath);
 
   // Blended over what is behind it, drawn after opaque surfaces, far to near.
   bool Transparent() const { return transparent; }

@@ -71,7 +71,8 @@ std::vector<float> RoundedFaceCoordinates(float half, float radius, int steps) {
   const float inner = half - radius;
   std::vector<float> turns;
   for (int i = steps; i >= 1; --i) {
-    turns.push_back(std::tan(glm::radians(45.0f * static_cast<float>(i) / steps)));
+    turns.push_back(
+        std::tan(glm::radians(45.0f * static_cast<float>(i) / static_cast<float>(steps))));
   }
   std::vector<float> out;
   for (float t : turns) out.push_back(-inner - radius * t);
@@ -154,7 +155,7 @@ void AddLathe(Mesh& mesh, const std::vector<ProfilePoint>& profile, Roundness cu
   auto base = static_cast<uint32_t>(mesh.positions.size());
   for (const auto& p : profile) {
     for (int s = 0; s <= segments; ++s) {
-      float u = static_cast<float>(s) / segments;
+      float u = static_cast<float>(s) / static_cast<float>(segments);
       float a = u * glm::two_pi<float>();
       glm::vec3 radial(std::cos(a), 0.0f, std::sin(a));
       glm::vec3 normal = radial * p.normalRadial + glm::vec3(0, p.normalY, 0);
@@ -181,7 +182,7 @@ void AddDisc(Mesh& mesh, float y, float radius, float facing, Roundness cut) {
   glm::vec3 n(0, facing, 0);
   AddVertex(mesh, {0, y, 0}, n, {0.5f, 0.5f});
   for (int s = 0; s <= segments; ++s) {
-    float a = static_cast<float>(s) / segments * glm::two_pi<float>();
+    float a = static_cast<float>(s) / static_cast<float>(segments) * glm::two_pi<float>();
     glm::vec2 c(std::cos(a), std::sin(a));
     AddVertex(mesh, {c.x * radius, y, c.y * radius}, n, c * 0.5f + 0.5f);
   }
@@ -197,7 +198,7 @@ void AddHemisphereProfile(std::vector<ProfilePoint>& out, float radius, float ce
   const int steps = cut.rings / 2;
   for (int i = 0; i <= steps; ++i) {
     // Bottom: from the pole upwards; top: from the equator upwards.
-    float t = static_cast<float>(i) / steps;
+    float t = static_cast<float>(i) / static_cast<float>(steps);
     float angle = pole < 0 ? -glm::half_pi<float>() * (1.0f - t) : glm::half_pi<float>() * t;
     float c = std::cos(angle);
     float s = std::sin(angle);

@@ -43,8 +43,8 @@ class AssetPath {
 class SharedText {
  public:
   SharedText() = default;
-  SharedText(std::string text);  // NOLINT(google-explicit-constructor)
-  SharedText(const char* text) : SharedText(std::string(text)) {}  // NOLINT
+  SharedText(std::string value);  // NOLINT(google-explicit-constructor)
+  SharedText(const char* value) : SharedText(std::string(value)) {}  // NOLINT
 
   const std::string& str() const { return text ? *text : EMPTY; }
   operator const std::string&() const { return str(); }  // NOLINT

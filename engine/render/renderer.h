@@ -65,7 +65,7 @@ class Renderer : public Component {
   void State(FieldIO& io) override;
 
  protected:
-  explicit Renderer(Kind kind) : kind(kind) {}
+  explicit Renderer(Kind rendererKind) : kind(rendererKind) {}
 
  private:
   Kind kind;

@@ -242,16 +242,16 @@ void AlertDialog::Build() {
   AddText(*message, content.Message, 32, SOFT_INK);
 
   // Left to right: the third button, the negative one, the positive one.
-  const AlertButton* order[] = {&content.Neutral, &content.Negative, &content.Positive};
+  const AlertButton* shown[] = {&content.Neutral, &content.Negative, &content.Positive};
   const char* names[] = {"Neutral", "Negative", "Positive"};
   const AlertAnswer answers[] = {AlertAnswer::Neutral, AlertAnswer::Negative,
                                  AlertAnswer::Positive};
   const int count = static_cast<int>(std::count_if(
-      std::begin(order), std::end(order), [](const AlertButton* b) { return HasButton(*b); }));
+      std::begin(shown), std::end(shown), [](const AlertButton* b) { return HasButton(*b); }));
   int index = 0;
   for (int i = 0; i < 3; ++i) {
-    if (!HasButton(*order[i])) continue;
-    MakeButton(*panel, names[i], *order[i], answers[i], index++, count);
+    if (!HasButton(*shown[i])) continue;
+    MakeButton(*panel, names[i], *shown[i], answers[i], index++, count);
   }
 }
 
@@ -260,9 +260,11 @@ Button* AlertDialog::MakeButton(GameObject& panel, const char* name, const Alert
   World& world = GetWorld();
   const float panelWidth = panel.GetComponent<RectTransform>()->SizeDelta.x;
   const float width =
-      std::min(300.0f, (panelWidth - 2 * MARGIN - (count - 1) * BUTTON_GAP) / count);
-  const float rowWidth = count * width + (count - 1) * BUTTON_GAP;
-  const float x = -rowWidth / 2 + width / 2 + index * (width + BUTTON_GAP);
+      std::min(300.0f, (panelWidth - 2 * MARGIN - static_cast<float>(count - 1) * BUTTON_GAP) /
+                           static_cast<float>(count));
+  const float rowWidth =
+      static_cast<float>(count) * width + static_cast<float>(count - 1) * BUTTON_GAP;
+  const float x = -rowWidth / 2 + width / 2 + static_cast<float>(index) * (width + BUTTON_GAP);
 
   GameObject* go = world.CreateObject(name, &panel.GetTransform());
   AddRect(*go, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {width, BUTTON_HEIGHT}, {x, MARGIN});

@@ -11,10 +11,10 @@ const RegisterComponent<Button> REGISTER{"Button"};
 
 void Button::Press() {
   if (!IsInteractable()) return;
-  const AliveToken alive = GetAliveToken();
+  const AliveToken self = GetAliveToken();
   OnClick.Raise();
   // A listener may have destroyed the button.
-  if (IsAlive(alive)) UiActions::Invoke(onClickCalls, *this);
+  if (IsAlive(self)) UiActions::Invoke(onClickCalls, *this);
 }
 
 void Button::OnPointerClick(const PointerEventData&) {

@@ -11,9 +11,9 @@ const RegisterComponent<EventTrigger> REGISTER{"EventTrigger"};
 
 void EventTrigger::Fire(Event<const PointerEventData&>& event, const std::vector<UiCall>& calls,
                         const PointerEventData& data) {
-  const AliveToken alive = GetAliveToken();
+  const AliveToken self = GetAliveToken();
   event.Raise(data);
-  if (IsAlive(alive)) UiActions::Invoke(calls, *this);
+  if (IsAlive(self)) UiActions::Invoke(calls, *this);
 }
 
 void EventTrigger::OnPointerDown(const PointerEventData& data) {

@@ -41,9 +41,9 @@ void Slider::Set(float newValue, bool notify) {
   value = v;
   UpdateVisuals();
   if (!changed || !notify) return;
-  const AliveToken alive = GetAliveToken();
+  const AliveToken self = GetAliveToken();
   OnValueChanged.Raise(v);
-  if (IsAlive(alive)) UiActions::Invoke(onValueChangedCalls, *this, v);
+  if (IsAlive(self)) UiActions::Invoke(onValueChangedCalls, *this, v);
 }
 
 void Slider::SetValue(float newValue) {

@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """Plays the browser build in headless Chromium (SwiftShader's WebGL 2) and checks it:
 the manifest is valid and names existing icons; the title screen is drawn, Play opens
-the game and a counting turn completes; a second visit with the network cut starts
-from the stored Tallo and plays its turn; a Spanish visit fetches no other language's
-voices and no video; a download refused by the server is retried, then the page says
-what is missing and recovers on its button; a browser without WebGL 2 is told so.
+the game and a counting turn completes, its start needing nothing of the program's
+later part; a second visit with the network cut starts from the stored Tallo and plays
+its turn; a Spanish visit fetches no other language's voices and no video; a download
+refused by the server (the start package, and the program's later part) is retried,
+then the page says what is missing and recovers on its button; a browser without
+WebGL 2 is told so.
 Each visit runs an automation script (the desktop's script language) given to the page;
 the page posts the run's dump, its timings, the end of its log and a picture of its
 canvas to a second local server (the test's own, which stays up when the game's is cut),
@@ -73,6 +75,13 @@ quit
 # The title, once the refused download has been given on the retry.
 TITLE_VISIT = """\
 wait 4
+log web-test: title
+quit
+"""
+
+# The same, when the retry comes after the loading screen has waited for a while.
+LATE_TITLE_VISIT = """\
+wait 9
 log web-test: title
 quit
 """
@@ -309,7 +318,9 @@ def figures(root, report):
         "bytes gzip before the first frame": gzip_bytes(root, fetched.get("firstFrame", [])),
         "bytes gzip before counting": gzip_bytes(root, fetched.get("game", []), ("webm",))
         if "game" in fetched else None,
-        "frame (ms)": round(timings["frameMs"], 2) if "frameMs" in timings else None,
+        # The game's frames only: a visit that ends on the title measures the title's.
+        "frame (ms)": round(timings["frameMs"], 2)
+        if "frameMs" in timings and "game" in timings else None,
     }
 
 
@@ -386,7 +397,8 @@ def main():
     for folder in (scripts, reports, empty):
         folder.mkdir()
     for name, text in (("first.txt", FIRST_VISIT), ("offline.txt", OFFLINE_VISIT),
-                       ("title.txt", TITLE_VISIT), ("timing.txt", TIMING_VISIT),
+                       ("title.txt", TITLE_VISIT), ("late-title.txt", LATE_TITLE_VISIT),
+                       ("timing.txt", TIMING_VISIT),
                        ("language.txt", LANGUAGE_VISIT)):
         (scripts / name).write_text(text)
     game = serve.make_server(root, 0)
@@ -430,9 +442,12 @@ def main():
         (keep / "first.png").write_bytes(png)
         checks.expect(variety > 64, f"the canvas shows a drawn scene ({variety} distinct bytes)")
         large = {name: game.handler.requests.count(name)
-                 for name in ("/tallos.wasm", "/tallos-main.data", "/tallos-voice-en.data")}
+                 for name in ("/tallos.wasm", "/tallos.later.wasm", "/tallos-main.data",
+                              "/tallos-voice-en.data") if (root / name[1:]).is_file()}
         checks.expect(set(large.values()) == {1}, f"the first visit downloaded each large file "
                                                   f"once, the worker too ({large})")
+        early = [line for line in first.get("log", []) if "needed before it arrived" in line]
+        checks.expect(not early, f"the start ran in the program's first part {early}")
         print(f"     timings (ms since navigation): {first.get('timings', {})}")
         runs = [figures(root, first)]
         for _ in range(options.runs - 1):
@@ -484,26 +499,31 @@ def main():
                       f"choosing French in the grown-ups' area fetched its voices and said so "
                       f"({said})")
 
-        # A refused download: retried, then said plainly, then given on the button.
-        asked = len(game.handler.requests)
-        game.handler.refuse["tallos-start.data"] = -1
-        seen = {}
+        # A refused download, before the first frame and after it: retried, then said
+        # plainly, then given on the button.
+        refused = [("tallos-start.data", "title.txt")]
+        if (root / "tallos.later.wasm").is_file():
+            refused.append(("tallos.later.wasm", "late-title.txt"))
+        for name, script in refused:
+            asked = len(game.handler.requests)
+            game.handler.refuse[name] = -1
+            seen = {}
 
-        def refuse_then_give(devtools):
-            seen["message"] = wait_for_message(devtools, 60)
-            seen["tries"] = game.handler.requests[asked:].count("/tallos-start.data")
+            def refuse_then_give(devtools):
+                seen["message"] = wait_for_message(devtools, 60)
+                seen["tries"] = game.handler.requests[asked:].count("/" + name)
+                game.handler.refuse.clear()
+                devtools.evaluate("document.getElementById('retry').click()")
+
+            recovered, seconds = run(script, during=refuse_then_give)
             game.handler.refuse.clear()
-            devtools.evaluate("document.getElementById('retry').click()")
-
-        recovered, seconds = run("title.txt", during=refuse_then_give)
-        game.handler.refuse.clear()
-        checks.expect("could not be downloaded" in seen.get("message", "") and
-                      seen.get("tries", 0) >= 3,
-                      f"a refused download was tried {seen.get('tries')} times, then the page "
-                      f"said so: {seen.get('message')!r}")
-        _, log4 = log_texts(recovered) if recovered else ({}, [])
-        checks.expect("[SceneManager] Loaded scene Title" in log4,
-                      "the retry button brought the game")
+            checks.expect("could not be downloaded" in seen.get("message", "") and
+                          seen.get("tries", 0) >= 3,
+                          f"a refused {name} was tried {seen.get('tries')} times, then the page "
+                          f"said so: {seen.get('message')!r}")
+            _, log4 = log_texts(recovered) if recovered else ({}, [])
+            checks.expect("[SceneManager] Loaded scene Title" in log4,
+                          f"the retry button brought the game ({name})")
 
         page = page_without_webgl(base, work / "profile-no-webgl")
         checks.expect("needs a browser with WebGL 2" in page,

@@ -58,6 +58,10 @@ def main():
         "sizes": {p.name: p.stat().st_size for p in site.glob("*.data")},
     }
     build["sizes"]["tallos.wasm"] = (site / "tallos.wasm").stat().st_size
+    later = site / "tallos.later.wasm"
+    build["laterPart"] = later.is_file()
+    if later.is_file():
+        build["sizes"][later.name] = later.stat().st_size
     page = (HERE / "tallos-page.js").read_text()
     marker = "/*@BUILD@*/ "
     start = page.index(marker)

@@ -202,8 +202,12 @@
     canvas: canvas,
     tallosTimerLoop: params.get("timer") === "1",
     preRun: [],
+    // The marks of the start, for the figures: the runtime is up, then main() has opened
+    // the window (its first log line follows).
+    onRuntimeInitialized: function () { mark("runtime"); },
     print: function (text) {
       console.log(text);
+      mark("windowOpen");
       log.push(text);
       if (text.indexOf("[SceneManager] Loaded scene Title") >= 0) mark("title");
       if (text.indexOf("[UITitleScreen] The title screen is shown.") >= 0) mark("titleShown");
@@ -220,8 +224,10 @@
     },
     // The program, fetched and compiled beside the boot package (see fetchProgram).
     instantiateWasm: function (imports, done) {
-      (program || fetchProgram()).then(function (compiled) {
+      Promise.all([program || fetchProgram(), keptLaterPart]).then(function (parts) {
+        var compiled = parts[0];
         return WebAssembly.instantiate(compiled, imports).then(function (instance) {
+          mark("instantiated");
           done(instance, compiled);
         });
       }).catch(function (error) {
@@ -238,15 +244,36 @@
     // grown-ups' area the main package, the game also the voices of the language in use.
     tallosSceneReady: function (scene) {
       if (scene === "Boot" || scene === "Loading") return true;
-      if (!mainReady) return false;
+      if (!mainReady || !laterPartReady || recordingLoading()) return false;
+      takeProfile();
       return scene !== "Game" || voicesReady[voiceLanguage] === true;
+    },
+    // The program's later part, once something of it is first called; it is normally in
+    // by then (the scenes that need it wait for it), else it is fetched there and then.
+    loadSplitModule: function (file, imports, index) {
+      if (!laterPart) {
+        var said = "[Page] the program's later part was needed before it arrived (function " +
+                   index + ")";
+        console.warn(said);
+        log.push(said);
+        try {
+          laterPart = new WebAssembly.Module(laterBytes || fetchNow("tallos.later.wasm"));
+        } catch (error) {
+          failed("The game", error, function () { window.location.reload(); });
+          throw error;
+        }
+        laterPartReady = true;
+      }
+      new WebAssembly.Instance(laterPart, imports);
     },
     tallosFirstFrame: function () {
       mark("firstFrame");
       loading.style.display = "none";
       canvas.focus();
       if (!mainReady) fetchMain();
+      fetchLaterPartOrSay();
       registerServiceWorker();
+      if (params.get("profile") === "1") setTimeout(exerciseInput, 500);
     },
     tallosFailed: noWebGl,
     tallosFinished: function (exitCode) {
@@ -309,7 +336,7 @@
     } catch (e) { settings = null; }
     var body = JSON.stringify({exitCode: exitCode, timings: timings, fetched: fetched,
                                dump: dump, settings: settings, screenshot: screenshot,
-                               log: log.slice(-400)});
+                               log: log.slice(-400), profile: profile});
     fetch(new URL("/report", new URL(scriptUrl, window.location.href)).href,
           {method: "POST", body: body}).catch(function () {});
   }
@@ -459,10 +486,119 @@
   var program = null;
   function fetchProgram() {
     program = fetchBytes("tallos.wasm", halfProgress(1)).then(function (bytes) {
+      mark("programFetched");
       keepBytes("tallos.wasm", bytes);
-      return WebAssembly.compile(bytes);
+      return WebAssembly.compile(bytes).then(function (compiled) {
+        mark("programCompiled");
+        return compiled;
+      });
     });
     return program;
+  }
+
+  // The program comes in two parts: what the boot and loading scenes run, fetched before
+  // the first frame, and the rest (tallos.later.wasm), fetched and compiled beside the main
+  // package. A build without the second part has it ready from the start.
+  var laterPart = null;
+  var laterBytes = null;
+  var laterPartReady = !BUILD.laterPart;
+  var laterPartArriving = null;
+  function fetchLaterPart() {
+    if (laterPartReady) return Promise.resolve();
+    if (!laterPartArriving) {
+      laterPartArriving = fetchBytes("tallos.later.wasm").then(function (bytes) {
+        laterBytes = bytes;
+        keepBytes("tallos.later.wasm", bytes);
+        return WebAssembly.compile(bytes);
+      }).then(function (compiled) {
+        if (!laterPart) laterPart = compiled;
+        laterPartReady = true;
+      }, function (error) {
+        laterPartArriving = null;
+        throw error;
+      });
+    }
+    return laterPartArriving;
+  }
+  function fetchLaterPartOrSay() {
+    fetchLaterPart().catch(function (error) {
+      failed("The rest of the game", error, fetchLaterPartOrSay);
+    });
+  }
+
+  // When an earlier visit kept the later part, it is compiled before the program starts:
+  // that costs no download, and a start that needs it early then never waits on a network
+  // that may be gone.
+  var keptLaterPart = laterPartReady || !window.caches ? Promise.resolve() :
+      caches.open("tallos-" + BUILD.version).then(function (cache) {
+        return cache.match(new URL("tallos.later.wasm", window.location.href).pathname);
+      }).then(function (hit) {
+        return hit ? hit.arrayBuffer() : null;
+      }).then(function (bytes) {
+        if (!bytes || bytes.byteLength !== BUILD.sizes["tallos.later.wasm"]) return null;
+        laterBytes = bytes;
+        return WebAssembly.compile(bytes).then(function (compiled) {
+          if (!laterPart) laterPart = compiled;
+          laterPartReady = true;
+        });
+      }).catch(function () { return null; });
+
+  // The file's bytes at once, for the rare call into the later part before it arrived.
+  function fetchNow(path) {
+    var request = new XMLHttpRequest();
+    request.open("GET", path + "?v=" + BUILD.version, false);
+    request.overrideMimeType("text/plain; charset=x-user-defined");
+    request.send(null);
+    if (request.status !== 200) throw new Error(path + ": HTTP " + request.status);
+    var text = request.responseText;
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 0xff;
+    return bytes;
+  }
+
+  // For tools/web/split_program.py: which functions ran until the title was let in, from a
+  // program built to record them (its __write_profile), posted with the report.
+  var profile = null;
+  // The loading screen is recorded for as long as a slow download would show it.
+  var PROFILE_LOADING_MS = 5000;
+  function recordingLoading() {
+    return params.get("profile") === "1" &&
+           performance.now() < (timings.firstFrame || Infinity) + PROFILE_LOADING_MS;
+  }
+  // What a child or the browser may do while the loading screen shows, so that its
+  // handling is recorded too: the window resized (as when a slow start lays out late), a
+  // tap, a touch, a key that does nothing, the focus lost and found again.
+  function exerciseInput() {
+    var box = canvas.getBoundingClientRect();
+    var at = {clientX: box.left + box.width / 2, clientY: box.top + box.height / 2,
+              bubbles: true};
+    window.dispatchEvent(new Event("resize"));
+    ["mousemove", "mousedown", "mouseup"].forEach(function (type) {
+      canvas.dispatchEvent(new MouseEvent(type, at));
+    });
+    if (typeof Touch === "function") {
+      var touch = new Touch({identifier: 1, target: canvas, clientX: at.clientX,
+                             clientY: at.clientY});
+      ["touchstart", "touchend"].forEach(function (type) {
+        canvas.dispatchEvent(new TouchEvent(type, {touches: type === "touchstart" ? [touch] : [],
+                                                   changedTouches: [touch], bubbles: true}));
+      });
+    }
+    ["keydown", "keyup"].forEach(function (type) {
+      window.dispatchEvent(new KeyboardEvent(type, {key: "Shift", code: "ShiftLeft",
+                                                    keyCode: 16, bubbles: true}));
+    });
+    window.dispatchEvent(new FocusEvent("blur"));
+    window.dispatchEvent(new FocusEvent("focus"));
+  }
+
+  function takeProfile() {
+    var write = Module.asm && Module.asm.__write_profile;
+    if (profile !== null || !write || params.get("profile") !== "1") return;
+    var size = 8 << 20;
+    var at = Module._malloc(size);
+    var length = write(at, size);
+    profile = btoa(String.fromCharCode.apply(null, Array.from(HEAPU8.subarray(at, at + length))));
   }
 
   var mainReady = false;
@@ -473,7 +609,10 @@
   }
 
   function startBoot() {
-    mountPackage("tallos-start", halfProgress(0)).then(startProgram, function (error) {
+    mountPackage("tallos-start", halfProgress(0)).then(function () {
+      mark("startMounted");
+      startProgram();
+    }, function (error) {
       failed("The game", error, startBoot);
     });
   }
@@ -481,7 +620,7 @@
   // A scene opened directly may need every file and the voices from its first frame.
   function startDirect() {
     Promise.all([mountPackage("tallos-start", halfProgress(0)), mountPackage("tallos-main"),
-                 mountPackage("tallos-voice-" + voiceLanguage)]).then(function () {
+                 mountPackage("tallos-voice-" + voiceLanguage), fetchLaterPart()]).then(function () {
       mainReady = true;
       voicesReady[voiceLanguage] = true;
       startProgram();
