@@ -33,8 +33,8 @@ struct GameWorld {
     services.settings.SetInt("KEY_TALLO_NUMBER", talloNumber);
     services.audio.LoadMixers();
     services.audio.LoadGroups();
-    engine::VideoBackend::SetCurrent(&videoBackend);
-    engine::VideoAudioSink::SetCurrent(&videoSink);
+    services.services.Provide(videoBackend);
+    services.services.Provide(videoSink);
     engine::VideoPlayer::SetLockstep(true);
     services.scenes.LoadSceneNow("Game");
     world.Step(DT);
@@ -42,8 +42,6 @@ struct GameWorld {
   ~GameWorld() {
     world.UnloadAllScenes();
     engine::VideoPlayer::SetLockstep(false);
-    engine::VideoAudioSink::SetCurrent(nullptr);
-    engine::VideoBackend::SetCurrent(nullptr);
   }
   void Frame() {
     world.Step(DT);

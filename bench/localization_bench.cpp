@@ -10,28 +10,24 @@ namespace {
 // the preloaded tables of the selected locale and English.
 void BM_LocalizationStartup(benchmark::State& state) {
   engine::Settings settings;
-  engine::Settings::SetCurrent(&settings);
   for (auto _ : state) {
-    engine::Localization l10n;
+    engine::Localization l10n{settings};
     l10n.Initialize({"", {"ko-KR"}});
     l10n.Update();
     benchmark::DoNotOptimize(l10n.IsInitialized());
   }
-  engine::Settings::SetCurrent(nullptr);
 }
 BENCHMARK(BM_LocalizationStartup)->Unit(benchmark::kMicrosecond);
 
 // One lookup of a loaded text in the selected locale (what a label does on a change).
 void BM_LocalizationGetString(benchmark::State& state) {
   engine::Settings settings;
-  engine::Settings::SetCurrent(&settings);
-  engine::Localization l10n;
+  engine::Localization l10n{settings};
   l10n.Initialize({"fr", {}});
   l10n.Update();
   for (auto _ : state) {
     benchmark::DoNotOptimize(l10n.GetString("StringAssetTable", "parentgate-seven"));
   }
-  engine::Settings::SetCurrent(nullptr);
 }
 BENCHMARK(BM_LocalizationGetString);
 

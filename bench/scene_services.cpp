@@ -7,25 +7,27 @@
 namespace bench {
 
 SceneServices::SceneServices() {
-  engine::Settings::SetCurrent(&settings);
+  world.SetServices(services);
+  services.MakeRunCurrent();
+  services.Provide(settings);
   settings.SetInt("SEEN_TUTORIAL", 1);
-  engine::TweenEngine::SetCurrent(&tweens);
+  services.Provide(tweens);
+  services.Provide(scenes);
   world.AddAfterUpdateHook(
       [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
-  engine::Localization::SetCurrent(&localization);
+  services.Provide(localization);
   localization.Initialize({"en", {}});
   localization.Update();
-  engine::AudioManager::SetCurrent(&audio);
+  services.Provide(audio);
+  services.Provide(analytics);
+  services.Provide(loader);
+  world.AddFrameStartHook([this] { loader.Deliver(); });
   audio.Attach(world);
   scenes.LoadBuildList();
 }
 
 SceneServices::~SceneServices() {
   world.UnloadAllScenes();
-  engine::AudioManager::SetCurrent(nullptr);
-  engine::Localization::SetCurrent(nullptr);
-  engine::TweenEngine::SetCurrent(nullptr);
-  engine::Settings::SetCurrent(nullptr);
 }
 
 void SceneServices::BuildFrame(glm::ivec2 size, engine::RenderFrame& frame) const {

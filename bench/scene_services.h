@@ -1,12 +1,14 @@
 #pragma once
 // A world with the services its scenes' components look for (settings, tweens,
-// localization, audio without a device) set up as the runner sets them up, and its
-// scene manager. Benchmarks load their scenes into it.
+// localization, audio without a device, analytics in memory, the asset loader) set up as the runner
+// sets them up, and its scene manager. Benchmarks load their scenes into it.
 
 #include <memory>
 
+#include "engine/analytics/analytics.h"
 #include "engine/app/scene_manager.h"
 #include "engine/audio/audio_manager.h"
+#include "engine/loader/asset_loader.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/render/render_frame.h"
@@ -31,8 +33,11 @@ struct SceneServices {
   engine::ScopedLogCapture quiet;
   engine::Settings settings;
   engine::TweenEngine tweens;
-  engine::Localization localization;
+  engine::Localization localization{settings};
   engine::AudioManager audio{std::make_unique<platform::HeadlessAudio>()};
+  engine::Analytics analytics;  // in memory
+  engine::AssetLoader loader;
+  engine::Services services;
   engine::World world;
   engine::SceneManager scenes{world};
 };

@@ -40,18 +40,16 @@ double ProcessCpuSeconds() {
 // The video services for a benchmark's scope.
 struct VideoServices {
   explicit VideoServices(bool lockstep) {
-    engine::VideoBackend::SetCurrent(&backend);
-    engine::VideoAudioSink::SetCurrent(&sink);
+    services.Provide(backend);
+    services.Provide(sink);
     VideoPlayer::SetLockstep(lockstep);
   }
-  ~VideoServices() {
-    VideoPlayer::SetLockstep(false);
-    engine::VideoAudioSink::SetCurrent(nullptr);
-    engine::VideoBackend::SetCurrent(nullptr);
-  }
+  ~VideoServices() { VideoPlayer::SetLockstep(false); }
+  void Serve(engine::World& world) { world.SetServices(services); }
   engine::ScopedLogCapture quiet;
   platform::FfmpegVideoBackend backend;
   platform::RecordingVideoAudioSink sink;
+  engine::Services services;
 };
 
 VideoPlayer* AddPlayer(engine::World& world) {
@@ -101,6 +99,7 @@ void BM_VideoPlayingCoreShare(benchmark::State& state) {
   double share = 0.0;
   for (auto _ : state) {
     engine::World world;
+    services.Serve(world);
     VideoPlayer* player = AddPlayer(world);
     player->Play();
     const auto start = SteadyClock::now();
@@ -125,6 +124,7 @@ BENCHMARK(BM_VideoPlayingCoreShare)->Unit(benchmark::kMillisecond)->Iterations(2
 void BM_VideoMainThreadFrame(benchmark::State& state) {
   VideoServices services(false);
   engine::World world;
+  services.Serve(world);
   VideoPlayer* player = AddPlayer(world);
   player->Play();
   auto next = SteadyClock::now();
@@ -164,11 +164,14 @@ void BM_VideoMainThreadFrameWithManagedSound(benchmark::State& state) {
   platform::FfmpegVideoBackend video;
   engine::AudioManagerVideoSink sink;
   engine::AudioManager audio(std::move(backend));
-  engine::AudioManager::SetCurrent(&audio);
-  engine::VideoBackend::SetCurrent(&video);
-  engine::VideoAudioSink::SetCurrent(&sink);
+  engine::Services services;
+  services.Provide(audio);
+  services.MakeRunCurrent();
+  services.Provide(video);
+  services.Provide(sink);
   {
     engine::World world;
+    world.SetServices(services);
     audio.Attach(world);
     VideoPlayer* player = AddPlayer(world);
     player->Play();
@@ -183,8 +186,6 @@ void BM_VideoMainThreadFrameWithManagedSound(benchmark::State& state) {
     }
     state.counters["dropped"] = static_cast<double>(player->DroppedFrames());
   }
-  engine::VideoAudioSink::SetCurrent(nullptr);
-  engine::VideoBackend::SetCurrent(nullptr);
 }
 BENCHMARK(BM_VideoMainThreadFrameWithManagedSound)
     ->Arg(0)
@@ -199,6 +200,7 @@ void BM_VideoPrepareToFirstFrame(benchmark::State& state) {
   VideoServices services(false);
   for (auto _ : state) {
     engine::World world;
+    services.Serve(world);
     VideoPlayer* player = AddPlayer(world);
     player->Play();
     while (player->Frame() < 0 && player->IsPlaying()) {

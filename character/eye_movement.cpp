@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/log.h"
 #include "engine/render/camera.h"
+#include "engine/services.h"
 
 namespace Quillon::Tallo {
 
@@ -35,7 +36,8 @@ void EyeMovement::OnUpdate() {
   engine::Transform* left = eyeLeft.Get();
   engine::Camera* camera = cam.Get();
   if (!left || !camera) return;
-  const glm::vec2 pointer = engine::Input::PointerPosition();
+  const engine::InputSystem* input = GetServices().FindInput();
+  const glm::vec2 pointer = input ? input->PointerPosition() : glm::vec2(0.0f);
   const float depth = -camera->GetTransform().Position().z;
   const glm::vec3 target = camera->ScreenToWorldPoint({pointer.x, pointer.y, depth});
   const glm::vec3 eye = left->Position();

@@ -6,6 +6,7 @@
 #include "engine/audio/audio_manager.h"
 #include "engine/component_registry.h"
 #include "engine/fields.h"
+#include "engine/services.h"
 
 namespace {
 const engine::RegisterComponent<LocalisedAudio> REGISTER{"LocalisedAudio", "LocalisedAudio"};
@@ -16,7 +17,7 @@ void LocalisedAudio::OnEnable() {
     _tlNum = tallo->TalloNum();
   }
   // The groups this Tallo may say get their clips ready before the first request.
-  engine::AudioManager& audio = engine::AudioManager::Current();
+  engine::AudioManager& audio = GetServices().Audio();
   if (audio.Language() == "en") return;
   for (const std::string* group : {At(_hello, _tlNum - 1), At(_catchphrases, _tlNum - 1)}) {
     if (group) audio.PreloadGroup(*group);
@@ -36,7 +37,7 @@ const std::vector<std::string>& LocalisedAudio::CountingTable() const {
 }
 
 void LocalisedAudio::Play(const std::string* group, float delay) {
-  if (group) engine::AudioManager::Current().Play(*group, 1.0f, delay, &GetGameObject());
+  if (group) GetServices().Audio().Play(*group, 1.0f, delay, &GetGameObject());
 }
 
 void LocalisedAudio::PlayHelloVO(float delay) {

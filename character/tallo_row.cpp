@@ -11,6 +11,7 @@
 #include "engine/fields.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/time.h"
 #include "media/tallo_lipsync_audio.h"
 
@@ -26,8 +27,8 @@ constexpr float FRAMING_MARGIN = 3.0f;
 constexpr float BADGE_HEADROOM = 1.0f;
 
 // The code of the language the Tallos speak.
-std::string VoiceLocaleCode() {
-  return engine::Localization::Current().SelectedLocale().code;
+std::string VoiceLocaleCode(const engine::Localization& localization) {
+  return localization.SelectedLocale().code;
 }
 }  // namespace
 
@@ -113,7 +114,7 @@ void TalloRow::OnTalloClick(Tallo* tallo) {
 void TalloRow::Say(Tallo& tallo, Line line, int number) {
   // The exact code "en" speaks through lip-sync; every other code, "en-GB" too, through
   // the localized sound groups.
-  if (VoiceLocaleCode() == "en") {
+  if (VoiceLocaleCode(GetServices().Localization()) == "en") {
     TalloLipsyncAudio* voice = tallo.AudioLipsync();
     if (!voice) return;
     if (line == Line::Hello) voice->PlayHelloVO();

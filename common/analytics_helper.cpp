@@ -8,6 +8,7 @@
 #include "engine/data_folder.h"
 #include "engine/fields.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/world.h"
 
 namespace QN {
@@ -20,34 +21,35 @@ constexpr auto SESSION_TIMEOUT =
 
 void AnalyticsHelper::LogScreen(const std::string& screenName) {
   engine::Log::Info("[AnalyticsHelper] LogScreen: " + screenName);
-  engine::Analytics::Current().LogEvent(engine::Analytics::EVENT_SCREEN_VIEW,
-                                        {{engine::Analytics::PARAMETER_SCREEN_NAME, screenName}});
+  engine::Services::OfRun().Analytics().LogEvent(
+      engine::Analytics::EVENT_SCREEN_VIEW,
+      {{engine::Analytics::PARAMETER_SCREEN_NAME, screenName}});
 }
 
 void AnalyticsHelper::LogEvent(const std::string& eventName) {
   engine::Log::Info("[AnalyticsHelper] LogEvent: eventName=" + eventName);
-  engine::Analytics::Current().LogEvent(eventName);
+  engine::Services::OfRun().Analytics().LogEvent(eventName);
 }
 
 void AnalyticsHelper::LogEvent(const std::string& eventName, const std::string& parameterLabel,
                                const std::string& parameterValue) {
   engine::Log::Info("[AnalyticsHelper] LogEvent: eventName=" + eventName +
                     ", parameterLabel=" + parameterLabel + ", parameterValue=" + parameterValue);
-  engine::Analytics::Current().LogEvent(eventName, {{parameterLabel, parameterValue}});
+  engine::Services::OfRun().Analytics().LogEvent(eventName, {{parameterLabel, parameterValue}});
 }
 
 void AnalyticsHelper::LogEvent(const std::string& eventName, const std::string& parameterLabel,
                                int parameterValue) {
   engine::Log::Info("[AnalyticsHelper] LogEvent: eventName=" + eventName + ", parameterLabel=" +
                     parameterLabel + ", parameterValue=" + std::to_string(parameterValue));
-  engine::Analytics::Current().LogEvent(eventName, {{parameterLabel, parameterValue}});
+  engine::Services::OfRun().Analytics().LogEvent(eventName, {{parameterLabel, parameterValue}});
 }
 
 void AnalyticsHelper::LogEvent(const std::string& eventName,
                                const std::vector<engine::AnalyticsParameter>& eventParameters) {
   engine::Log::Info("[AnalyticsHelper] LogEvent: eventName=" + eventName +
                     ", eventParametersCount=" + std::to_string(eventParameters.size()));
-  engine::Analytics::Current().LogEvent(eventName, eventParameters);
+  engine::Services::OfRun().Analytics().LogEvent(eventName, eventParameters);
 }
 
 void AnalyticsHelper::ResetForTests() {
@@ -71,8 +73,7 @@ void AnalyticsHelper::OnStart() {
 void AnalyticsHelper::InitAnalytics() {
   if (!engine::PlayMode::IsPlaying()) return;
   // The answer may come after this component is gone: the handler touches statics only.
-  engine::Analytics::Current().CheckAndFixDependenciesAsync(
-      &AnalyticsHelper::OnDependenciesChecked);
+  GetServices().Analytics().CheckAndFixDependenciesAsync(&AnalyticsHelper::OnDependenciesChecked);
 }
 
 void AnalyticsHelper::OnDependenciesChecked(engine::DependencyStatus status) {
@@ -87,7 +88,7 @@ void AnalyticsHelper::OnDependenciesChecked(engine::DependencyStatus status) {
             std::string(engine::DependencyStatusName(status)));
     return;
   }
-  engine::Analytics& analytics = engine::Analytics::Current();
+  engine::Analytics& analytics = engine::Services::OfRun().Analytics();
   analytics.SetAnalyticsCollectionEnabled(true);
   analytics.SetSessionTimeoutDuration(SESSION_TIMEOUT);
   analytics.SetUserProperty("allow_personalized_ads", "false");

@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio_manager.h"
 #include "engine/localization/localization.h"
+#include "engine/services.h"
 
 namespace {
 constexpr std::array<std::string_view, 6> AUDIO_LANGUAGES = {"en", "es", "fr", "pt", "de", "ko"};
@@ -17,8 +18,8 @@ std::string AudioLanguageFor(std::string_view code) {
 }
 
 void ApplySelectedAudioLanguage() {
-  const engine::Localization& localization = engine::Localization::Current();
+  const engine::Localization& localization = engine::Services::OfRun().Localization();
   const std::string code =
       localization.IsInitialized() ? AudioLanguageFor(localization.SelectedLocale().code) : "en";
-  engine::AudioManager::Current().SetLanguage(code);
+  engine::Services::OfRun().Audio().SetLanguage(code);
 }

@@ -3,6 +3,7 @@
 #include "engine/app/scene_manager.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 
 namespace Fennick {
@@ -22,7 +23,7 @@ std::shared_ptr<engine::AsyncSceneLoad>& GameWideState::SceneLoad() {
 
 void GameWideState::SetTalloNumber(int32_t value) {
   talloNumber = value;
-  engine::Settings::Current().SetInt(KEY_TALLO_NUMBER, value);
+  engine::Services::OfRun().Settings().SetInt(KEY_TALLO_NUMBER, value);
 }
 
 std::string_view GameWideState::SceneName(SCENES scene) {
@@ -57,7 +58,7 @@ void GameWideState::ChangeScene(SCENES newScene) {
         "[ManagerGame] ChangeScene: a scene is already loading; request ignored. Scene=" + name);
     return;
   }
-  engine::SceneManager* scenes = engine::SceneManager::Current();
+  engine::SceneManager* scenes = engine::Services::OfRun().FindScenes();
   if (!scenes) {
     engine::Log::Error("[ManagerGame] ChangeScene: no scene manager is running. Scene=" + name);
     return;
@@ -69,7 +70,7 @@ void GameWideState::ChangeScene(SCENES newScene) {
 
 void GameWideState::MuteSFX(int32_t sliderValue) {
   MUTED_SFX_VALUE = sliderValue;
-  engine::AudioManager& audio = engine::AudioManager::Current();
+  engine::AudioManager& audio = engine::Services::OfRun().Audio();
   if (sliderValue <= 0) {
     audio.MuteAll();
   } else {
@@ -86,7 +87,7 @@ void GameWideState::MuteMusic(int32_t sliderValue) {
 }
 
 void GameWideState::MutePlaylists(bool mute) {
-  engine::AudioManager& audio = engine::AudioManager::Current();
+  engine::AudioManager& audio = engine::Services::OfRun().Audio();
   if (mute) {
     audio.MuteAllPlaylists();
   } else {
@@ -96,7 +97,7 @@ void GameWideState::MutePlaylists(bool mute) {
 
 void GameWideState::ApplyVoiceVolume() {
   if (TL_VO_AUDIOMIXER.empty()) return;
-  engine::AudioManager::Current().SetMixerFloat(TL_VO_AUDIOMIXER, VOICE_VOLUME_PARAMETER,
+  engine::Services::OfRun().Audio().SetMixerFloat(TL_VO_AUDIOMIXER, VOICE_VOLUME_PARAMETER,
                                                 MUTED_SFX_VALUE > 0 ? VOICE_ON_DB : VOICE_OFF_DB);
 }
 

@@ -321,6 +321,10 @@ void Component::SetEnabled(bool value) {
   if (owner) owner->GetWorld().EnabledChanged(*this);
 }
 
+Services& Component::GetServices() const {
+  return GetWorld().Services();
+}
+
 std::string_view Component::TypeName() const {
   return ComponentRegistry::NameOf(*this);
 }

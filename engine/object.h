@@ -31,6 +31,7 @@ class FieldIO;
 class GameObject;
 class World;
 class RoutineScheduler;
+class Services;
 struct RoutineHandle;
 class Routine;
 
@@ -257,6 +258,8 @@ class Component : public Object {
   GameObject& GetGameObject() const { return *owner; }
   Transform& GetTransform() const { return owner->GetTransform(); }
   World& GetWorld() const { return owner->GetWorld(); }
+  // The services of the run the component's world belongs to.
+  Services& GetServices() const;
   const std::string& Name() const { return owner->Name(); }
 
   bool Enabled() const { return enabled; }

@@ -23,11 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Settings*& CurrentStorage() {
-  static Settings* current = nullptr;
-  return current;
-}
-
 // Closes the descriptor when it goes out of scope.
 class UniqueFd {
  public:
@@ -185,9 +180,7 @@ Settings::Settings(fs::path dataDir, Access access)
   Load();
 }
 
-Settings::~Settings() {
-  if (CurrentStorage() == this) CurrentStorage() = nullptr;
-}
+Settings::~Settings() = default;
 
 std::function<void(const fs::path&)>& Settings::WrittenListener() {
   static std::function<void(const fs::path&)> listener;
@@ -212,21 +205,6 @@ fs::path Settings::DefaultDataDir() {
     home = ".";
   }
   return home / ".local" / "share" / "tallos";
-}
-
-Settings& Settings::Current() {
-  if (Settings* current = CurrentStorage()) return *current;
-  static Settings fallback;
-  static bool warned = false;
-  if (!warned) {
-    warned = true;
-    Log::Warning("[Settings] No settings file is open; values are kept in memory only");
-  }
-  return fallback;
-}
-
-void Settings::SetCurrent(Settings* settings) {
-  CurrentStorage() = settings;
 }
 
 void Settings::Load() {

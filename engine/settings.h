@@ -50,12 +50,6 @@ class Settings {
   // defaults to ~/.local/share.
   static std::filesystem::path DefaultDataDir();
 
-  // The settings the game uses, set by the runner. When none has been set, an in-memory
-  // instance is returned (with one warning) so callers never need to check.
-  static Settings& Current();
-  // Not owning; pass nullptr to clear. A Settings clears itself here when destroyed.
-  static void SetCurrent(Settings* settings);
-
   // The stored integer, or defaultValue when the key is missing or holds a text.
   int GetInt(std::string_view key, int defaultValue = 0) const;
   // A switch stored as 0 or 1; defaultValue when missing or anything else.

@@ -12,8 +12,6 @@ namespace engine {
 
 namespace {
 
-TweenEngine* CURRENT = nullptr;
-
 constexpr uint32_t NONE = UINT32_MAX;
 constexpr int64_t MAX_PASSES = INT32_MAX - 1;
 constexpr double MAX_SKIPPED_PASSES = 0x1p62;
@@ -94,7 +92,6 @@ TweenBuilder& TweenBuilder::Unscaled(bool unscaled) {
 // TweenEngine
 
 TweenEngine::~TweenEngine() {
-  if (CURRENT == this) CURRENT = nullptr;
   // Captured objects die after the engine is empty, so a destructor that cancels
   // tweens finds nothing to cancel instead of a half-destroyed engine.
   auto doomed = std::move(chunks);
@@ -103,14 +100,6 @@ TweenEngine::~TweenEngine() {
   order.clear();
   freeSlots.clear();
   liveCount = 0;
-}
-
-TweenEngine* TweenEngine::Current() {
-  return CURRENT;
-}
-
-void TweenEngine::SetCurrent(TweenEngine* engine) {
-  CURRENT = engine;
 }
 
 void TweenEngine::SetCapacity(size_t newCapacity, TweenOverflow newOverflow) {

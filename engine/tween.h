@@ -90,11 +90,6 @@ class TweenEngine {
   TweenEngine(const TweenEngine&) = delete;
   TweenEngine& operator=(const TweenEngine&) = delete;
 
-  // The engine that game code reaches through Current(); set by its owner (the
-  // world), cleared automatically when that engine is destroyed.
-  static TweenEngine* Current();
-  static void SetCurrent(TweenEngine* engine);
-
   // Past capacity a warning is logged once per overflow burst and the tween is
   // added anyway (Grow) or not at all (Drop, the builder is then inert).
   void SetCapacity(size_t capacity, TweenOverflow overflow = TweenOverflow::Grow);

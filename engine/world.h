@@ -20,6 +20,7 @@
 
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "engine/services.h"
 #include "engine/time.h"
 
 namespace engine {
@@ -43,6 +44,11 @@ class World {
 
   // The world being run (the most recently constructed one that is still alive).
   static World* Current();
+
+  // The services of the run this world belongs to (see engine/services.h); its owner
+  // hands them over before any scene loads, and they outlive the world.
+  engine::Services& Services() const { return *services; }
+  void SetServices(engine::Services& value) { services = &value; }
 
   // Objects.
   GameObject* CreateObject(std::string name, Transform* parent = nullptr);
@@ -224,6 +230,10 @@ class World {
   std::vector<Hook> endOfFrame;
   std::vector<Hook> runningEndOfFrame;
   World* previous = nullptr;
+  // Until its owner hands the run's over, a world has its own, empty until provided
+  // (each ask of a missing one fails loudly).
+  engine::Services ownServices;
+  engine::Services* services = &ownServices;
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/event_recorder.h"
 #include "engine/links/url_opener.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/time.h"
 #include "engine/ui/alert_dialog.h"
 
@@ -65,15 +66,15 @@ void RecordFrontend(const std::string& call, nlohmann::json details) {
 
 void FrontendServices::PlaySound(const std::string& group, float volume, float delay) {
   if (group.empty()) return;
-  engine::AudioManager::Current().Play(group, volume, delay);
+  engine::Services::OfRun().Audio().Play(group, volume, delay);
 }
 
 void FrontendServices::SetAudioLanguage(const std::string& code) {
-  engine::AudioManager::Current().SetLanguage(code);
+  engine::Services::OfRun().Audio().SetLanguage(code);
 }
 
 const std::string& FrontendServices::AudioLanguage() {
-  return engine::AudioManager::Current().Language();
+  return engine::Services::OfRun().Audio().Language();
 }
 
 bool FrontendServices::OpenUrl(std::string_view caller, const std::string& url) {
@@ -82,7 +83,7 @@ bool FrontendServices::OpenUrl(std::string_view caller, const std::string& url) 
                          "] OpenUrl: the link is empty; nothing opened.");
     return false;
   }
-  return engine::UrlOpener::Current().OpenUrl(url);
+  return engine::Services::OfRun().Links().OpenUrl(url);
 }
 
 void FrontendServices::ShowAlert(const std::string& title, const std::string& message,
@@ -102,7 +103,7 @@ bool FrontendServices::IsAlertShown() {
 
 DeletedFiles FrontendServices::DeleteStoredAnalytics() {
   DeletedFiles result;
-  for (const auto& file : AnalyticsFiles(engine::Analytics::Current().FilePath())) {
+  for (const auto& file : AnalyticsFiles(engine::Services::OfRun().Analytics().FilePath())) {
     RemoveFile(file, result);
   }
   for (const auto& report : engine::CrashReporter::WaitingReports()) RemoveFile(report, result);

@@ -149,7 +149,8 @@ void KeyboardFocus::PressFocused() {
 
 // A pointer press hides the ring until the next key.
 void KeyboardFocus::OnUpdate() {
-  if (used && engine::Input::GetPointerDown()) used = false;
+  const engine::InputSystem* input = GetServices().FindInput();
+  if (used && input && input->PointerWentDown()) used = false;
 }
 
 void KeyboardFocus::OnLateUpdate() {

@@ -5,6 +5,7 @@
 #include "engine/fields.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_action.h"
 
@@ -21,7 +22,7 @@ void LanguageBtn::Fields(engine::FieldIO& io) {
 }
 
 void LanguageBtn::OnStart() {
-  if (_code == engine::Localization::Current().SelectedLocale().code) SetSelectedColour(true);
+  if (_code == GetServices().Localization().SelectedLocale().code) SetSelectedColour(true);
 }
 
 void LanguageBtn::UE_Selected() {
@@ -53,7 +54,7 @@ void LanguageSelection::OnLanguageSelected(LanguageBtn* button, const std::strin
 }
 
 bool LanguageSelection::ProcessLocale(const std::string& code) {
-  engine::Localization& localization = engine::Localization::Current();
+  engine::Localization& localization = GetServices().Localization();
   const engine::Locale* found = nullptr;
   for (const engine::Locale& locale : localization.AvailableLocales()) {
     engine::Log::Info("name=" + locale.name + ", code=" + locale.code);

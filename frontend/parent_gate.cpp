@@ -7,6 +7,7 @@
 #include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/services.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -51,8 +52,8 @@ void ParentGate::State(engine::FieldIO& io) {
 
 std::string ParentGate::GetTranslationForNumber(int32_t value) {
   if (value < 0 || value >= DIGIT_VALUES) return {};
-  return engine::Localization::Current().GetString(engine::Localization::STRING_TABLE,
-                                                   NUMBER_KEYS[static_cast<size_t>(value)]);
+  return engine::Services::OfRun().Localization().GetString(
+      engine::Localization::STRING_TABLE, NUMBER_KEYS[static_cast<size_t>(value)]);
 }
 
 void ParentGate::Show() {

@@ -5,6 +5,7 @@
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_action.h"
@@ -43,8 +44,8 @@ void ParentsInGameManager::OnEnable() {
   if (engine::Slider* s = sliderMusic.Get())
     s->SetValueWithoutNotify(static_cast<float>(ManagerGame::MUTED_MUSIC_VALUE));
   if (engine::Slider* s = sliderCaptions.Get())
-    s->SetValueWithoutNotify(engine::Settings::Current().GetFlag(KEY_COUNT_CAPTIONS, true) ? 1.0f
-                                                                                           : 0.0f);
+    s->SetValueWithoutNotify(GetServices().Settings().GetFlag(KEY_COUNT_CAPTIONS, true) ? 1.0f
+                                                                                        : 0.0f);
 }
 
 void ParentsInGameManager::OnStart() {
@@ -62,7 +63,7 @@ void ParentsInGameManager::MuteMusic() {
 
 void ParentsInGameManager::SetCountCaptions() {
   if (engine::Slider* s = sliderCaptions.Get())
-    engine::Settings::Current().SetInt(KEY_COUNT_CAPTIONS, Round(s->Value()) > 0 ? 1 : 0);
+    GetServices().Settings().SetInt(KEY_COUNT_CAPTIONS, Round(s->Value()) > 0 ? 1 : 0);
 }
 
 void ParentsInGameManager::Close() {

@@ -4,6 +4,7 @@
 #include "engine/fields.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/ui/ui_action.h"
 #include "engine/world.h"
@@ -101,7 +102,7 @@ void ParentsManager::OnCloseClick() {
 
 // Asks first, in the selected language; only the positive answer resets.
 void ParentsManager::OnClickResetGame() {
-  const engine::Localization& texts = engine::Localization::Current();
+  const engine::Localization& texts = GetServices().Localization();
   const std::string_view table = engine::Localization::STRING_TABLE;
   engine::Ref<ParentsManager> self = this;
   frontend::FrontendServices::ShowAlert(texts.GetString(table, "parents-reset-confirm-title"),
@@ -115,7 +116,7 @@ void ParentsManager::OnClickResetGame() {
 }
 
 void ParentsManager::ResetProgress() {
-  engine::Settings& settings = engine::Settings::Current();
+  engine::Settings& settings = GetServices().Settings();
   settings.DeleteKey(KEY_TALLO_NUMBER);
   settings.DeleteKey(KEY_SEEN_TUTORIAL);
   engine::Log::Info("[ParentsManager] OnClickResetGame: progress reset.");

@@ -9,6 +9,7 @@
 #include "engine/fields.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/ui/scrolling_text.h"
 #include "engine/ui/text.h"
@@ -26,7 +27,8 @@ const engine::RegisterUiAction<PrivacyPanel> SHOW_RECORDS{"PrivacyPanel", "OnCli
                                                           &PrivacyPanel::OnClick_ShowRecords};
 
 std::string Tr(const char* key) {
-  return engine::Localization::Current().GetString(engine::Localization::STRING_TABLE, key);
+  return engine::Services::OfRun().Localization().GetString(engine::Localization::STRING_TABLE,
+                                                            key);
 }
 
 // The string table's text with {0}, {1}, ... replaced by the arguments.
@@ -59,17 +61,17 @@ void PrivacyPanel::OnEnable() {
 }
 
 void PrivacyPanel::Refresh() {
-  const engine::Settings& stored = engine::Settings::Current();
+  const engine::Settings& stored = GetServices().Settings();
   const int tallo = std::max(1, stored.GetInt(ParentsManager::KEY_TALLO_NUMBER, 1));
   const bool tutorial = stored.GetInt(ParentsManager::KEY_SEEN_TUTORIAL, 0) > 0;
   const bool captions = stored.GetInt(Fennick::ParentsInGameManager::KEY_COUNT_CAPTIONS, 1) > 0;
   const engine::KeptRecords records =
-      engine::KeptRecords::Read(engine::Analytics::Current().FilePath(), 0);
+      engine::KeptRecords::Read(GetServices().Analytics().FilePath(), 0);
   const size_t reports = engine::CrashReporter::WaitingReports().size();
   summary = Format("privacy-kept-progress",
                    {std::to_string(tallo), Tr(tutorial ? "word-yes" : "word-no")});
   summary +=
-      "\n" + Format("privacy-kept-settings", {engine::Localization::Current().SelectedLocale().name,
+      "\n" + Format("privacy-kept-settings", {GetServices().Localization().SelectedLocale().name,
                                               Tr(captions ? "settings-on" : "settings-off")});
   summary += "\n";
   // What the file holds, or why it cannot be read: never "none" for a file that could not
@@ -91,7 +93,7 @@ void PrivacyPanel::Refresh() {
 
 void PrivacyPanel::OnClick_ShowRecords() {
   const engine::KeptRecords records =
-      engine::KeptRecords::Read(engine::Analytics::Current().FilePath(), LISTED_RECORDS);
+      engine::KeptRecords::Read(GetServices().Analytics().FilePath(), LISTED_RECORDS);
   std::string content;
   if (records.Newest.empty()) content = Tr("privacy-kept-records-none");
   if (records.Count > records.Newest.size()) {

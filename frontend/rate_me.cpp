@@ -5,6 +5,7 @@
 #include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/rate/rate_prompt.h"
+#include "engine/services.h"
 #include "engine/ui/ui_action.h"
 #include "frontend/frontend_services.h"
 
@@ -92,7 +93,7 @@ engine::Routine RateMe::AskAfterDelay() {
 std::string RateMe::Text(const std::string& value, const char* key) const {
   if (!localizeTexts) return value;
   std::string text =
-      engine::Localization::Current().GetString(engine::Localization::STRING_TABLE, key);
+      GetServices().Localization().GetString(engine::Localization::STRING_TABLE, key);
   return text.empty() ? value : text;
 }
 

@@ -4,6 +4,8 @@
 #include "engine/fields.h"
 #include "engine/log.h"
 #include "engine/scene_io.h"
+#include "engine/services.h"
+#include "engine/tween.h"
 #include "engine/tween_transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -14,7 +16,6 @@
 #include "frontend/parent_gate.h"
 #include "frontend/ui_title_screen.h"
 #include "frontend/ui_video_player.h"
-#include "gameplay/game_tweens.h"
 
 namespace {
 const engine::RegisterComponent<VideoTrailer> REGISTER{"VideoTrailer"};
@@ -61,7 +62,7 @@ void VideoTrailer::OnStart() {
 }
 
 engine::Routine VideoTrailer::Open() {
-  engine::TweenEngine& tweens = Fennick::GameTweens();
+  engine::TweenEngine& tweens = GetServices().Tweens();
   if (engine::Image* bg = modalBlock.Get()) {
     engine::Ref<engine::Image> ref = bg;
     tweens
@@ -93,7 +94,7 @@ engine::Routine VideoTrailer::Open() {
 void VideoTrailer::OnClick_Close() {
   if (closing) return;
   closing = true;
-  engine::TweenEngine& tweens = Fennick::GameTweens();
+  engine::TweenEngine& tweens = GetServices().Tweens();
   tweens.CancelAll(this);
   if (engine::RectTransform* p = panel.Get()) engine::CancelTweens(tweens, p->GetTransform());
   if (UIVideoPlayer* v = uiVideoPlayer.Get()) v->Stop();
@@ -153,7 +154,7 @@ void VideoTrailer::RemoveGate(float delay) {
     return;
   }
   // The gate outlives this pop-up if need be: the call is keyed by the gate.
-  Fennick::GameTweens().DelayedCall(
+  GetServices().Tweens().DelayedCall(
       delay, [go] { go->GetWorld().Destroy(go); }, go, go->GetAliveToken());
 }
 

@@ -2,10 +2,11 @@
 
 #include "engine/component_registry.h"
 #include "engine/fields.h"
+#include "engine/services.h"
+#include "engine/tween.h"
 #include "engine/tween_transform.h"
 #include "engine/ui/ui_action.h"
 #include "engine/world.h"
-#include "gameplay/game_tweens.h"
 
 namespace Fennick {
 
@@ -45,7 +46,7 @@ engine::Routine ButtonPulse::StartAfterDelay() {
 
 engine::Routine ButtonPulse::PulseLoop() {
   while (true) {
-    pulse = engine::Scale(GameTweens(), GetTransform(), pulseScale, pulseDuration)
+    pulse = engine::Scale(GetServices().Tweens(), GetTransform(), pulseScale, pulseDuration)
                 .Ease(engine::Ease::OutQuad)
                 .Loops(1, engine::LoopType::PingPong);
     co_await engine::WaitForSeconds(pulseInterval);
@@ -59,7 +60,8 @@ void ButtonPulse::PlayPause(bool value) {
   }
   if (loop.IsSet()) StopRoutine(loop);
   loop = {};
-  if (pulse.Valid() && GameTweens().Cancel(pulse)) GetTransform().SetLocalScale(restScale);
+  if (pulse.Valid() && GetServices().Tweens().Cancel(pulse))
+    GetTransform().SetLocalScale(restScale);
   pulse = {};
 }
 

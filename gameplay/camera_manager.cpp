@@ -4,8 +4,9 @@
 #include "engine/fields.h"
 #include "engine/log.h"
 #include "engine/render/camera.h"
+#include "engine/services.h"
+#include "engine/tween.h"
 #include "engine/tween_transform.h"
-#include "gameplay/game_tweens.h"
 #include "gameplay/manager_game.h"
 
 namespace Fennick {
@@ -47,11 +48,11 @@ void CameraManager::OnDestroy() {
 }
 
 bool CameraManager::IsMoving() const {
-  return moveTween.Valid() && GameTweens().IsActive(moveTween);
+  return moveTween.Valid() && GetServices().Tweens().IsActive(moveTween);
 }
 
 void CameraManager::CancelMove() {
-  if (moveTween.Valid()) GameTweens().Cancel(moveTween);
+  if (moveTween.Valid()) GetServices().Tweens().Cancel(moveTween);
   moveTween = {};
   if (bounceOrigin) ReturnFromBounce();
 }
@@ -74,7 +75,7 @@ void CameraManager::Move(glm::vec3 targetCameraPos, int32_t targetTalloId, bool 
     return;
   }
   const engine::AliveToken self = GetAliveToken();
-  moveTween = engine::MoveX(GameTweens(), *t, targetCameraPos.x, moveDuration)
+  moveTween = engine::MoveX(GetServices().Tweens(), *t, targetCameraPos.x, moveDuration)
                   .Ease(cameraEaseType)
                   .OnComplete([this, self, targetTalloId] {
                     if (!engine::IsAlive(self)) return;
@@ -92,7 +93,7 @@ void CameraManager::Bounce(int32_t direction) {
   bounceOrigin = t->Position().x;
   const float to = *bounceOrigin + (direction > 0 ? bounceDistance : -bounceDistance);
   const engine::AliveToken self = GetAliveToken();
-  moveTween = engine::MoveX(GameTweens(), *t, to, bounceDuration)
+  moveTween = engine::MoveX(GetServices().Tweens(), *t, to, bounceDuration)
                   .Ease(engine::Ease::OutQuad)
                   .Loops(1, engine::LoopType::PingPong)
                   .OnComplete([this, self] {
@@ -121,7 +122,7 @@ void CameraManager::MoveToCharacterOffset() {
   CancelMove();
   const float x = CalculateBlockCameraMovePosition();
   const engine::AliveToken self = GetAliveToken();
-  moveTween = engine::MoveX(GameTweens(), *t, x, moveToPanelDuration)
+  moveTween = engine::MoveX(GetServices().Tweens(), *t, x, moveToPanelDuration)
                   .Ease(moveToPanelEaseType)
                   .OnComplete([this, self] {
                     if (!engine::IsAlive(self)) return;

@@ -8,13 +8,14 @@
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/render/camera.h"
+#include "engine/services.h"
+#include "engine/tween.h"
 #include "engine/tween_transform.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_alpha.h"
 #include "engine/ui/ui_system.h"
 #include "gameplay/counting_item_group.h"
-#include "gameplay/game_tweens.h"
 
 namespace Fennick {
 
@@ -155,7 +156,7 @@ void CountCaption::Place(Quillon::Tallo::Tallo& tallo, const CountingItemGroup* 
   const glm::vec2 shown = size * p.scale;
   shownRect = {p.centre.x - shown.x * 0.5f, p.centre.y - shown.y * 0.5f, shown.x, shown.y};
   if (resized && IsShowing()) {
-    engine::CancelTweens(GameTweens(), t);
+    engine::CancelTweens(GetServices().Tweens(), t);
     t.SetLocalScale(glm::vec3(popScale * shownScale));
   }
 }
@@ -164,7 +165,7 @@ void CountCaption::Show(int32_t number, Quillon::Tallo::Tallo& tallo,
                         const CountingItemGroup* group, engine::Camera* camera) {
   engine::Text* t = text.Get();
   if (!t || !camera) return;
-  engine::TweenEngine& tweens = GameTweens();
+  engine::TweenEngine& tweens = GetServices().Tweens();
   engine::GameObject* go = &GetGameObject();
   tweens.CancelAll(this);
   engine::CancelTweens(tweens, GetTransform());
@@ -187,7 +188,7 @@ void CountCaption::Show(int32_t number, Quillon::Tallo::Tallo& tallo,
 }
 
 void CountCaption::Hide() {
-  GameTweens().CancelAll(this);
+  GetServices().Tweens().CancelAll(this);
   GetGameObject().SetActive(false);
 }
 

@@ -6,8 +6,9 @@
 #include "engine/fields.h"
 #include "engine/log.h"
 #include "engine/render/camera.h"
+#include "engine/services.h"
+#include "engine/tween.h"
 #include "engine/tween_transform.h"
-#include "gameplay/game_tweens.h"
 #include "gameplay/item.h"
 
 namespace Fennick {
@@ -160,7 +161,8 @@ void CountingItemGroup::Fly(Item& item, engine::Transform& target) {
   engine::Ref<engine::Transform> slot = &target;
   // The start moves with the target: a shift of the whole group carries both.
   auto progress = std::make_shared<float>(0.0f);
-  GameTweens()
+  GetServices()
+      .Tweens()
       .To([progress] { return *progress; },
           [progress, flying, slot, from, aimedAt](float v) {
             *progress = v;

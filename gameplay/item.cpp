@@ -11,8 +11,9 @@
 #include "engine/particles/particle_system.h"
 #include "engine/random.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/services.h"
+#include "engine/tween.h"
 #include "engine/tween_transform.h"
-#include "gameplay/game_tweens.h"
 
 namespace Fennick {
 
@@ -36,7 +37,8 @@ void SetAlpha(engine::SpriteRenderer& layer, float alpha) {
 // Fades a layer's alpha (its colour kept) and stops with the layer.
 void FadeAlpha(engine::SpriteRenderer& layer, float to, float duration, engine::Ease ease) {
   engine::SpriteRenderer* r = &layer;
-  GameTweens()
+  layer.GetServices()
+      .Tweens()
       .Alpha([r] { return r->GetColor(); }, [r](engine::Color c) { r->SetColor(c); }, to, duration)
       .Ease(ease)
       .Target(r, r->GetAliveToken());
@@ -166,7 +168,7 @@ void Item::ShufflePosition() {
 }
 
 void Item::CancelPending() {
-  engine::TweenEngine& tweens = GameTweens();
+  engine::TweenEngine& tweens = GetServices().Tweens();
   engine::CancelTweens(tweens, GetTransform());
   tweens.CancelAll(this);
   for (const auto* layer : {&highlight, &outline, &shadow}) {
@@ -180,7 +182,7 @@ void Item::CancelPending() {
 
 void Item::PlaySound(const std::string& group) {
   if (group.empty()) return;
-  engine::AudioManager::Current().Play(group, 1.0f, 0.0f, &GetGameObject());
+  GetServices().Audio().Play(group, 1.0f, 0.0f, &GetGameObject());
 }
 
 void Item::Show(int32_t talloNum, int32_t index) {
@@ -200,7 +202,7 @@ void Item::Show(int32_t talloNum, int32_t index) {
     }
   }
   const float delay = engine::Random::Range(0.1f, 0.2f) * static_cast<float>(index);
-  engine::TweenEngine& tweens = GameTweens();
+  engine::TweenEngine& tweens = GetServices().Tweens();
   const engine::AliveToken self = GetAliveToken();
   engine::Scale(tweens, GetTransform(), glm::vec3(1.0f), showDuration)
       .Ease(engine::Ease::OutBack)
@@ -231,7 +233,7 @@ void Item::Press() {
   if (!isInteractive) return;
   isInteractive = false;
   counted = true;
-  engine::TweenEngine& tweens = GameTweens();
+  engine::TweenEngine& tweens = GetServices().Tweens();
   engine::Scale(tweens, GetTransform(), glm::vec3(1.1f), 0.05f)
       .Ease(engine::Ease::InOutQuart)
       .Loops(1, engine::LoopType::PingPong);
@@ -282,7 +284,7 @@ void Item::Hide() {
     return;
   }
   const engine::AliveToken self = GetAliveToken();
-  engine::Scale(GameTweens(), GetTransform(), glm::vec3(0.0f), 0.2f)
+  engine::Scale(GetServices().Tweens(), GetTransform(), glm::vec3(0.0f), 0.2f)
       .Delay(engine::Random::Range(0.0f, 0.2f))
       .OnComplete([this, self] {
         if (!engine::IsAlive(self)) return;

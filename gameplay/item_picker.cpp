@@ -4,12 +4,14 @@
 #include "engine/component_registry.h"
 #include "engine/log.h"
 #include "engine/particles/particle_system.h"
+#include "engine/services.h"
+#include "engine/tween.h"
 #include "engine/tween_transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_alpha.h"
-#include "gameplay/game_tweens.h"
+#include "engine/world.h"
 
 namespace Fennick {
 
@@ -21,7 +23,9 @@ const engine::RegisterComponent<UIItemPanel> REGISTER_PANEL{"UIItemPanel", "Fenn
 
 void FadeUi(engine::GameObject& go, float to, float duration, float delay, bool includeChildren) {
   engine::GameObject* target = &go;
-  GameTweens()
+  go.GetWorld()
+      .Services()
+      .Tweens()
       .To([target] { return engine::GetUiAlpha(*target); },
           [target, includeChildren](float a) { engine::SetUiAlpha(*target, a, includeChildren); },
           to, duration)
@@ -89,7 +93,8 @@ void UIItem::Show(const ItemData& data, int32_t panelIndex, int32_t itemIndex) {
   const float delay = static_cast<float>(itemIndex) * 0.2f;
   FadeUi(rect->GetGameObject(), 1.0f, 0.1f, delay, true);
   const engine::AliveToken self = GetAliveToken();
-  engine::Scale(GameTweens(), rect->GetTransform(), {targetScale, targetScale, 1.0f}, 0.5f)
+  engine::Scale(GetServices().Tweens(), rect->GetTransform(), {targetScale, targetScale, 1.0f},
+                0.5f)
       .Ease(engine::Ease::OutBack)
       .Delay(delay)
       .OnComplete([this, self] {
@@ -108,8 +113,8 @@ void UIItem::OnClick() {
     b->OnClick.Clear();
   }
   if (engine::RectTransform* rect = itemRect.Get()) {
-    engine::Scale(GameTweens(), rect->GetTransform(), rect->GetTransform().LocalScale() * 1.1f,
-                  0.2f)
+    engine::Scale(GetServices().Tweens(), rect->GetTransform(),
+                  rect->GetTransform().LocalScale() * 1.1f, 0.2f)
         .Ease(engine::Ease::OutBack);
   }
   if (engine::Image* holder = imageHolder.Get()) holder->SetSprite(itemHighlightSprite);
@@ -118,8 +123,8 @@ void UIItem::OnClick() {
 
 void UIItem::Hide() {
   if (engine::RectTransform* rect = itemRect.Get()) {
-    engine::CancelTweens(GameTweens(), rect->GetTransform());
-    GameTweens().CancelAll(&rect->GetGameObject());
+    engine::CancelTweens(GetServices().Tweens(), rect->GetTransform());
+    GetServices().Tweens().CancelAll(&rect->GetGameObject());
   }
 }
 
@@ -152,11 +157,11 @@ void UIItemPanel::Show(const ItemData& itemData, int32_t panelIndex) {
   if (engine::ParticleSystem* p = particles.Get()) p->GetGameObject().SetActive(false);
   if (engine::RectTransform* rect = panelRect.Get()) {
     FadeUi(rect->GetGameObject(), 1.0f, 0.2f, 0.0f, false);
-    engine::Scale(GameTweens(), rect->GetTransform(), glm::vec3(1.0f), 0.5f)
+    engine::Scale(GetServices().Tweens(), rect->GetTransform(), glm::vec3(1.0f), 0.5f)
         .Ease(engine::Ease::OutBack);
   }
   const ItemData data = itemData;
-  GameTweens().DelayedCall(
+  GetServices().Tweens().DelayedCall(
       0.4f,
       [this, data, panelIndex] {
         for (size_t i = 0; i < itemHolders.size(); ++i) {
@@ -180,12 +185,12 @@ void UIItemPanel::OnItemSelected(UIItem*) {
 }
 
 void UIItemPanel::Hide() {
-  GameTweens().CancelAll(this);
+  GetServices().Tweens().CancelAll(this);
   if (engine::RectTransform* rect = panelRect.Get()) {
-    engine::CancelTweens(GameTweens(), rect->GetTransform());
-    GameTweens().CancelAll(&rect->GetGameObject());
+    engine::CancelTweens(GetServices().Tweens(), rect->GetTransform());
+    GetServices().Tweens().CancelAll(&rect->GetGameObject());
     FadeUi(rect->GetGameObject(), 0.0f, 0.1f, 0.0f, false);
-    engine::Scale(GameTweens(), rect->GetTransform(), glm::vec3(0.0f), 0.1f)
+    engine::Scale(GetServices().Tweens(), rect->GetTransform(), glm::vec3(0.0f), 0.1f)
         .Ease(engine::Ease::OutSine);
   }
   for (auto& ref : itemHolders) {

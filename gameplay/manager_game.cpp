@@ -12,6 +12,7 @@
 #include "engine/fields.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/ui/ui_action.h"
 #include "engine/world.h"
@@ -100,7 +101,7 @@ void ManagerGame::OnCreate() {
   screenFade = Fetch<ScreenFadeTransition>(go);
   tutorial = Fetch<Tutorial>(go);
   currentState = GameState::TalloSelection;
-  engine::Settings& settings = engine::Settings::Current();
+  engine::Settings& settings = GetServices().Settings();
   SetTalloNumber(settings.HasKey(KEY_TALLO_NUMBER) ? settings.GetInt(KEY_TALLO_NUMBER, 1) : 1);
   MuteSFX(MUTED_SFX_VALUE);
   MuteMusic(MUTED_MUSIC_VALUE);
@@ -254,7 +255,7 @@ engine::Routine ManagerGame::DoCelebration(int32_t talloId) {
   if (ItemSoundManager* sounds = soundManager.Get()) sounds->PlaySFXShowVideo();
   awaitingVideo = true;
   // The clips are in English; every other language moves on at once.
-  if (Lower(engine::Localization::Current().SelectedLocale().code) == "en") {
+  if (Lower(GetServices().Localization().SelectedLocale().code) == "en") {
     ShowRewardVideo();
   } else {
     OnVideoClosed();
@@ -329,7 +330,7 @@ void ManagerGame::OnCameraMoveComplete() {
 
 void ManagerGame::MoveToCloud() {
   ResetCurrentBlockAndState();
-  engine::AudioManager& audio = engine::AudioManager::Current();
+  engine::AudioManager& audio = GetServices().Audio();
   audio.Play(audioWellDone, 1.0f, 0.2f, &GetGameObject());
   // The narrator says well done in the child's language over the fanfare.
   if (!voWellDone.empty()) audio.Play(voWellDone, 1.0f, voWellDoneDelay, &GetGameObject());
@@ -347,7 +348,7 @@ void ManagerGame::OnUIArrow(int32_t direction) {
     return;
   }
   if (UIArrows* arrows = uiArrows.Get()) arrows->ShowArrows(direction);
-  engine::AudioManager::Current().StopBus(narratorBus);
+  GetServices().Audio().StopBus(narratorBus);
   MoveToCharacter(direction);
 }
 
@@ -444,7 +445,7 @@ void ManagerGame::DropVideoHandlers() {
 }
 
 void ManagerGame::ShowCountCaption(int32_t count) {
-  if (!engine::Settings::Current().GetFlag(KEY_COUNT_CAPTIONS, true)) return;
+  if (!GetServices().Settings().GetFlag(KEY_COUNT_CAPTIONS, true)) return;
   CountCaption* caption = countCaption.Get();
   TalloController* block = currentBlock.Get();
   Quillon::Tallo::Tallo* tallo = block ? block->GetTallo() : nullptr;

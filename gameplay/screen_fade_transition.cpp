@@ -2,9 +2,10 @@
 
 #include "engine/component_registry.h"
 #include "engine/fields.h"
+#include "engine/services.h"
+#include "engine/tween.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_alpha.h"
-#include "gameplay/game_tweens.h"
 
 namespace Fennick {
 
@@ -37,7 +38,7 @@ void ScreenFadeTransition::Exit(float delay) {
 }
 
 void ScreenFadeTransition::Fade(float to, float duration, float delay, bool entering) {
-  engine::TweenEngine& tweens = GameTweens();
+  engine::TweenEngine& tweens = GetServices().Tweens();
   if (fade.Valid()) tweens.Cancel(fade);
   const engine::AliveToken self = GetAliveToken();
   engine::Ref<engine::RectTransform> cover = modal;

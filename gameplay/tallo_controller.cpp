@@ -10,6 +10,7 @@
 #include "engine/fields.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "media/tallo_lipsync_audio.h"
 
 namespace Fennick {
@@ -129,7 +130,7 @@ int32_t TalloController::LitCubes() const {
 
 // Exactly "en" speaks lip-synced on the face; every other code the localised groups.
 bool TalloController::UsesLipsync() const {
-  return engine::Localization::Current().SelectedLocale().code == "en";
+  return GetServices().Localization().SelectedLocale().code == "en";
 }
 
 void TalloController::AudioPlayHello() {

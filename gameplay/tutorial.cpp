@@ -9,14 +9,15 @@
 #include "engine/fields.h"
 #include "engine/log.h"
 #include "engine/render/camera.h"
+#include "engine/services.h"
 #include "engine/settings.h"
+#include "engine/tween.h"
 #include "engine/tween_transform.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_alpha.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world.h"
-#include "gameplay/game_tweens.h"
 
 namespace Fennick {
 
@@ -28,7 +29,8 @@ void FadeImage(engine::Image& image, float to, float duration, engine::Ease ease
                std::function<void()> done = {}) {
   engine::Image* img = &image;
   engine::GameObject* go = &image.GetGameObject();
-  auto builder = GameTweens()
+  auto builder = image.GetServices()
+                     .Tweens()
                      .To([go] { return engine::GetUiAlpha(*go); },
                          [go](float a) { engine::SetUiAlpha(*go, a); }, to, duration)
                      .Ease(ease)
@@ -73,11 +75,11 @@ void Tutorial::State(engine::FieldIO& io) {
 }
 
 bool Tutorial::HasSeenTutorial() const {
-  return engine::Settings::Current().HasKey(KEY_SEEN_TUTORIAL);
+  return GetServices().Settings().HasKey(KEY_SEEN_TUTORIAL);
 }
 
 void Tutorial::SetHasSeenTutorial() {
-  engine::Settings::Current().SetInt(KEY_SEEN_TUTORIAL, 1);
+  GetServices().Settings().SetInt(KEY_SEEN_TUTORIAL, 1);
 }
 
 bool Tutorial::IsStepRunning() const {
@@ -130,11 +132,8 @@ void Tutorial::StartStep(engine::Camera* camera, glm::vec3 target, glm::vec2 nud
   // The prompt is said 1 s after its step starts even when the child was quicker and
   // the step is over: it is keyed apart from the step, which a new step stops.
   if (!audio.empty()) {
-    GameTweens().DelayedCall(
-        1.0f,
-        [this, audio] {
-          engine::AudioManager::Current().Play(audio, 1.0f, 0.0f, &GetGameObject());
-        },
+    GetServices().Tweens().DelayedCall(
+        1.0f, [this, audio] { GetServices().Audio().Play(audio, 1.0f, 0.0f, &GetGameObject()); },
         &prompts, GetAliveToken());
   }
 }
@@ -173,13 +172,13 @@ void Tutorial::Complete() {
   if (Event_TutorialComplete.HasSubscribers()) Event_TutorialComplete.Raise();
   if (engine::Transform* h = holder.Get()) {
     engine::GameObject* go = &h->GetGameObject();
-    GameTweens().DelayedCall(
+    GetServices().Tweens().DelayedCall(
         1.0f, [go] { go->GetWorld().Destroy(go); }, go, go->GetAliveToken());
   }
 }
 
 void Tutorial::StopStep() {
-  GameTweens().CancelAll(this);
+  GetServices().Tweens().CancelAll(this);
   if (IsStepRunning()) {
     StopRoutine(stepRoutine);
     if (cursorAnimator) cursorAnimator->SetTrigger("Hide");
@@ -210,7 +209,7 @@ engine::Routine Tutorial::Step(glm::vec3 cursorTarget, engine::Ref<engine::Image
   co_await engine::WaitForSeconds(moveDelay);
 
   if (!cursor) co_return;
-  engine::Move(GameTweens(), cursor->GetTransform(), cursorTarget, moveDuration)
+  engine::Move(GetServices().Tweens(), cursor->GetTransform(), cursorTarget, moveDuration)
       .Ease(engine::Ease::InOutQuart);
   co_await engine::WaitForSeconds(moveDuration + 0.2f);
 

@@ -3,9 +3,10 @@
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/input/input.h"
+#include "engine/services.h"
+#include "engine/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_alpha.h"
-#include "gameplay/game_tweens.h"
 #include "gameplay/manager_game.h"
 
 namespace Fennick {
@@ -44,7 +45,7 @@ bool UIArrows::IsReplayShown() const {
 
 void UIArrows::SetReplayAlpha(float alpha) {
   if (engine::Button* b = replayBtn.Get()) {
-    GameTweens().CancelAll(b);
+    GetServices().Tweens().CancelAll(b);
     engine::SetUiAlpha(b->GetGameObject(), alpha);
   }
 }
@@ -60,7 +61,9 @@ void UIArrows::Init(int32_t total) {
     b->OnClick.AddUnique(this, &UIArrows::OnClick_Previous);
   if (engine::Button* b = arrowNext.Get()) b->OnClick.AddUnique(this, &UIArrows::OnClick_Next);
   if (engine::Button* b = replayBtn.Get()) b->OnClick.AddUnique(this, &UIArrows::OnClick_Replay);
-  engine::Input::Swiped().AddUnique(this, &UIArrows::OnSwipe);
+  if (engine::InputSystem* input = GetServices().FindInput()) {
+    input->Swiped.AddUnique(this, &UIArrows::OnSwipe);
+  }
 }
 
 int32_t UIArrows::ShowArrows(int32_t dir) {
@@ -80,7 +83,8 @@ void UIArrows::ShowReplayButton(float delay) {
     SetReplayAlpha(0.0f);
     SetShown(replayBtn, true);
     engine::GameObject* go = &b->GetGameObject();
-    GameTweens()
+    GetServices()
+        .Tweens()
         .To([go] { return engine::GetUiAlpha(*go); }, [go](float a) { engine::SetUiAlpha(*go, a); },
             1.0f, 0.5f)
         .Ease(engine::Ease::OutQuad)

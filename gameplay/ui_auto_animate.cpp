@@ -3,10 +3,11 @@
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/random.h"
+#include "engine/services.h"
+#include "engine/tween.h"
 #include "engine/tween_transform.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_alpha.h"
-#include "gameplay/game_tweens.h"
 
 namespace Fennick {
 
@@ -50,7 +51,8 @@ void UIAutoAnimate::TweenAlpha(float to, float duration, engine::Ease ease, floa
     engine::SetUiAlpha(*go, to);
     return;
   }
-  GameTweens()
+  GetServices()
+      .Tweens()
       .To([go] { return engine::GetUiAlpha(*go); }, [go](float a) { engine::SetUiAlpha(*go, a); },
           to, duration)
       .Ease(ease)
@@ -60,7 +62,7 @@ void UIAutoAnimate::TweenAlpha(float to, float duration, engine::Ease ease, floa
 
 void UIAutoAnimate::AnimationEnter() {
   if (AnimatesScale()) {
-    engine::Scale(GameTweens(), GetTransform(), glm::vec3(ScaleTarget), DurationEnter)
+    engine::Scale(GetServices().Tweens(), GetTransform(), glm::vec3(ScaleTarget), DurationEnter)
         .Ease(EaseTypeEnter);
   }
   if (AnimatesAlpha()) TweenAlpha(AlphaTarget, DurationEnter * 0.5f, engine::Ease::OutQuart, 0.0f);
@@ -69,7 +71,7 @@ void UIAutoAnimate::AnimationEnter() {
 void UIAutoAnimate::AnimationExit() {
   const float d = engine::Random::Value() * 0.3f;
   if (AnimatesScale()) {
-    engine::Scale(GameTweens(), GetTransform(), glm::vec3(ScaleOnStart), DurationExit)
+    engine::Scale(GetServices().Tweens(), GetTransform(), glm::vec3(ScaleOnStart), DurationExit)
         .Ease(engine::Ease::InQuart)
         .Delay(d);
   }

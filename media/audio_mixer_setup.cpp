@@ -5,13 +5,14 @@
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/log.h"
+#include "engine/services.h"
 
 namespace {
 const engine::RegisterComponent<AudioMixerSetup> REGISTER{"AudioMixerSetup"};
 }  // namespace
 
 void AudioMixerSetup::OnCreate() {
-  engine::AudioManager& audio = engine::AudioManager::Current();
+  engine::AudioManager& audio = GetServices().Audio();
   if (!audio.FindMixer(tlVoAudioMixer)) {
     engine::Log::Warning("[AudioMixerSetup] OnCreate: no audio mixer named '" + tlVoAudioMixer +
                          "'. Object=" + GetTransform().Path());

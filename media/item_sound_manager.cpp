@@ -3,6 +3,7 @@
 #include "engine/audio/audio_manager.h"
 #include "engine/component_registry.h"
 #include "engine/fields.h"
+#include "engine/services.h"
 
 namespace Fennick {
 
@@ -13,7 +14,7 @@ const engine::RegisterComponent<ItemSoundManager> REGISTER{"ItemSoundManager",
 
 void ItemSoundManager::OnCreate() {
   // Every line of the scene is ready before the first count.
-  engine::AudioManager& audio = engine::AudioManager::Current();
+  engine::AudioManager& audio = GetServices().Audio();
   for (const auto* list : {&voNarratorCount, &voNarratorCountHigh}) {
     for (const std::string& group : *list) audio.PreloadGroup(group);
   }
@@ -39,7 +40,7 @@ void ItemSoundManager::PlaySFXShowVideo() {
 }
 
 void ItemSoundManager::Play(const std::string& group) {
-  engine::AudioManager::Current().Play(group, 1.0f, 0.0f, &GetGameObject());
+  GetServices().Audio().Play(group, 1.0f, 0.0f, &GetGameObject());
 }
 
 void ItemSoundManager::Fields(engine::FieldIO& io) {

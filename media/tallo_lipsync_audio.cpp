@@ -8,6 +8,7 @@
 #include "engine/audio/lipsync_player.h"
 #include "engine/component_registry.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/world.h"
 
 namespace Quillon::Tallo {
@@ -38,14 +39,14 @@ void TalloLipsyncAudio::Init(int32_t talloNumValue, engine::GameObject* face) {
 
 void TalloLipsyncAudio::PreloadOwnClips() {
   // The English voice is the only one played through lip-sync clips.
-  if (preloaded || engine::AudioManager::Current().Language() != "en") return;
+  if (preloaded || GetServices().Audio().Language() != "en") return;
   preloaded = true;
   const auto index = static_cast<size_t>(talloNum - 1);
   for (auto* table : {&helloData, &catchphasesData, &countingData}) {
     if (talloNum < 1 || index >= table->size()) continue;
     for (const engine::AssetRef& clip : (*table)[index].LipsyncData) {
-      if (auto loaded = engine::LipsyncClip::Load(clip.path)) {
-        engine::AudioManager::Current().PreloadClip(loaded->audio);
+      if (auto loaded = engine::LipsyncClip::Load(clip.path, GetServices().Audio())) {
+        GetServices().Audio().PreloadClip(loaded->audio);
       }
     }
   }

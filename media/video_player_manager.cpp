@@ -3,6 +3,7 @@
 #include "common/extensions.h"
 #include "engine/component_registry.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/tween.h"
 #include "engine/tween_transform.h"
 #include "engine/ui/button.h"
@@ -36,7 +37,7 @@ void VideoPlayerManager::OnCreate() {
 }
 
 void VideoPlayerManager::CancelTweens() {
-  engine::TweenEngine* tweens = engine::TweenEngine::Current();
+  engine::TweenEngine* tweens = GetServices().FindTweens();
   if (!tweens) return;
   if (engine::GameObject* p = panel.Get()) engine::CancelTweens(*tweens, p->GetTransform());
   tweens->CancelAll(this);
@@ -52,7 +53,7 @@ void VideoPlayerManager::Show(int32_t talloNumber) {
   closing = false;
   if (engine::GameObject* holder = videoUIHolder.Get()) holder->SetActive(true);
   CancelTweens();
-  if (engine::TweenEngine* tweens = engine::TweenEngine::Current()) {
+  if (engine::TweenEngine* tweens = GetServices().FindTweens()) {
     if (engine::Graphic* g = Backdrop()) {
       engine::Ref<engine::Graphic> backdrop(g);
       tweens
@@ -82,7 +83,8 @@ void VideoPlayerManager::RequestVideo(int32_t index) {
     return;
   }
   loadHandle.Release();  // the earlier clip may now be unloaded
-  loadHandle = engine::LoadVideoClip(videosEN[static_cast<size_t>(index)].path);
+  loadHandle =
+      engine::LoadVideoClip(GetServices().Loader(), videosEN[static_cast<size_t>(index)].path);
   // The handle is released before this component goes, so the callback never outlives it.
   loadHandle.OnCompleted(
       this, [this](engine::AssetHandle<engine::VideoClip> done) { OnLoadComplete(done); });
@@ -118,7 +120,7 @@ void VideoPlayerManager::OnLoadComplete(engine::AssetHandle<engine::VideoClip> h
 void VideoPlayerManager::OnPrepareComplete(engine::VideoPlayer* player) {
   player->Event_PrepareCompleted.Remove(this, &VideoPlayerManager::OnPrepareComplete);
   if (!showing || closing) return;
-  engine::TweenEngine* tweens = engine::TweenEngine::Current();
+  engine::TweenEngine* tweens = GetServices().FindTweens();
   engine::GameObject* p = panel.Get();
   if (tweens && p) {
     engine::Scale(*tweens, p->GetTransform(), {1, 1, 1}, 0.6f)
@@ -168,7 +170,7 @@ void VideoPlayerManager::Hide(bool videoFinished) {
     player->SetFrame(0);
   }
   CancelTweens();
-  engine::TweenEngine* tweens = engine::TweenEngine::Current();
+  engine::TweenEngine* tweens = GetServices().FindTweens();
   engine::GameObject* p = panel.Get();
   if (!tweens || !p) {
     OnHidden(videoFinished);

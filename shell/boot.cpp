@@ -6,6 +6,7 @@
 #include "engine/fields.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/time.h"
 #include "engine/tween.h"
 #include "frontend/frontend_services.h"
@@ -18,7 +19,7 @@ const engine::RegisterComponent<SetUpLocalization> REGISTER_LOCALIZATION{"SetUpL
 }  // namespace
 
 void InitTweenEngine::OnCreate() {
-  if (engine::TweenEngine* tweens = engine::TweenEngine::Current()) {
+  if (engine::TweenEngine* tweens = GetServices().FindTweens()) {
     tweens->SetCapacity(TWEEN_CAPACITY);
   } else {
     engine::Log::Warning("[InitTweenEngine] OnCreate: no tween engine is running.");
@@ -32,7 +33,7 @@ void LoadNewSceneOnStart::Fields(engine::FieldIO& io) {
 void LoadNewSceneOnStart::Load() {
   Fennick::ManagerGame::SCENE =
       std::string(Fennick::ManagerGame::SceneName(Fennick::ManagerGame::SCENES::Title));
-  engine::SceneManager* scenes = engine::SceneManager::Current();
+  engine::SceneManager* scenes = GetServices().FindScenes();
   if (!scenes) {
     engine::Log::Error("[LoadNewSceneOnStart] Load: no scene manager is running.");
     return;
@@ -49,7 +50,7 @@ std::string SetUpLocalization::GetLanguage(std::string_view code) {
 }
 
 std::string SetUpLocalization::GetLanguage() const {
-  const engine::Localization& localization = engine::Localization::Current();
+  const engine::Localization& localization = GetServices().Localization();
   return localization.IsInitialized() ? GetLanguage(localization.SelectedLocale().code) : "en";
 }
 
@@ -63,7 +64,7 @@ void SetUpLocalization::OnStart() {
 
 engine::Routine SetUpLocalization::SetUp() {
   const double started = engine::Time::UnscaledNow();
-  while (!engine::Localization::Current().IsInitialized()) {
+  while (!GetServices().Localization().IsInitialized()) {
     if (engine::Time::UnscaledNow() - started > MAX_WAIT) {
       engine::Log::Warning(
           "[SetUpLocalization] SetUp: the localization system is not ready; going on in "

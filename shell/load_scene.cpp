@@ -4,11 +4,11 @@
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/time.h"
 #include "engine/tween.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui_alpha.h"
-#include "gameplay/game_tweens.h"
 #include "gameplay/manager_game.h"
 
 namespace {
@@ -29,7 +29,7 @@ void LoadScene::State(engine::FieldIO& io) {
 
 std::string LoadScene::TargetFor(const std::string& requested) {
   const std::string title(Fennick::ManagerGame::SceneName(Fennick::ManagerGame::SCENES::Title));
-  const engine::SceneManager* scenes = engine::SceneManager::Current();
+  const engine::SceneManager* scenes = engine::Services::OfRun().FindScenes();
   const bool known = scenes && scenes->BuildIndexOf(requested) >= 0;
   if (requested.empty() || requested == "Loading" || !known) {
     engine::Log::Warning("[LoadScene] Load: no scene to load next; opening Title. Scene=" +
@@ -51,7 +51,8 @@ void LoadScene::OnStart() {
 engine::Routine LoadScene::Load() {
   if (engine::CanvasGroup* group = canvasGroup.Get()) {
     engine::Ref<engine::CanvasGroup> ref = group;
-    Fennick::GameTweens()
+    GetServices()
+        .Tweens()
         .To(
             [ref](float a) {
               if (engine::CanvasGroup* g = ref.Get()) g->Alpha = a;
@@ -60,7 +61,7 @@ engine::Routine LoadScene::Load() {
         .Ease(engine::Ease::OutSine)
         .Target(this, GetAliveToken());
   }
-  engine::SceneManager* scenes = engine::SceneManager::Current();
+  engine::SceneManager* scenes = GetServices().FindScenes();
   if (!scenes) {
     engine::Log::Error("[LoadScene] Load: no scene manager is running.");
     co_return;
@@ -88,7 +89,8 @@ void LoadScene::StartCover() {
   }
   cover->SetActive(true);
   engine::SetUiAlpha(*cover, 0.0f);
-  Fennick::GameTweens()
+  GetServices()
+      .Tweens()
       .To([cover](float a) { engine::SetUiAlpha(*cover, a); }, 0.0f, 1.0f, COVER_FADE)
       .Ease(engine::Ease::OutQuad)
       .Target(this, cover->GetAliveToken())

@@ -15,6 +15,7 @@
 #include "engine/resources.h"
 #include "engine/video/audio_manager_video_sink.h"
 #include "engine/video/video_backend.h"
+#include "engine/world.h"
 #include "platform/ffmpeg/ffmpeg_video_backend.h"
 #include "platform/headless/headless_host.h"
 #include "platform/linux/route_network_status.h"
@@ -91,25 +92,24 @@ int main(int argc, char** argv) {
   // routing table; headless runs keep the recording backends.
   platform::SdlUrlOpener urlOpener;
   platform::RouteNetworkStatus networkStatus;
-  if (!host->IsHeadless()) {
-    engine::UrlOpener::SetCurrent(&urlOpener);
-    engine::NetworkStatus::SetCurrent(&networkStatus);
-  }
+  const bool windowed = !host->IsHeadless();
   // Clips decode on FFmpeg in every run; their sound plays on the audio manager's effects
   // bus (recorded there in headless runs).
   platform::FfmpegVideoBackend video;
   engine::AudioManagerVideoSink videoSound;
-  engine::VideoBackend::SetCurrent(&video);
-  engine::VideoAudioSink::SetCurrent(&videoSound);
   // Localization and the audio language are ready before the first scene, so a scene
   // opened directly (--scene Title) plays in the chosen language too.
-  const int exitCode = engine::RunApp(*options, *host, [window](engine::World&) {
+  const int exitCode = engine::RunApp(*options, *host, [&](engine::World& world) {
+    if (windowed) {
+      world.Services().Provide(urlOpener);
+      world.Services().Provide(networkStatus);
+    }
+    world.Services().Provide(video);
+    world.Services().Provide(videoSound);
     // After the first picture is up, once the assets folder is known.
     if (window) window->SetIcon(engine::Resources::FullPath(APP_ICON).string());
-    engine::Localization::Current().Update();
+    world.Services().Localization().Update();
     SetUpLocalization::ApplyAudioLanguage();
   });
-  engine::VideoAudioSink::SetCurrent(nullptr);
-  engine::VideoBackend::SetCurrent(nullptr);
   return exitCode;
 }

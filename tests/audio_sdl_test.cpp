@@ -343,13 +343,16 @@ TEST(SdlAudioBackend, AVideosSoundIsHeardThroughTheEffectsBusAndMutedWithIt) {
   double muted = 0.0;
   {
     engine::AudioManager manager(std::move(opened));
-    engine::AudioManager::SetCurrent(&manager);
+    engine::Services services;
+    services.Provide(manager);
+    services.MakeRunCurrent();
     platform::FfmpegVideoBackend video;
     engine::AudioManagerVideoSink sink;
-    engine::VideoBackend::SetCurrent(&video);
-    engine::VideoAudioSink::SetCurrent(&sink);
+    services.Provide(video);
+    services.Provide(sink);
     {
       engine::World world;
+      world.SetServices(services);
       manager.Attach(world);
       auto* player = world.CreateObject("Video")->AddComponent<engine::VideoPlayer>();
       player->PlayOnAwake = false;
@@ -374,8 +377,6 @@ TEST(SdlAudioBackend, AVideosSoundIsHeardThroughTheEffectsBusAndMutedWithIt) {
       runUntil(2.6);
       player->Stop();
     }
-    engine::VideoAudioSink::SetCurrent(nullptr);
-    engine::VideoBackend::SetCurrent(nullptr);
   }
   std::ifstream raw(capture, std::ios::binary);
   const std::vector<char> bytes((std::istreambuf_iterator<char>(raw)), {});

@@ -17,8 +17,11 @@
 #include "engine/audio/audio_manager.h"
 #include "engine/audio/lipsync_clip.h"
 #include "engine/event_recorder.h"
+#include "engine/localization/localization.h"
 #include "engine/resources.h"
 #include "engine/scene_io.h"
+#include "engine/settings.h"
+#include "engine/world.h"
 #include "platform/headless/headless_audio.h"
 
 namespace audio_test {
@@ -147,7 +150,13 @@ class AudioAssets {
     auto recording = std::make_unique<platform::HeadlessAudio>();
     backend = recording.get();
     manager = std::make_unique<engine::AudioManager>(std::move(recording));
-    engine::AudioManager::SetCurrent(manager.get());
+    services.Provide(*manager);
+    // English, from the linked locale list; a test may provide another.
+    localization.Initialize({"en", {}});
+    localization.Update();
+    services.Provide(settings);
+    services.Provide(localization);
+    services.MakeRunCurrent();
     manager->LoadMixers();
     manager->LoadGroups();
   }
@@ -160,6 +169,12 @@ class AudioAssets {
   }
   AudioAssets(const AudioAssets&) = delete;
   AudioAssets& operator=(const AudioAssets&) = delete;
+
+  // The manager updates on the world's frames and is the audio of its components.
+  void Serve(engine::World& world) {
+    manager->Attach(world);
+    world.SetServices(services);
+  }
 
   void Write(const std::string& assetPath, const nlohmann::json& json) const {
     fs::create_directories((root / assetPath).parent_path());
@@ -182,6 +197,9 @@ class AudioAssets {
   fs::path root;
   platform::HeadlessAudio* backend = nullptr;
   std::unique_ptr<engine::AudioManager> manager;
+  engine::Settings settings;  // in memory
+  engine::Localization localization{settings};
+  engine::Services services;
 
  private:
   fs::path savedRoot;

@@ -39,7 +39,7 @@ class VoiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Random::Seed(3);
-    audio.manager->Attach(world);
+    audio.Serve(world);
   }
   void Step(double seconds) {
     for (int i = 0; i < static_cast<int>(seconds / FRAME + 0.5); ++i) world.Step(FRAME);
@@ -326,7 +326,6 @@ TEST_F(VoiceTest, LocalisedVoicePlaysItsTallosGroupsAndIgnoresTheRest) {
 
 class RowVoiceTest : public VoiceTest {
  protected:
-  void TearDown() override { engine::Localization::SetCurrent(nullptr); }
   // The Tallos speak the selected locale; the list also holds codes that differ from "en"
   // only in case or region, which the game never offers but must not take for English.
   Quillon::Tallo::TalloRow* LoadRow(const std::string& language) {
@@ -337,10 +336,10 @@ class RowVoiceTest : public VoiceTest {
                                                 {{"code", "ko"}, {"name", "Korean"}},
                                                 {{"code", "en-GB"}, {"name", "English (UK)"}},
                                                 {{"code", "EN"}, {"name", "English (caps)"}}}}});
-    localization = std::make_unique<engine::Localization>();
+    localization = std::make_unique<engine::Localization>(audio.settings);
     localization->Initialize({language, {}});
     localization->Update();
-    engine::Localization::SetCurrent(localization.get());
+    audio.services.Provide(*localization);
     audio.manager->SetLanguage(language);
     EXPECT_EQ(engine::SceneIO::LoadScene(world, "scenes/row.json").errors, 0);
     world.Step(FRAME);

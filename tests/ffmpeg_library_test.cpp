@@ -33,11 +33,13 @@ TEST(FfmpegLibraryTest, WithoutTheLibraryEachClipFailsAndTheBackendSaysWhyOnce) 
   engine::ScopedLogCapture log;
   platform::FfmpegVideoBackend backend({"libavformat-not-here.so.0"});
   platform::RecordingVideoAudioSink sink;
-  engine::VideoBackend::SetCurrent(&backend);
-  engine::VideoAudioSink::SetCurrent(&sink);
+  engine::Services services;
+  services.Provide(backend);
+  services.Provide(sink);
   engine::VideoPlayer::SetLockstep(true);
   {
     engine::World world;
+    world.SetServices(services);
     int errors = 0;
     std::vector<engine::VideoPlayer*> players;
     for (int i = 0; i < 2; ++i) {
@@ -53,8 +55,6 @@ TEST(FfmpegLibraryTest, WithoutTheLibraryEachClipFailsAndTheBackendSaysWhyOnce) 
     for (auto* player : players) EXPECT_FALSE(player->IsPlaying());
   }
   engine::VideoPlayer::SetLockstep(false);
-  engine::VideoAudioSink::SetCurrent(nullptr);
-  engine::VideoBackend::SetCurrent(nullptr);
   EXPECT_EQ(log->Count("[FfmpegVideoBackend] Load: the video library is missing"), 1u);
   EXPECT_EQ(log->Count("libavformat-not-here.so.0"), 1u);
   EXPECT_EQ(log->Count("[VideoPlayer]"), 2u);

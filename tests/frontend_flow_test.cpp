@@ -273,8 +273,8 @@ TEST_F(FrontEndFlow, EscapeClosesTheTopmostPopUpElseTheArea) {
 }
 
 TEST_F(FrontEndFlow, BootDoesNotWaitForeverForTheLanguages) {
-  localization = std::make_unique<engine::Localization>();  // never initialised
-  engine::Localization::SetCurrent(localization.get());
+  localization = std::make_unique<engine::Localization>(settings);  // never initialised
+  services.Provide(*localization);
   Open("Boot");
   ASSERT_TRUE(RunUntilScene("Title", 8.0f));
   EXPECT_EQ(log->Count("[SetUpLocalization] SetUp: the localization system is not ready"), 1u);

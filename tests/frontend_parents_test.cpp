@@ -169,8 +169,7 @@ TEST_F(Parents, PrivacyListsTheDataFolderAndDeletesItFileByFile) {
   settings.SetInt("SEEN_TUTORIAL", 1);
   const std::string privacy = "Canvas/Parents/Section/Privacy/";
   {
-    engine::Analytics analytics(dataDir);
-    engine::Analytics::SetCurrent(&analytics);
+    engine::Analytics& analytics = StartAnalytics(dataDir);
     Open("Parents");
     Run(1.0f);
     ASSERT_TRUE(Tap("Canvas/Parents/Section/Tabs/Privacy Tab"));
@@ -235,7 +234,6 @@ TEST_F(Parents, PrivacyListsTheDataFolderAndDeletesItFileByFile) {
               std::string::npos)
         << TextOf(privacy + "Kept");
     fs::remove(analytics.FilePath());
-    engine::Analytics::SetCurrent(nullptr);
   }
   engine::CrashReporter::Uninstall();
   fs::remove_all(dataDir);
@@ -245,9 +243,7 @@ TEST_F(Parents, PrivacyListsTheDataFolderAndDeletesItFileByFile) {
 // selected language, and its rate button opens the game's page in the software centre.
 // The child's side never asks.
 TEST_F(Parents, TheRatePromptAsksOnlyInTheAreaAndOpensTheSoftwareCentre) {
-  engine::NetworkStatus online;
-  online.SetAvailable(true);
-  engine::NetworkStatus::SetCurrent(&online);
+  network.SetAvailable(true);
   settings.SetInt(engine::RatePrompt::KEY_SESSIONS, 3);
   settings.SetInt(engine::RatePrompt::KEY_EVENTS, 2);
   localization->SelectLocale("fr");
@@ -271,7 +267,6 @@ TEST_F(Parents, TheRatePromptAsksOnlyInTheAreaAndOpensTheSoftwareCentre) {
   EXPECT_EQ(urls[0]["url"], "appstream://org.tallos.Tallos");
   EXPECT_EQ(urls[0]["result"], "opened");
   EXPECT_TRUE(engine::RatePrompt::Instance().NeverAskAgain());
-  engine::NetworkStatus::SetCurrent(nullptr);
 }
 
 }  // namespace

@@ -98,8 +98,7 @@ TEST_F(Screens, EveryScreenFitsAndShowsItsTextsAtEveryShapeInEveryLanguage) {
     const auto dataDir =
         std::filesystem::temp_directory_path() / ("tallos_screens_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dataDir);
-    engine::Analytics analytics(dataDir);
-    engine::Analytics::SetCurrent(&analytics);
+    engine::Analytics& analytics = StartAnalytics(dataDir);
     analytics.SetAnalyticsCollectionEnabled(true);
     analytics.LogEvent("app_open");
     for (int tl = 1; tl <= 14; ++tl) analytics.LogEvent("tl_complete", {{"tl", tl}});
@@ -152,7 +151,6 @@ TEST_F(Screens, EveryScreenFitsAndShowsItsTextsAtEveryShapeInEveryLanguage) {
       Check("alert_rate" + suffix);
       CloseAlerts();
     }
-    engine::Analytics::SetCurrent(nullptr);
     std::filesystem::remove_all(dataDir);
   }
   localization->SelectLocale("en");

@@ -5,19 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "character/tallo_data_parser.h"
+#include "engine/analytics/analytics.h"
 #include "engine/app/scene_manager.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/event_recorder.h"
 #include "engine/input/input.h"
+#include "engine/links/url_opener.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/rate/network_status.h"
 #include "engine/render/screen.h"
 #include "engine/settings.h"
 #include "engine/tween.h"
@@ -35,13 +40,20 @@ class FrontEnd : public ::testing::Test {
   static constexpr float STEP = scene_test::STEP;
 
   void SetUp() override {
-    engine::Settings::SetCurrent(&settings);
-    engine::TweenEngine::SetCurrent(&tweens);
+    world.SetServices(services);
+    services.MakeRunCurrent();
+    services.Provide(settings);
+    services.Provide(links);
+    services.Provide(network);
+    services.Provide(tweens);
+    services.Provide(scenes);
+    services.Provide(input);
     world.AddAfterUpdateHook(
         [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
     world.AddFrameStartHook([this] { localization->Update(); });
     scenes.LoadBuildList();
-    engine::AudioManager::SetCurrent(&audio);
+    services.Provide(audio);
+    services.Provide(*analyticsService);
     audio.Attach(world);
     audio.LoadMixers();
     audio.LoadGroups();
@@ -60,17 +72,21 @@ class FrontEnd : public ::testing::Test {
   void TearDown() override {
     scenes.LoadSceneNow("Sample");
     world.UnloadAllScenes();
-    engine::Localization::SetCurrent(nullptr);
-    engine::AudioManager::SetCurrent(nullptr);
-    engine::TweenEngine::SetCurrent(nullptr);
-    engine::Settings::SetCurrent(nullptr);
     Quillon::Tallo::TalloDataParser::ResetCacheForTests();
+  }
+
+  // Analytics that keep their records in the data folder from now on (the fixture's own
+  // keep them in memory).
+  engine::Analytics& StartAnalytics(const std::filesystem::path& dataDir) {
+    analyticsService = std::make_unique<engine::Analytics>(dataDir);
+    services.Provide(*analyticsService);
+    return *analyticsService;
   }
 
   // A new localization service over the same stored settings, as after a restart.
   void StartLocalization(std::string option = {}) {
-    localization = std::make_unique<engine::Localization>();
-    engine::Localization::SetCurrent(localization.get());
+    localization = std::make_unique<engine::Localization>(settings);
+    services.Provide(*localization);
     localization->Initialize({std::move(option), {}});
     localization->Update();
   }
@@ -136,8 +152,13 @@ class FrontEnd : public ::testing::Test {
   engine::ScopedLogCapture log;
   engine::Settings settings;
   engine::AudioManager audio;
+  engine::UrlOpener links;  // records, opens nothing
+  engine::NetworkStatus network;  // online unless a test says otherwise
+  std::unique_ptr<engine::Analytics> analyticsService = std::make_unique<engine::Analytics>();
   std::unique_ptr<engine::Localization> localization;
   engine::TweenEngine tweens;
+  // The services above, as the world and the game's static calls reach them.
+  engine::Services services;
   engine::World world;
   engine::InputSystem input{world};
   engine::SceneManager scenes{world};

@@ -53,26 +53,30 @@ class GameScene : public ::testing::Test {
   static constexpr float STEP = scene_test::STEP;
 
   void SetUp() override {
-    engine::Settings::SetCurrent(&settings);
-    engine::TweenEngine::SetCurrent(&tweens);
+    world.SetServices(services);
+    services.MakeRunCurrent();
+    services.Provide(settings);
+    services.Provide(tweens);
+    services.Provide(scenes);
+    services.Provide(input);
     world.AddAfterUpdateHook(
         [this] { tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime); });
-    engine::Localization::SetCurrent(&localization);
+    services.Provide(localization);
     SelectLocale("en");
-    engine::AudioManager::SetCurrent(&audio);
+    services.Provide(audio);
     audio.Attach(world);
     audio.LoadMixers();
     audio.LoadGroups();
-    engine::Analytics::SetCurrent(&analytics);
+    services.Provide(analytics);
     analytics.SetWaitForChecks(true);
-    engine::AssetLoader::SetCurrent(&loader);
+    services.Provide(loader);
     loader.SetWaitForLoads(true);
     world.AddFrameStartHook([this] {
       loader.Deliver();
       analytics.Deliver();
     });
-    engine::VideoBackend::SetCurrent(&videoBackend);
-    engine::VideoAudioSink::SetCurrent(&videoSink);
+    services.Provide(videoBackend);
+    services.Provide(videoSink);
     engine::VideoPlayer::SetLockstep(true);
     // Each start of the reward video's player, with its clip.
     world.AddAfterUpdateHook([this] {
@@ -94,13 +98,6 @@ class GameScene : public ::testing::Test {
     scenes.LoadSceneNow("Sample");
     world.UnloadAllScenes();
     engine::VideoPlayer::SetLockstep(false);
-    engine::VideoAudioSink::SetCurrent(nullptr);
-    engine::VideoBackend::SetCurrent(nullptr);
-    engine::AssetLoader::SetCurrent(nullptr);
-    engine::Analytics::SetCurrent(nullptr);
-    engine::Localization::SetCurrent(nullptr);
-    engine::TweenEngine::SetCurrent(nullptr);
-    engine::Settings::SetCurrent(nullptr);
     QN::AnalyticsHelper::ResetForTests();
     Fennick::ManagerGame::TL_VO_AUDIOMIXER.clear();
     Fennick::ManagerGame::TL_VO_AUDIOMIXER_GROUP.clear();
@@ -262,13 +259,15 @@ class GameScene : public ::testing::Test {
   engine::ScopedLogCapture log;
   engine::Settings settings;
   engine::TweenEngine tweens;
-  engine::Localization localization;
+  engine::Localization localization{settings};
   // Outlives the world, as in the runner, so that sources stopping on the way out reach it.
   engine::AudioManager audio{std::make_unique<platform::HeadlessAudio>()};
   engine::Analytics analytics;
   engine::AssetLoader loader;
   platform::FfmpegVideoBackend videoBackend;
   platform::RecordingVideoAudioSink videoSink;
+  // The headless services above, as the world and the game's static calls reach them.
+  engine::Services services;
   engine::World world;
   engine::InputSystem input{world};
   engine::SceneManager scenes{world};

@@ -85,6 +85,7 @@ TEST(InputColliderTest, RayHitsTheNearestEnabledColliderInAnActiveObject) {
 class InputPointerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    world.Services().MakeRunCurrent();
     Heard().clear();
     previous = engine::Screen::Size();
     engine::Screen::SetSize({800, 600});

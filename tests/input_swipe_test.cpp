@@ -52,6 +52,7 @@ TEST(InputSwipeTest, InjectedSwipeIsRaisedAndIsNoClick) {
   engine::Screen::SetSize({800, 600});
   engine::World world;
   engine::InputSystem input(world);
+  world.Services().MakeRunCurrent();
   engine::GameObject* cam = world.CreateObject("Camera");
   cam->GetTransform().SetPosition({0, 0, -10});
   cam->AddComponent<engine::Camera>();

@@ -18,6 +18,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/resources.h"
+#include "engine/settings.h"
 
 namespace {
 
@@ -87,12 +88,14 @@ const Kind KINDS[] = {
     {"lipsync", "[LipsyncClip]",
      [](const std::string& text, const std::string& where) {
        return FromAsset("audio/" + where + ".lipsync.json", text, [](const std::string& path) {
-         return engine::LipsyncClip::Load(path) == nullptr;
+         engine::AudioManager audio;
+         return engine::LipsyncClip::Load(path, audio) == nullptr;
        });
      }},
     {"locales", "[Localization]",
      [](const std::string& text, const std::string& where) {
-       engine::Localization localization;
+       engine::Settings settings;
+       engine::Localization localization{settings};
        return !localization.LoadLocalesText(text, "File=" + where) &&
               localization.AvailableLocales().size() == 1;
      }},

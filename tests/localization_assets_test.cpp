@@ -87,8 +87,7 @@ TEST(LocalizationAssetsTest, GateNumberWordsResolveInEveryLocale) {
   const std::vector<std::string> words = {"zero", "one", "two",   "three", "four",
                                           "five", "six", "seven", "eight", "nine"};
   engine::Settings settings;
-  engine::Settings::SetCurrent(&settings);
-  engine::Localization l10n;
+  engine::Localization l10n{settings};
   l10n.Initialize({});
   engine::ScopedLogCapture log;
   l10n.Update();
@@ -104,14 +103,6 @@ TEST(LocalizationAssetsTest, GateNumberWordsResolveInEveryLocale) {
   }
   EXPECT_EQ(log->CountLevel(engine::LogLevel::Warning), 0u);
   EXPECT_EQ(log->CountLevel(engine::LogLevel::Error), 0u);
-  engine::Settings::SetCurrent(nullptr);
-}
-
-// Boot waits for the service; without one set up it must still find one ready.
-TEST(LocalizationAssetsTest, ServiceIsReadyEvenWhenNoneWasSetUp) {
-  engine::Localization::SetCurrent(nullptr);
-  EXPECT_TRUE(engine::Localization::Current().IsInitialized());
-  EXPECT_FALSE(engine::Localization::Current().AvailableLocales().empty());
 }
 
 // The "text" of every Text component in a scene or prefab file, and of every override

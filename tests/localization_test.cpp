@@ -35,7 +35,6 @@ class LocalizationTest : public ::testing::Test {
     root = pattern;
     previousRoot = engine::Resources::Root();
     engine::Resources::SetRoot(root);
-    engine::Settings::SetCurrent(&settings);
     engine::EventRecorder::Clear();
     Write("localization/locales.json", R"({"locales": [
       {"code": "en", "name": "English"}, {"code": "fr", "name": "Français"},
@@ -48,7 +47,6 @@ class LocalizationTest : public ::testing::Test {
     Write("localization/Strings/ko.json", R"({"hello": "안녕", "seven": "칠"})");
   }
   void TearDown() override {
-    engine::Settings::SetCurrent(nullptr);
     engine::Resources::SetRoot(previousRoot);
     fs::remove_all(root);
   }
@@ -95,7 +93,7 @@ TEST_F(LocalizationTest, StartupLocaleComesFromOptionStoredSystemThenEnglish) {
     settings.DeleteAll();
     if (!c.stored.empty()) settings.SetString("LOCALE", c.stored);
     ScopedLogCapture log;
-    Localization l10n;
+    Localization l10n{settings};
     Start(l10n, {c.option, c.system});
     EXPECT_TRUE(l10n.IsInitialized());
     EXPECT_EQ(l10n.SelectedLocale().code, c.code);
@@ -110,7 +108,7 @@ TEST_F(LocalizationTest, StartupLocaleComesFromOptionStoredSystemThenEnglish) {
 TEST_F(LocalizationTest, SelectingStoresTheChoiceForTheNextStart) {
   settings.SetString("LOCALE", "fr");
   {
-    Localization l10n;
+    Localization l10n{settings};
     Start(l10n, {"ko", {}});
     ASSERT_EQ(l10n.SelectedLocale().code, "ko");
     l10n.SelectLocale("pt");
@@ -118,7 +116,7 @@ TEST_F(LocalizationTest, SelectingStoresTheChoiceForTheNextStart) {
     EXPECT_EQ(l10n.GetString("Strings", "hello"), "Olá");
   }
   EXPECT_EQ(settings.GetString("LOCALE"), "pt");
-  Localization next;
+  Localization next{settings};
   Start(next);
   EXPECT_EQ(next.SelectedLocale().code, "pt");
   EXPECT_EQ(next.SelectedSource(), LocaleSource::Stored);
@@ -133,7 +131,7 @@ TEST_F(LocalizationTest, SelectingStoresTheChoiceForTheNextStart) {
 }
 
 TEST_F(LocalizationTest, InitialisationCompletesOnTheNextUpdate) {
-  Localization l10n;
+  Localization l10n{settings};
   EXPECT_FALSE(l10n.IsInitialized());
   l10n.Update();  // not started: nothing to complete
   EXPECT_FALSE(l10n.IsInitialized());
@@ -151,7 +149,7 @@ TEST_F(LocalizationTest, InitialisationCompletesOnTheNextUpdate) {
 }
 
 TEST_F(LocalizationTest, MissingKeyFallsBackToEnglishWithOneWarning) {
-  Localization l10n;
+  Localization l10n{settings};
   Start(l10n, {"fr", {}});
   ScopedLogCapture log;
   EXPECT_EQ(l10n.GetString("Strings", "hello"), "Bonjour");
@@ -173,7 +171,7 @@ TEST_F(LocalizationTest, BrokenOrMissingTableFilesAreReportedOnceAndEnglishServe
   Write("localization/Strings/pt.json", R"({"hello": "Olá", )");            // not JSON
   Write("localization/Strings/ko.json", R"(["hello"])");                    // not an object
   Write("localization/Other/en.json", R"({"a": "A", "b": 2, "c": null})");  // two non-texts
-  Localization l10n;
+  Localization l10n{settings};
   Start(l10n);
   struct Case {
     std::string code;
@@ -213,7 +211,7 @@ TEST_F(LocalizationTest, BrokenLocaleListLeavesEnglishWithOneLine) {
     }
     settings.SetString("LOCALE", "fr");
     ScopedLogCapture log;
-    Localization l10n;
+    Localization l10n{settings};
     Start(l10n, {"", {"ko"}});
     EXPECT_TRUE(l10n.IsInitialized());
     EXPECT_EQ(l10n.SelectedLocale().code, "en");
@@ -228,7 +226,7 @@ TEST_F(LocalizationTest, BadLocaleEntriesAreSkippedAndEnglishIsAlwaysThere) {
     {"code": "fr", "name": "Français"}, {"code": "fr", "name": "Again"},
     {"code": "../x", "name": "Escape"}, {"code": "de"}, 7]})");
   ScopedLogCapture log;
-  Localization l10n;
+  Localization l10n{settings};
   Start(l10n);
   ASSERT_EQ(l10n.AvailableLocales().size(), 2u);
   EXPECT_EQ(l10n.AvailableLocales()[0].code, "en");
@@ -238,7 +236,7 @@ TEST_F(LocalizationTest, BadLocaleEntriesAreSkippedAndEnglishIsAlwaysThere) {
 }
 
 TEST_F(LocalizationTest, UnknownCodeChangesNothing) {
-  Localization l10n;
+  Localization l10n{settings};
   Start(l10n, {"fr", {}});
   int changes = 0;
   l10n.Event_SelectedLocaleChanged.Add([&](const engine::Locale&) { ++changes; });
@@ -253,7 +251,7 @@ TEST_F(LocalizationTest, UnknownCodeChangesNothing) {
 }
 
 TEST_F(LocalizationTest, ChangeEventIsRaisedOncePerRealChange) {
-  Localization l10n;
+  Localization l10n{settings};
   std::vector<std::string> seen;
   l10n.Event_SelectedLocaleChanged.Add(
       [&](const engine::Locale& locale) { seen.push_back(locale.code); });
@@ -264,7 +262,7 @@ TEST_F(LocalizationTest, ChangeEventIsRaisedOncePerRealChange) {
   l10n.SelectLocale("en");
   EXPECT_EQ(seen, (std::vector<std::string>{"ko", "fr", "en"}));
 
-  Localization english;
+  Localization english{settings};
   int changes = 0;
   english.Event_SelectedLocaleChanged.Add([&](const engine::Locale&) { ++changes; });
   Start(english);
@@ -275,19 +273,18 @@ TEST_F(LocalizationTest, ChangeEventIsRaisedOncePerRealChange) {
 TEST_F(LocalizationTest, ReferencesFollowTheSelectedLocale) {
   Write("localization/Fonts/en.json", R"({"title": "fonts/latin.ttf"})");
   Write("localization/Fonts/ko.json", R"({"title": "fonts/hangul.ttf"})");
-  auto l10n = std::make_unique<Localization>();
-  Localization::SetCurrent(l10n.get());
+  auto l10n = std::make_unique<Localization>(settings);
   Start(*l10n);
 
   std::vector<std::string> texts;
   std::vector<std::string> assets;
   auto text = std::make_unique<engine::LocalizedString>("Strings", "hello");
   engine::LocalizedAsset font{"Fonts", "title"};
-  text->Listen([&](const std::string& value) { texts.push_back(value); });
-  font.Listen([&](const engine::AssetRef& asset) { assets.push_back(asset.path); });
+  text->Listen(*l10n, [&](const std::string& value) { texts.push_back(value); });
+  font.Listen(*l10n, [&](const engine::AssetRef& asset) { assets.push_back(asset.path); });
   engine::LocalizedString copy = *text;  // refers to the same text, does not listen
   l10n->SelectLocale("ko");
-  EXPECT_EQ(copy.Get(), "안녕");
+  EXPECT_EQ(copy.Get(*l10n), "안녕");
   text.reset();
   l10n->SelectLocale("en");
   EXPECT_EQ(texts, (std::vector<std::string>{"Hello", "안녕"}));
@@ -299,10 +296,12 @@ TEST_F(LocalizationTest, ReferencesFollowTheSelectedLocale) {
 }
 
 TEST_F(LocalizationTest, LocalizedTextKeepsItsTextInTheSelectedLocale) {
-  Localization l10n;
-  Localization::SetCurrent(&l10n);
+  Localization l10n{settings};
   Start(l10n, {"fr", {}});
+  engine::Services services;
+  services.Provide(l10n);
   engine::World world;
+  world.SetServices(services);
   ScopedLogCapture log;
   engine::SceneIO::LoadSceneJson(world, nlohmann::json::parse(R"({"objects": [
     {"name": "Label", "components": [{"type": "Text"},

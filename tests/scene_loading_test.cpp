@@ -18,6 +18,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/scene_io.h"
+#include "engine/services.h"
 #include "engine/world.h"
 
 namespace {
@@ -189,7 +190,7 @@ class ListClearer : public engine::Component {
  public:
  protected:
   void OnDestroy() override {
-    if (auto* scenes = engine::SceneManager::Current()) scenes->SetBuildList({});
+    if (auto* scenes = GetServices().FindScenes()) scenes->SetBuildList({});
   }
 };
 
@@ -235,6 +236,7 @@ TEST_F(SceneManagerLoads, AFailedLoadIsCountedAndTheFallbackRunsInItsPlace) {
     WriteBuildList(c.buildList, c.extra);
     World world;
     engine::SceneManager scenes(world);
+    world.Services().Provide(scenes);
     ASSERT_TRUE(scenes.LoadBuildList());
     std::vector<std::string> loaded;
     scenes.SceneLoaded.Add([&](const std::string& name) { loaded.push_back(name); });
@@ -291,6 +293,7 @@ TEST_F(SceneManagerLoads, ChangesToTheBuildListCannotRedirectOrBreakALoad) {
     SCOPED_TRACE(c.name);
     World world;
     engine::SceneManager scenes(world);
+    world.Services().Provide(scenes);
     ASSERT_TRUE(scenes.LoadBuildList());
     ASSERT_TRUE(scenes.LoadSceneNow("Good"));
     world.CreateObject("Clearer")->AddComponent<ListClearer>();
@@ -307,6 +310,7 @@ TEST_F(SceneManagerLoads, AManagerGoneBeforeTheEndOfTheFrameLeavesNoHookBehind) 
   World world;
   {
     engine::SceneManager scenes(world);
+    world.Services().Provide(scenes);
     ASSERT_TRUE(scenes.LoadBuildList());
     scenes.LoadScene("Good");
     scenes.LoadSceneAsync("Good");
@@ -319,6 +323,7 @@ TEST_F(SceneManagerLoads, ABackgroundLoadWaitsForItsSceneToBeReady) {
   WriteBuildList(Entry("Good", "good") + "," + Entry("Other", "other"));
   World world;
   engine::SceneManager scenes(world);
+  world.Services().Provide(scenes);
   ASSERT_TRUE(scenes.LoadBuildList());
   ASSERT_TRUE(scenes.LoadSceneNow("Good"));
   bool otherHere = false;

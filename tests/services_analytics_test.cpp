@@ -216,7 +216,9 @@ TEST(ServicesAnalyticsTest, InlineChecksAnswerFromTheNextDeliverOnTheMainThread)
 class ServicesAnalyticsHelperTest : public ::testing::Test {
  protected:
   ServicesAnalyticsHelperTest() {
-    Analytics::SetCurrent(&analytics);
+    services.Provide(analytics);
+    services.MakeRunCurrent();
+    world.SetServices(services);
     analytics.SetWaitForChecks(true);
     engine::EventRecorder::Clear();
     QN::AnalyticsHelper::ResetForTests();
@@ -226,7 +228,6 @@ class ServicesAnalyticsHelperTest : public ::testing::Test {
   ~ServicesAnalyticsHelperTest() override {
     engine::PlayMode::SetPlaying(false);
     engine::CrashReporter::SetCollectionEnabled(false);
-    Analytics::SetCurrent(nullptr);
   }
 
   // A scene start with a helper: its first frame, then the check's answer.
@@ -245,6 +246,7 @@ class ServicesAnalyticsHelperTest : public ::testing::Test {
   }
 
   Analytics analytics;
+  engine::Services services;
   engine::World world;
 };
 

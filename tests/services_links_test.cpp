@@ -9,6 +9,7 @@
 #include "engine/links/in_app_browser.h"
 #include "engine/links/url_opener.h"
 #include "engine/log.h"
+#include "engine/services.h"
 
 namespace {
 
@@ -70,13 +71,12 @@ TEST(ServicesLinksTest, OnlyWebAndStoreLinksAreOpened) {
       {"https://example.com/" + std::string(3000, 'a'), false},
   };
   CountingOpener opener;
-  engine::UrlOpener::SetCurrent(&opener);
   engine::EventRecorder::Clear();
   engine::ScopedLogCapture log;
   size_t refused = 0;
   for (const Case& c : cases) {
     const size_t before = opener.launched.size();
-    EXPECT_EQ(engine::UrlOpener::Current().OpenUrl(c.url), c.opened) << c.url;
+    EXPECT_EQ(opener.OpenUrl(c.url), c.opened) << c.url;
     EXPECT_EQ(opener.launched.size(), before + (c.opened ? 1 : 0)) << c.url;
     if (!c.opened) ++refused;
   }
@@ -91,12 +91,13 @@ TEST(ServicesLinksTest, OnlyWebAndStoreLinksAreOpened) {
   for (size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(links[i]["result"], cases[i].opened ? "opened" : "refused") << cases[i].url;
   }
-  engine::UrlOpener::SetCurrent(nullptr);
 }
 
 TEST(ServicesLinksTest, TheInAppBrowserOpensThroughTheOpenerAndRecordsClosing) {
   CountingOpener opener;
-  engine::UrlOpener::SetCurrent(&opener);
+  engine::Services services;
+  services.Provide(opener);
+  services.MakeRunCurrent();
   engine::EventRecorder::Clear();
   EXPECT_TRUE(engine::InAppBrowser::OpenUrl("https://www.example.com/help"));
   EXPECT_TRUE(engine::InAppBrowser::IsOpen());
@@ -111,12 +112,12 @@ TEST(ServicesLinksTest, TheInAppBrowserOpensThroughTheOpenerAndRecordsClosing) {
   EXPECT_EQ(links[1]["result"], "refused");
   EXPECT_EQ(links[2]["action"], "close");
   EXPECT_EQ(links[3]["action"], "clear-cache");
-  engine::UrlOpener::SetCurrent(nullptr);
 }
 
-TEST(ServicesLinksTest, WithoutABackendRequestsAreRecordedButNothingOpens) {
+TEST(ServicesLinksTest, TheHeadlessOpenerRecordsRequestsButOpensNothing) {
   engine::EventRecorder::Clear();
-  EXPECT_TRUE(engine::UrlOpener::Current().OpenUrl("https://example.com"));
+  engine::UrlOpener recording;
+  EXPECT_TRUE(recording.OpenUrl("https://example.com"));
   EXPECT_EQ(engine::EventRecorder::Section("links").back()["result"], "opened");
 }
 

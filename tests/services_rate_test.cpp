@@ -26,13 +26,11 @@ constexpr double T0 = 1.8e9;  // a moment in 2027
 class ServicesRateTest : public ::testing::Test {
  protected:
   ServicesRateTest() {
-    engine::Settings::SetCurrent(&settings);
-    engine::NetworkStatus::SetCurrent(&network);
+    services.Provide(settings);
+    services.Provide(links);
+    services.Provide(network);
+    services.MakeRunCurrent();
     engine::EventRecorder::Clear();
-  }
-  ~ServicesRateTest() override {
-    engine::Settings::SetCurrent(nullptr);
-    engine::NetworkStatus::SetCurrent(nullptr);
   }
 
   // A package as a new start of the program configures it.
@@ -44,6 +42,8 @@ class ServicesRateTest : public ::testing::Test {
 
   engine::Settings settings;
   engine::NetworkStatus network;
+  engine::UrlOpener links;  // records, opens nothing
+  engine::Services services;
   engine::World world;
   double clock = T0;
   engine::RateConditions conditions{true, 2, 2, 3 * DAY, 5 * 60, DAY};

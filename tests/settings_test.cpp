@@ -420,17 +420,4 @@ TEST(Settings, DefaultDataDirFollowsXdgDataHome) {
   }
 }
 
-TEST(Settings, CurrentFallsBackToMemoryUntilSetAndClearsWithItsOwner) {
-  Settings::SetCurrent(nullptr);
-  Settings::Current().SetInt("SEEN_TUTORIAL", 1);
-  EXPECT_TRUE(Settings::Current().FilePath().empty());
-  {
-    Settings mine;
-    Settings::SetCurrent(&mine);
-    EXPECT_EQ(&Settings::Current(), &mine);
-  }
-  // Back on the in-memory instance, not the destroyed one.
-  EXPECT_TRUE(Settings::Current().HasKey("SEEN_TUTORIAL"));
-}
-
 }  // namespace

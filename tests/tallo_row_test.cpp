@@ -93,7 +93,7 @@ TEST(TalloRowScene, StandsTwentyTallosAndGlidesTheCameraAlongThem) {
   audio_test::AudioAssets audio;
   engine::ScopedLogCapture log;
   engine::World world;
-  audio.manager->Attach(world);
+  audio.Serve(world);
   const engine::LoadResult loaded = engine::SceneIO::LoadScene(world, "scenes/row.json");
   EXPECT_EQ(loaded.errors, 0);
   world.Step(1.0f / 60);
@@ -134,7 +134,7 @@ TEST(TalloRowScene, RapidTapsAndKeysNeverBreakATallo) {
   audio_test::AudioAssets audio;
   engine::ScopedLogCapture log;
   engine::World world;
-  audio.manager->Attach(world);
+  audio.Serve(world);
   ASSERT_EQ(engine::SceneIO::LoadScene(world, "scenes/row.json").errors, 0);
   world.Step(1.0f / 60);
   auto* row = world.FindObjectOfType<TalloRow>();

@@ -56,7 +56,9 @@ class TalloFixture : public ::testing::Test {
     engine::Resources::SetRoot(root);
     Quillon::Tallo::TalloDataParser::ResetCacheForTests();
     audio = std::make_unique<engine::AudioManager>(std::make_unique<platform::HeadlessAudio>());
-    engine::AudioManager::SetCurrent(audio.get());
+    services.Provide(*audio);
+    services.MakeRunCurrent();
+    world.SetServices(services);
     audio->LoadMixers();
     audio->LoadGroups();
     audio->Attach(world);
@@ -108,6 +110,7 @@ class TalloFixture : public ::testing::Test {
   }
 
   std::unique_ptr<engine::AudioManager> audio;
+  engine::Services services;
   engine::World world;
   std::filesystem::path root;
   std::filesystem::path savedRoot;

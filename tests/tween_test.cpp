@@ -462,13 +462,4 @@ TEST_F(Tweens, VectorAndAlphaTweens) {
   EXPECT_EQ(color, engine::Color(0.9f, 0.4f, 0.6f, 0.0f));
 }
 
-TEST(TweenEngineCurrent, ClearedWhenTheEngineGoes) {
-  {
-    TweenEngine engine;
-    TweenEngine::SetCurrent(&engine);
-    EXPECT_EQ(TweenEngine::Current(), &engine);
-  }
-  EXPECT_EQ(TweenEngine::Current(), nullptr);
-}
-
 }  // namespace

@@ -53,11 +53,13 @@ TEST_P(VideoClipTest, DecodesToItsEndWithTheExpectedSizeAndLength) {
   engine::ScopedLogCapture log;
   platform::FfmpegVideoBackend backend;
   platform::RecordingVideoAudioSink sink;
-  engine::VideoBackend::SetCurrent(&backend);
-  engine::VideoAudioSink::SetCurrent(&sink);
+  engine::Services services;
+  services.Provide(backend);
+  services.Provide(sink);
   VideoPlayer::SetLockstep(true);
   {
     engine::World world;
+    world.SetServices(services);
     auto* player = world.CreateObject("Video")->AddComponent<VideoPlayer>();
     player->PlayOnAwake = false;
     int ended = 0, errors = 0;
@@ -81,8 +83,6 @@ TEST_P(VideoClipTest, DecodesToItsEndWithTheExpectedSizeAndLength) {
     EXPECT_EQ(log->CountLevel(engine::LogLevel::Error), 0u);
   }
   VideoPlayer::SetLockstep(false);
-  engine::VideoAudioSink::SetCurrent(nullptr);
-  engine::VideoBackend::SetCurrent(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, VideoClipTest, ::testing::ValuesIn(ClipFiles()),

@@ -41,14 +41,12 @@ void PrintTo(const PictureSize& s, std::ostream* os) {
 class VideoPictureSizeTest : public ::testing::TestWithParam<PictureSize> {
  protected:
   void SetUp() override {
-    engine::VideoBackend::SetCurrent(&backend);
+    services.Provide(backend);
     VideoPlayer::SetLockstep(true);
   }
-  void TearDown() override {
-    VideoPlayer::SetLockstep(false);
-    engine::VideoBackend::SetCurrent(nullptr);
-  }
+  void TearDown() override { VideoPlayer::SetLockstep(false); }
   platform::FfmpegVideoBackend backend;
+  engine::Services services;
 };
 
 // Counts the pixels of the texture that are not the clip's orange, and says where the
@@ -76,6 +74,7 @@ TEST_P(VideoPictureSizeTest, EveryPixelOfEveryPictureArrivesAndTheClipEnds) {
   ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
   engine::ScopedLogCapture log;
   engine::World world;
+  world.SetServices(services);
   auto* player = world.CreateObject("Video")->AddComponent<VideoPlayer>();
   player->PlayOnAwake = false;
   int ended = 0, errors = 0, pictures = 0, wrongPictures = 0;

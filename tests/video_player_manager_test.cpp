@@ -35,10 +35,12 @@ class VideoPlayerManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::EventRecorder::Clear();
-    engine::VideoBackend::SetCurrent(&backend);
-    engine::VideoAudioSink::SetCurrent(&sink);
+    services.Provide(loader);
+    world.SetServices(services);
+    services.Provide(backend);
+    services.Provide(sink);
     engine::VideoPlayer::SetLockstep(true);
-    engine::TweenEngine::SetCurrent(&tweens);
+    services.Provide(tweens);
     loader.SetWaitForLoads(true);
     world.AddFrameStartHook([this] { loader.Deliver(); });
     world.AddAfterUpdateHook(
@@ -46,10 +48,7 @@ class VideoPlayerManagerTest : public ::testing::Test {
   }
   void TearDown() override {
     world.UnloadAllScenes();
-    engine::TweenEngine::SetCurrent(nullptr);
     engine::VideoPlayer::SetLockstep(false);
-    engine::VideoAudioSink::SetCurrent(nullptr);
-    engine::VideoBackend::SetCurrent(nullptr);
   }
 
   // The panel's scene; `clips` are the asset paths of videosEN.
@@ -131,6 +130,7 @@ class VideoPlayerManagerTest : public ::testing::Test {
   platform::FfmpegVideoBackend backend;
   platform::RecordingVideoAudioSink sink;
   engine::TweenEngine tweens;
+  engine::Services services;
   engine::World world;
   VideoPlayerManager* manager = nullptr;
   engine::GameObject* holder = nullptr;

@@ -28,8 +28,9 @@ class VideoPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::EventRecorder::Clear();
-    engine::VideoBackend::SetCurrent(&backend);
-    engine::VideoAudioSink::SetCurrent(&sink);
+    services.Provide(backend);
+    services.Provide(sink);
+    world.SetServices(services);
     VideoPlayer::SetLockstep(true);
     player = world.CreateObject("Video")->AddComponent<VideoPlayer>();
     player->PlayOnAwake = false;
@@ -40,8 +41,6 @@ class VideoPlayerTest : public ::testing::Test {
   void TearDown() override {
     world.DestroyImmediate(&player->GetGameObject());
     VideoPlayer::SetLockstep(false);
-    engine::VideoAudioSink::SetCurrent(nullptr);
-    engine::VideoBackend::SetCurrent(nullptr);
   }
 
   void Note(int& counter) {
@@ -68,6 +67,7 @@ class VideoPlayerTest : public ::testing::Test {
   engine::ScopedLogCapture log;
   platform::FfmpegVideoBackend backend;
   platform::RecordingVideoAudioSink sink;
+  engine::Services services;
   engine::World world;
   VideoPlayer* player = nullptr;
   std::thread::id mainThread = std::this_thread::get_id();
@@ -234,7 +234,7 @@ class StuckBackend : public engine::VideoBackend {
 
 TEST_F(VideoPlayerTest, PrepareThatDoesNotFinishInFiveSecondsFails) {
   StuckBackend stuck;
-  engine::VideoBackend::SetCurrent(&stuck);
+  services.Provide(stuck);
   VideoPlayer::SetLockstep(false);
   player->SetClip(CLIP);
   player->Play();

@@ -26,10 +26,12 @@ class VideoSoundTest : public ::testing::Test {
     auto recording = std::make_unique<platform::HeadlessAudio>();
     backend = recording.get();
     audio = std::make_unique<engine::AudioManager>(std::move(recording));
-    engine::AudioManager::SetCurrent(audio.get());
+    services.Provide(*audio);
+    services.MakeRunCurrent();
+    world.SetServices(services);
     audio->Attach(world);
-    engine::VideoBackend::SetCurrent(&video);
-    engine::VideoAudioSink::SetCurrent(&sink);
+    services.Provide(video);
+    services.Provide(sink);
     VideoPlayer::SetLockstep(true);
     player = world.CreateObject("Video")->AddComponent<VideoPlayer>();
     player->PlayOnAwake = false;
@@ -38,8 +40,6 @@ class VideoSoundTest : public ::testing::Test {
   void TearDown() override {
     world.DestroyImmediate(&player->GetGameObject());
     VideoPlayer::SetLockstep(false);
-    engine::VideoAudioSink::SetCurrent(nullptr);
-    engine::VideoBackend::SetCurrent(nullptr);
     audio.reset();
   }
   void Run(double seconds) {
@@ -62,6 +62,7 @@ class VideoSoundTest : public ::testing::Test {
   }
 
   engine::ScopedLogCapture log;
+  engine::Services services;
   engine::World world;
   platform::HeadlessAudio* backend = nullptr;
   std::unique_ptr<engine::AudioManager> audio;

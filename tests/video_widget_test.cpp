@@ -20,10 +20,12 @@ constexpr float DT = 1.0f / 60.0f;
 TEST(VideoWidgetTest, TheImageShowsTheFirstPictureBeforePlay) {
   engine::ScopedLogCapture log;
   platform::FfmpegVideoBackend backend;
-  engine::VideoBackend::SetCurrent(&backend);
+  engine::Services services;
+  services.Provide(backend);
   engine::VideoPlayer::SetLockstep(true);
   {
     engine::World world;
+    world.SetServices(services);
     const nlohmann::json scene = {{"objects",
                                    {{{"name", "Canvas"},
                                      {"components", {{{"type", "Canvas"}}}},
@@ -56,7 +58,6 @@ TEST(VideoWidgetTest, TheImageShowsTheFirstPictureBeforePlay) {
     EXPECT_EQ(log->CountLevel(engine::LogLevel::Error), 0u);
   }
   engine::VideoPlayer::SetLockstep(false);
-  engine::VideoBackend::SetCurrent(nullptr);
 }
 
 }  // namespace

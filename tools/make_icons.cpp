@@ -232,7 +232,9 @@ int main(int argc, char** argv) {
   const int drawn = renderer.DrawableSize().x;
 
   engine::Random::Seed(SEED);
+  tools::StageServices services;
   engine::World world;
+  services.Serve(world);
   nlohmann::json objects = StageObjects(rowScene);
   objects.push_back({{"prefab", TALLO_PREFAB},
                      {"name", "Tallo 1"},

@@ -328,15 +328,13 @@ int main(int argc, char** argv) {
 
   platform::FfmpegVideoBackend video;
   engine::AudioManagerVideoSink videoSound;
-  engine::VideoBackend::SetCurrent(&video);
-  engine::VideoAudioSink::SetCurrent(&videoSound);
-  const int exitCode = engine::RunApp(app, host, [&host](engine::World& world) {
-    engine::Localization::Current().Update();
+  const int exitCode = engine::RunApp(app, host, [&](engine::World& world) {
+    world.Services().Provide(video);
+    world.Services().Provide(videoSound);
+    world.Services().Localization().Update();
     SetUpLocalization::ApplyAudioLanguage();
     host.Attach(world);
   });
-  engine::VideoAudioSink::SetCurrent(nullptr);
-  engine::VideoBackend::SetCurrent(nullptr);
   engine::Log::RemoveSink(watch);
   if (options.dataDir.empty()) {
     std::error_code ec;

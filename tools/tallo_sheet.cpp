@@ -137,7 +137,9 @@ void AddLabel(engine::RenderFrame& frame, platform::GlRenderer& renderer, const 
 std::vector<uint8_t> DrawCell(platform::GlRenderer& renderer, const nlohmann::json& stage,
                               const Cell& cell) {
   engine::Random::Seed(SEED);
+  tools::StageServices services;
   engine::World world;
+  services.Serve(world);
   nlohmann::json objects = stage;
   objects.push_back(
       {{"prefab", TALLO_PREFAB},

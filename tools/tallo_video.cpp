@@ -447,7 +447,9 @@ std::string TwoDigits(int n) {
 
 bool MakeReward(Context& ctx, int number) {
   engine::Random::Seed(SEED + number);
+  tools::StageServices services;
   engine::World world;
+  services.Serve(world);
   nlohmann::json objects = ctx.stage;
   objects.push_back(TalloObject(number, {0, 0, 0}));
   engine::SceneIO::LoadSceneJson(world, nlohmann::json{{"objects", objects}}, "reward video");
@@ -498,7 +500,9 @@ bool MakeReward(Context& ctx, int number) {
 // cubes and celebrates, then another, then the row waves.
 bool MakeTrailer(Context& ctx, const nlohmann::json& rowScene) {
   engine::Random::Seed(SEED);
+  tools::StageServices services;
   engine::World world;
+  services.Serve(world);
   nlohmann::json objects = ctx.stage;
   std::vector<float> scales;
   for (const auto& o : rowScene["objects"]) {

@@ -48,11 +48,6 @@ std::string AppendWhole(const fs::path& path, std::string_view line) {
   return failure;
 }
 
-Analytics*& CurrentStorage() {
-  static Analytics* current = nullptr;
-  return current;
-}
-
 constexpr auto WAIT_FOR_CHECKS_LIMIT = std::chrono::seconds(5);
 // How long the end of a run waits for a check still running before leaving it behind.
 constexpr auto EXIT_WAIT_LIMIT = std::chrono::seconds(2);
@@ -144,17 +139,6 @@ Analytics::~Analytics() {
     }
   }
   if (!idle) Log::Warning("[Analytics] A dependency check is still running at exit; left behind");
-  if (CurrentStorage() == this) CurrentStorage() = nullptr;
-}
-
-Analytics& Analytics::Current() {
-  if (Analytics* current = CurrentStorage()) return *current;
-  static Analytics memoryOnly;
-  return memoryOnly;
-}
-
-void Analytics::SetCurrent(Analytics* analytics) {
-  CurrentStorage() = analytics;
 }
 
 std::string Analytics::CheckName(std::string_view name) {

@@ -93,11 +93,6 @@ class Analytics {
   Analytics(const Analytics&) = delete;
   Analytics& operator=(const Analytics&) = delete;
 
-  // The service the game uses, set by the runner; without one, a memory-only service.
-  static Analytics& Current();
-  // Not owning; nullptr clears. A service clears itself here when destroyed.
-  static void SetCurrent(Analytics* analytics);
-
   // Starts the check; `done` runs on the main thread with its answer (from Deliver).
   void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done);
   // Main thread, once per frame: runs the callbacks of finished checks.

@@ -24,11 +24,13 @@
 #include "engine/input/input.h"
 #include "engine/input/key_names.h"
 #include "engine/input/screen_centre.h"
+#include "engine/links/url_opener.h"
 #include "engine/loader/asset_loader.h"
 #include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/particles/particle_system.h"
 #include "engine/random.h"
+#include "engine/rate/network_status.h"
 #include "engine/render/render_system.h"
 #include "engine/resources.h"
 #include "engine/scene_io.h"
@@ -532,18 +534,24 @@ struct AppRun::State {
   std::unique_ptr<Localization> localization;
   std::unique_ptr<AssetLoader> loader;
   std::unique_ptr<Analytics> analytics;
+  // What the run's world and the game's static calls reach the services through.
+  Services services;
+  // Headless backends, in place until the program's set-up provides the platform's.
+  UrlOpener recordingLinks;
+  NetworkStatus headlessNetwork;
 
   // The audio manager outlives the world, so that sources stopping on the way out
   // still reach it.
   struct Game {
     explicit Game(std::unique_ptr<AudioBackend> backend) : audio(std::move(backend)) {}
     AudioManager audio;
+    // These outlive the world too: components leaving with it still reach them.
+    std::unique_ptr<TweenEngine> tweens;
+    std::unique_ptr<SceneManager> scenes;
+    std::unique_ptr<InputSystem> input;
     World world;
     EventHandle followLocale;
     World::HookHandle stepTweens;
-    std::unique_ptr<TweenEngine> tweens;
-    std::unique_ptr<InputSystem> input;
-    std::unique_ptr<SceneManager> scenes;
     std::unique_ptr<ScriptRunner> script;
   };
   std::unique_ptr<Game> game;
@@ -564,6 +572,7 @@ struct AppRun::State {
 AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
     : state(std::make_unique<State>(options, host)) {
   State& s = *state;
+  s.services.MakeRunCurrent();
   if (!host.IsHeadless()) PresentStartFrame(host, options);
   // Commands read from standard input are answered on standard output, so the log
   // keeps to standard error then.
@@ -602,12 +611,12 @@ AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
   }
   s.settings = std::make_unique<Settings>(
       dataDir, writer ? Settings::Access::ReadWrite : Settings::Access::ReadOnly);
-  Settings::SetCurrent(s.settings.get());
+  s.services.Provide(*s.settings);
   EventRecorder::Clear();
   // Ready on the first frame, so the boot scene finds the locale chosen.
-  s.localization = std::make_unique<Localization>();
+  s.localization = std::make_unique<Localization>(*s.settings);
   Localization& localization = *s.localization;
-  Localization::SetCurrent(&localization);
+  s.services.Provide(localization);
   localization.Initialize({options.locale, options.systemLanguages});
   CrashReporter::Install(dataDir, TALLOS_VERSION);
   PlayMode::SetPlaying(true);
@@ -616,31 +625,34 @@ AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
   // runs wait for it so that they repeat exactly.
   s.loader = std::make_unique<AssetLoader>();
   AssetLoader& loader = *s.loader;
-  AssetLoader::SetCurrent(&loader);
+  s.services.Provide(loader);
   loader.SetWaitForLoads(host.IsHeadless());
   s.analytics = writer ? std::make_unique<Analytics>(dataDir) : std::make_unique<Analytics>();
   Analytics& analytics = *s.analytics;
-  Analytics::SetCurrent(&analytics);
+  s.services.Provide(analytics);
   analytics.SetWaitForChecks(host.IsHeadless());
   if (options.analyticsFail)
     analytics.SimulateDependencyFailure(DependencyStatus::UnavailableOther);
 
   s.game = std::make_unique<State::Game>(host.OpenAudio());
   AudioManager& audio = s.game->audio;
-  AudioManager::SetCurrent(&audio);
+  s.services.Provide(audio);
+  s.services.Provide(s.recordingLinks);
+  s.services.Provide(s.headlessNetwork);
   World& world = s.game->world;
+  world.SetServices(s.services);
   audio.Attach(world);
   audio.LoadMixers();
   audio.LoadGroups();
   // Localized sounds follow the selected locale from its start-up choice on, so any
   // scene opened directly speaks the language the game would have chosen.
-  audio.SetLanguage(Localization::Current().SelectedLocale().code);
+  audio.SetLanguage(localization.SelectedLocale().code);
   s.game->followLocale = localization.Event_SelectedLocaleChanged.Add(
       [&audio](const Locale& locale) { audio.SetLanguage(locale.code); });
   Log::SetClock([&world] { return world.GetClock().unscaledTime; });
   s.game->tweens = std::make_unique<TweenEngine>();
   TweenEngine& tweens = *s.game->tweens;
-  TweenEngine::SetCurrent(&tweens);
+  s.services.Provide(tweens);
   s.game->stepTweens = world.AddHook(World::HookStage::AfterUpdate, [&] {
     tweens.Step(world.GetClock().deltaTime, world.GetClock().unscaledDeltaTime);
   });
@@ -652,6 +664,7 @@ AppRun::AppRun(const AppOptions& options, Host& host, const AppSetup& setup)
   s.game->input = std::make_unique<InputSystem>(world);
   s.game->scenes = std::make_unique<SceneManager>(world);
   SceneManager& scenes = *s.game->scenes;
+  s.services.Provide(scenes);
   scenes.SceneLoaded.Add([&s](const std::string&) { s.framesSinceLoad = 0; });
   world.AddFrameStartHook([&localization] { localization.Update(); });
   if (setup) setup(world);
@@ -735,6 +748,10 @@ bool AppRun::Frame() {
   return running;
 }
 
+Services& AppRun::GetServices() {
+  return state ? state->services : Services::OfRun();
+}
+
 bool AppRun::WriteDump(const std::string& path) {
   return state && state->game->script->WriteDump(path);
 }
@@ -746,6 +763,7 @@ int AppRun::Finish() {
   int exitCode = 0;
   {
     SceneManager& scenes = *s.game->scenes;
+    s.services.Provide(scenes);
     ScriptRunner& script = *s.game->script;
     // A progress save that failed to the end is said at the end too, where it is seen.
     s.settings->Flush();
@@ -769,14 +787,12 @@ int AppRun::Finish() {
       exitCode = 1;
     }
 
-    TweenEngine::SetCurrent(nullptr);
     Log::SetClock({});
     s.localization->Event_SelectedLocaleChanged.Remove(s.game->followLocale);
     s.game.reset();
   }
   PlayMode::SetPlaying(false);
   CrashReporter::Uninstall();
-  Settings::SetCurrent(nullptr);
   Log::RemoveSink(s.capture);
   if (s.file) {
     Log::RemoveSink(s.file);

@@ -14,6 +14,7 @@
 namespace engine {
 
 class Host;
+class Services;
 class World;
 
 struct AppOptions {
@@ -44,7 +45,8 @@ struct AppOptions {
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error);
 std::string AppUsage();
 
-// Game-specific set-up run once the world exists (and before the first scene loads).
+// Game-specific set-up run once the world exists (and before the first scene loads). It may
+// provide the platform's services in place of the headless ones (world.Services()).
 using AppSetup = std::function<void(World&)>;
 
 // One run of the game, a frame at a time, for hosts that own the loop (a browser calls
@@ -59,6 +61,8 @@ class AppRun {
   AppRun(const AppRun&) = delete;
   AppRun& operator=(const AppRun&) = delete;
   bool Frame();
+  // The services this run set up (until it is finished).
+  Services& GetServices();
   // The inspector dump now; false when it cannot be written.
   bool WriteDump(const std::string& path);
   int Finish();

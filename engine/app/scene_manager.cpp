@@ -13,24 +13,14 @@ std::function<bool(const std::string&)>& ReadyCheck() {
   static std::function<bool(const std::string&)> check;
   return check;
 }
-SceneManager*& CurrentManager() {
-  static SceneManager* current = nullptr;
-  return current;
-}
 }  // namespace
 
-SceneManager::SceneManager(World& w) : world(w), previous(CurrentManager()) {
-  CurrentManager() = this;
+SceneManager::SceneManager(World& w) : world(w) {
   frameEndHook = world.AddHook(World::HookStage::FrameEnd, [this] { StepAsync(); });
 }
 
 SceneManager::~SceneManager() {
   alive->alive = false;  // loads queued for the end of this frame are dropped
-  if (CurrentManager() == this) CurrentManager() = previous;
-}
-
-SceneManager* SceneManager::Current() {
-  return CurrentManager();
 }
 
 bool SceneManager::LoadBuildList(const std::string& assetPath) {

@@ -58,8 +58,6 @@ class SceneManager {
   SceneManager(const SceneManager&) = delete;
   SceneManager& operator=(const SceneManager&) = delete;
 
-  static SceneManager* Current();
-
   // Reads the build list; false (with an error line) when it is missing or broken.
   bool LoadBuildList(const std::string& assetPath = "scenes/build.json");
   void SetBuildList(std::vector<BuildScene> scenes) { buildList = std::move(scenes); }
@@ -111,7 +109,6 @@ class SceneManager {
   std::set<std::string> failedPaths;
   AliveToken alive = std::make_shared<Alive>();
   World::HookHandle frameEndHook;
-  SceneManager* previous = nullptr;
 };
 
 }  // namespace engine

@@ -15,11 +15,6 @@ namespace engine {
 
 namespace {
 
-AudioManager*& CurrentStorage() {
-  static AudioManager* current = nullptr;
-  return current;
-}
-
 std::string CallerName(const GameObject* caller) {
   return caller ? caller->GetTransform().Path() : std::string("none");
 }
@@ -52,22 +47,6 @@ AudioManager::~AudioManager() {
   if (backend) {
     for (const Voice& v : voices) backend->Stop(v.id);
   }
-  if (CurrentStorage() == this) CurrentStorage() = nullptr;
-}
-
-AudioManager& AudioManager::Current() {
-  if (AudioManager* current = CurrentStorage()) return *current;
-  static AudioManager fallback;
-  static bool warned = false;
-  if (!warned) {
-    warned = true;
-    Log::Warning("[AudioManager] No audio manager is running; sounds are not played");
-  }
-  return fallback;
-}
-
-void AudioManager::SetCurrent(AudioManager* manager) {
-  CurrentStorage() = manager;
 }
 
 void AudioManager::Attach(World& world) {

@@ -66,12 +66,6 @@ class AudioManager {
   AudioManager(const AudioManager&) = delete;
   AudioManager& operator=(const AudioManager&) = delete;
 
-  // The manager of the run. When none is set, a silent one without groups is returned
-  // (one warning), so callers never need to check.
-  static AudioManager& Current();
-  // Not owning; nullptr clears. A manager clears itself here when destroyed.
-  static void SetCurrent(AudioManager* manager);
-
   // Runs Update at the start of each of the world's frames, on its clock.
   void Attach(World& world);
 

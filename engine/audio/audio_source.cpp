@@ -3,6 +3,7 @@
 #include "engine/audio/audio_manager.h"
 #include "engine/component_registry.h"
 #include "engine/fields.h"
+#include "engine/services.h"
 
 namespace engine {
 
@@ -20,24 +21,24 @@ void AudioSource::Play(const std::string& clipPath) {
   play.volume = volume;
   play.loop = loop;
   play.caller = &GetGameObject();
-  voice = AudioManager::Current().PlayClip(play);
+  voice = GetServices().Audio().PlayClip(play);
 }
 
 void AudioSource::Stop() {
-  if (voice != 0) AudioManager::Current().StopVoice(voice);
+  if (voice != 0) GetServices().Audio().StopVoice(voice);
   voice = 0;
 }
 
 bool AudioSource::IsPlaying() const {
-  return voice != 0 && AudioManager::Current().IsPlaying(voice);
+  return voice != 0 && GetServices().Audio().IsPlaying(voice);
 }
 
 double AudioSource::Time() const {
-  return voice != 0 ? AudioManager::Current().VoiceTime(voice) : 0.0;
+  return voice != 0 ? GetServices().Audio().VoiceTime(voice) : 0.0;
 }
 
 void AudioSource::SetOutputAudioMixerGroup(const std::string& output) {
-  AudioManager& audio = AudioManager::Current();
+  AudioManager& audio = GetServices().Audio();
   audio.CheckOutput(output, &GetGameObject());
   outputAudioMixerGroup = output;
   if (voice != 0) audio.SetVoiceOutput(voice, output);

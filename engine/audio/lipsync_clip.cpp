@@ -33,21 +33,23 @@ MouthShape LipsyncClip::ShapeAt(double time) const {
   return after == shapes.begin() ? MouthShape::Rest : std::prev(after)->shape;
 }
 
-std::shared_ptr<const LipsyncClip> LipsyncClip::Load(const std::string& assetPath) {
+std::shared_ptr<const LipsyncClip> LipsyncClip::Load(const std::string& assetPath,
+                                                     AudioManager& audio) {
   if (auto it = Cache().find(assetPath); it != Cache().end()) return it->second;
   std::shared_ptr<const LipsyncClip> clip;
   std::optional<std::string> text = Resources::TryLoadText(assetPath);
   if (!text) {
     Problem(assetPath, "the lip-sync file is missing");
   } else {
-    clip = FromText(*text, assetPath);
+    clip = FromText(*text, assetPath, audio);
   }
   Cache()[assetPath] = clip;
   return clip;
 }
 
 std::shared_ptr<const LipsyncClip> LipsyncClip::FromText(const std::string& text,
-                                                         const std::string& assetPath) {
+                                                         const std::string& assetPath,
+                                                         AudioManager& audio) {
   std::string why;
   std::optional<nlohmann::json> parsed = ParseJson(text, &why);
   if (!parsed) {
@@ -55,12 +57,12 @@ std::shared_ptr<const LipsyncClip> LipsyncClip::FromText(const std::string& text
     return nullptr;
   }
   nlohmann::json& root = *parsed;
-  std::string audio;
+  std::string clip;
   if (root.is_object() && root.contains("audio") && root["audio"].is_string()) {
-    audio = (std::filesystem::path(assetPath).parent_path() / root["audio"].get<std::string>())
-                .generic_string();
+    clip = (std::filesystem::path(assetPath).parent_path() / root["audio"].get<std::string>())
+               .generic_string();
   }
-  const double length = audio.empty() ? 0.0 : AudioManager::Current().ClipLength(audio);
+  const double length = clip.empty() ? 0.0 : audio.ClipLength(clip);
   return FromJson(root, assetPath, length);
 }
 

@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class AudioManager;
+
 struct LipsyncKey {
   double time = 0.0;
   MouthShape shape = MouthShape::Rest;
@@ -34,8 +36,9 @@ class LipsyncClip {
   // before the first key and from the end of the clip on.
   MouthShape ShapeAt(double time) const;
 
-  // The clip at the asset path (read once and kept), or null with one error line.
-  static std::shared_ptr<const LipsyncClip> Load(const std::string& assetPath);
+  // The clip at the asset path (read once and kept), or null with one error line; its
+  // audio's length is looked up through the audio manager.
+  static std::shared_ptr<const LipsyncClip> Load(const std::string& assetPath, AudioManager& audio);
   // `audioLength` is the audio's length in seconds (0: unknown, not checked).
   static std::shared_ptr<const LipsyncClip> FromJson(const nlohmann::json& root,
                                                      const std::string& assetPath,
@@ -43,7 +46,8 @@ class LipsyncClip {
   // The clip of a lip-sync file's text at that asset path (uncached), its audio's length
   // looked up through the audio manager; null with one error line.
   static std::shared_ptr<const LipsyncClip> FromText(const std::string& text,
-                                                     const std::string& assetPath);
+                                                     const std::string& assetPath,
+                                                     AudioManager& audio);
   static void ClearCache();
 };
 

@@ -5,6 +5,7 @@
 #include "engine/component_registry.h"
 #include "engine/fields.h"
 #include "engine/log.h"
+#include "engine/services.h"
 
 namespace engine {
 
@@ -26,7 +27,7 @@ void LipsyncPlayer::OnCreate() {
 }
 
 void LipsyncPlayer::Play(const std::string& clipAsset) {
-  Play(LipsyncClip::Load(clipAsset));
+  Play(LipsyncClip::Load(clipAsset, GetServices().Audio()));
 }
 
 void LipsyncPlayer::Play(std::shared_ptr<const LipsyncClip> value) {

@@ -11,6 +11,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
+#include "engine/services.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world.h"
@@ -18,11 +19,6 @@
 namespace engine {
 
 namespace {
-
-InputSystem*& CurrentSystem() {
-  static InputSystem* current = nullptr;
-  return current;
-}
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -97,19 +93,13 @@ void SendToKeyHandlers(const World& world, Fn fn) {
 
 }  // namespace
 
-InputSystem::InputSystem(World& world)
-    : world(world), alive(std::make_shared<Alive>()), previous(CurrentSystem()) {
-  CurrentSystem() = this;
+InputSystem::InputSystem(World& world) : world(world), alive(std::make_shared<Alive>()) {
+  world.Services().Provide(*this);
   frameHook = world.AddHook(World::HookStage::FrameStart, [this] { ProcessFrame(); });
 }
 
 InputSystem::~InputSystem() {
   alive->alive = false;
-  if (CurrentSystem() == this) CurrentSystem() = previous;
-}
-
-InputSystem* InputSystem::Current() {
-  return CurrentSystem();
 }
 
 std::vector<InputEvent>& InputSystem::FrameAhead(size_t frames) {
@@ -344,45 +334,45 @@ bool InputSystem::GetKeyUp(std::string_view name) const {
   return keysUp.contains(Lower(name));
 }
 
-// ---- Input (static access) ------------------------------------------------------
+// ---- Input (static access to the run's input system) ------------------------------
 
 glm::vec2 Input::PointerPosition() {
-  auto* s = InputSystem::Current();
+  auto* s = Services::OfRun().FindInput();
   return s ? s->PointerPosition() : glm::vec2(0.0f);
 }
 bool Input::GetPointer() {
-  return InputSystem::Current() && InputSystem::Current()->PointerHeld();
+  return Services::OfRun().FindInput() && Services::OfRun().FindInput()->PointerHeld();
 }
 bool Input::GetPointerDown() {
-  return InputSystem::Current() && InputSystem::Current()->PointerWentDown();
+  return Services::OfRun().FindInput() && Services::OfRun().FindInput()->PointerWentDown();
 }
 bool Input::GetPointerUp() {
-  return InputSystem::Current() && InputSystem::Current()->PointerWentUp();
+  return Services::OfRun().FindInput() && Services::OfRun().FindInput()->PointerWentUp();
 }
 bool Input::IsPointerOverUi() {
-  return InputSystem::Current() && InputSystem::Current()->PointerOverUi();
+  return Services::OfRun().FindInput() && Services::OfRun().FindInput()->PointerOverUi();
 }
 bool Input::GetKey(std::string_view name) {
-  return InputSystem::Current() && InputSystem::Current()->GetKey(name);
+  return Services::OfRun().FindInput() && Services::OfRun().FindInput()->GetKey(name);
 }
 bool Input::GetKeyDown(std::string_view name) {
-  return InputSystem::Current() && InputSystem::Current()->GetKeyDown(name);
+  return Services::OfRun().FindInput() && Services::OfRun().FindInput()->GetKeyDown(name);
 }
 bool Input::GetKeyUp(std::string_view name) {
-  return InputSystem::Current() && InputSystem::Current()->GetKeyUp(name);
+  return Services::OfRun().FindInput() && Services::OfRun().FindInput()->GetKeyUp(name);
 }
 void Input::InjectTap(glm::vec2 screenPoint) {
-  if (auto* s = InputSystem::Current()) s->InjectTap(screenPoint);
+  if (auto* s = Services::OfRun().FindInput()) s->InjectTap(screenPoint);
 }
 void Input::InjectSwipe(glm::vec2 deltaPixels) {
-  if (auto* s = InputSystem::Current()) s->InjectSwipe(deltaPixels);
+  if (auto* s = Services::OfRun().FindInput()) s->InjectSwipe(deltaPixels);
 }
 void Input::InjectKey(const std::string& name) {
-  if (auto* s = InputSystem::Current()) s->InjectKey(name);
+  if (auto* s = Services::OfRun().FindInput()) s->InjectKey(name);
 }
 Event<glm::vec2>& Input::Swiped() {
   static Event<glm::vec2> detached;
-  auto* s = InputSystem::Current();
+  auto* s = Services::OfRun().FindInput();
   return s ? s->Swiped : detached;
 }
 

@@ -43,14 +43,11 @@ class World;
 
 class InputSystem {
  public:
-  // Hooks into the world's frame start; becomes the current input system.
+  // Hooks into the world's frame start and is the input of the world's services.
   explicit InputSystem(World& world);
   ~InputSystem();
   InputSystem(const InputSystem&) = delete;
   InputSystem& operator=(const InputSystem&) = delete;
-
-  // The most recently made input system that is still alive, or null.
-  static InputSystem* Current();
 
   // Events for the next frame.
   void Feed(const std::vector<InputEvent>& events);
@@ -107,7 +104,6 @@ class InputSystem {
   World& world;
   AliveToken alive;
   World::HookHandle frameHook;  // dispatches each frame's events while the system lives
-  InputSystem* previous = nullptr;
   std::deque<std::vector<InputEvent>> queue;  // front: the next frame
   size_t injectFrame = 0;                     // where the next injected gesture starts
   std::map<int, Press> presses;
@@ -121,7 +117,7 @@ class InputSystem {
   std::set<std::string, std::less<>> keysUp;
 };
 
-// Static access to the current input system; reads as idle without one.
+// Static access to the run's input system (engine/services.h); reads as idle without one.
 class Input {
  public:
   static glm::vec2 PointerPosition();
@@ -135,7 +131,7 @@ class Input {
   static void InjectTap(glm::vec2 screenPoint);
   static void InjectSwipe(glm::vec2 deltaPixels);
   static void InjectKey(const std::string& name);
-  // The current system's swipe event (a detached one, never raised, without a system).
+  // The run's system's swipe event (a detached one, never raised, without a system).
   static Event<glm::vec2>& Swiped();
 };
 

@@ -2,11 +2,12 @@
 
 #include "engine/event_recorder.h"
 #include "engine/links/url_opener.h"
+#include "engine/services.h"
 
 namespace engine {
 
 bool InAppBrowser::OpenUrl(std::string_view url, const BrowserDisplayOptions&) {
-  const bool opened = UrlOpener::Current().OpenUrl(url, "browser");
+  const bool opened = Services::OfRun().Links().OpenUrl(url, "browser");
   open = open || opened;
   return opened;
 }

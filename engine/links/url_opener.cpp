@@ -10,11 +10,6 @@ namespace engine {
 
 namespace {
 
-UrlOpener*& CurrentStorage() {
-  static UrlOpener* current = nullptr;
-  return current;
-}
-
 struct Scheme {
   std::string_view prefix;  // lower case, with the "//"
   bool needsHost;
@@ -73,20 +68,6 @@ bool IsAppStreamId(std::string_view id) {
 }
 
 }  // namespace
-
-UrlOpener::~UrlOpener() {
-  if (CurrentStorage() == this) CurrentStorage() = nullptr;
-}
-
-UrlOpener& UrlOpener::Current() {
-  if (UrlOpener* current = CurrentStorage()) return *current;
-  static UrlOpener recordingOnly;
-  return recordingOnly;
-}
-
-void UrlOpener::SetCurrent(UrlOpener* opener) {
-  CurrentStorage() = opener;
-}
 
 std::string UrlOpener::CheckUrl(std::string_view url) {
   if (url.empty()) return "the link is empty";

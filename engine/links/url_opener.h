@@ -25,14 +25,9 @@ class UrlOpener {
   static constexpr size_t MAX_URL_LENGTH = 2048;
 
   UrlOpener() = default;
-  virtual ~UrlOpener();
+  virtual ~UrlOpener() = default;
   UrlOpener(const UrlOpener&) = delete;
   UrlOpener& operator=(const UrlOpener&) = delete;
-
-  // The opener the game uses; without one set, a recording one that opens nothing.
-  static UrlOpener& Current();
-  // Not owning; nullptr clears. An opener clears itself here when destroyed.
-  static void SetCurrent(UrlOpener* opener);
 
   // Why the link may not be opened, or an empty text when it may.
   static std::string CheckUrl(std::string_view url);

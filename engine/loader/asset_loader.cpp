@@ -10,11 +10,6 @@ namespace engine {
 
 namespace {
 
-AssetLoader*& CurrentStorage() {
-  static AssetLoader* current = nullptr;
-  return current;
-}
-
 // The largest asset read whole (the videos are a few megabytes).
 constexpr size_t MAX_ASSET_BYTES = size_t{1} << 30;
 
@@ -61,8 +56,6 @@ std::string_view AssetLoadStatusName(AssetLoadStatus status) {
 }
 
 AssetLoader::AssetLoader(int workers) : mainThread(std::this_thread::get_id()) {
-  previous = CurrentStorage();
-  CurrentStorage() = this;
   for (int i = 0; i < workers; ++i) threads.emplace_back([this] { WorkerLoop(); });
 }
 
@@ -75,22 +68,6 @@ AssetLoader::~AssetLoader() {
   }
   wake.notify_all();
   for (auto& t : threads) t.join();
-  if (CurrentStorage() == this) CurrentStorage() = previous;
-}
-
-AssetLoader& AssetLoader::Current() {
-  if (AssetLoader* current = CurrentStorage()) return *current;
-  static AssetLoader fallback;
-  static bool warned = false;
-  if (!warned) {
-    warned = true;
-    Log::Warning("[AssetLoader] Current: no loader was set up; using a shared one");
-  }
-  return fallback;
-}
-
-void AssetLoader::SetCurrent(AssetLoader* loader) {
-  CurrentStorage() = loader;
 }
 
 void AssetLoader::Submit(std::shared_ptr<loader_detail::LoadState> state, Work work) {

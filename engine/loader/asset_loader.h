@@ -2,7 +2,7 @@
 // Loads supplied assets by path in the background: the file is read and decoded on a
 // worker thread, and the result comes back on the main thread.
 //
-//   auto handle = engine::AssetLoader::Current().Load<Clip>("video/tallo_04.webm", DecodeClip);
+//   auto handle = GetServices().Loader().Load<Clip>("video/tallo_04.webm", DecodeClip);
 //   handle.OnCompleted(this, [this](engine::AssetHandle<Clip> done) {
 //     if (done.IsValid()) Play(done.Result());
 //   });
@@ -160,12 +160,6 @@ class AssetLoader {
   AssetLoader(const AssetLoader&) = delete;
   AssetLoader& operator=(const AssetLoader&) = delete;
 
-  // The loader the game uses, set by the runner. Without one a shared fallback is made
-  // (with one warning) so callers never need to check.
-  static AssetLoader& Current();
-  // Not owning; nullptr clears. A loader clears itself here when destroyed.
-  static void SetCurrent(AssetLoader* loader);
-
   // Starts loading the asset at `assetPath` (relative to the assets root).
   template <class T>
   AssetHandle<T> Load(const std::string& assetPath, AssetDecoder<T> decode) {
@@ -226,7 +220,6 @@ class AssetLoader {
   bool waitSuspended = false;  // a load outran the wait; until all are done
   std::thread::id mainThread;
   std::vector<std::thread> threads;
-  AssetLoader* previous = nullptr;
 };
 
 }  // namespace engine

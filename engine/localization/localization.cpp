@@ -12,11 +12,6 @@ namespace engine {
 
 namespace {
 
-Localization*& CurrentStorage() {
-  static Localization* current = nullptr;
-  return current;
-}
-
 const Locale& English() {
   static const Locale ENGLISH{"en", "English"};
   return ENGLISH;
@@ -79,31 +74,10 @@ std::string_view LocaleSourceName(LocaleSource source) {
   return "default";
 }
 
-Localization::Localization() : available{English()} {}
+Localization::Localization(Settings& settings) : available{English()}, stored(&settings) {}
 
 Localization::~Localization() {
   *alive = false;
-  if (CurrentStorage() == this) CurrentStorage() = nullptr;
-}
-
-Localization& Localization::Current() {
-  if (Localization* current = CurrentStorage()) return *current;
-  static bool warned = false;
-  if (!warned) {
-    warned = true;
-    Log::Warning("[Localization] No localization service is set; using a default one");
-  }
-  // Initialised at once, so whoever waits for the service never waits forever.
-  static Localization fallback;
-  if (!fallback.IsInitialized()) {
-    fallback.Initialize({});
-    fallback.Update();
-  }
-  return fallback;
-}
-
-void Localization::SetCurrent(Localization* localization) {
-  CurrentStorage() = localization;
 }
 
 void Localization::Initialize(LocaleStartup value) {
@@ -220,14 +194,13 @@ void Localization::ChooseStartupLocale() {
           Quoted(startup.option));
     }
   }
-  Settings& settings = Settings::Current();
-  if (!pick && settings.HasKey(SETTING_LOCALE)) {
-    const std::string stored = settings.GetString(SETTING_LOCALE);
-    pick = FindLocale(stored);
+  if (!pick && stored->HasKey(SETTING_LOCALE)) {
+    const std::string code = stored->GetString(SETTING_LOCALE);
+    pick = FindLocale(code);
     from = LocaleSource::Stored;
     if (!pick) {
       Log::Warning("[Localization] Initialize: the stored locale is unknown; ignored. Code=" +
-                   Quoted(stored));
+                   Quoted(code));
     }
   }
   for (size_t i = 0; !pick && i < startup.systemLanguages.size(); ++i) {
@@ -251,7 +224,7 @@ void Localization::SelectLocale(std::string_view code) {
     return;
   }
   // The grown-ups' choice is kept across starts, also when it repeats the run's locale.
-  Settings::Current().SetString(SETTING_LOCALE, locale->code);
+  stored->SetString(SETTING_LOCALE, locale->code);
   if (locale == &SelectedLocale()) return;
   Log::Info("[Localization] SelectLocale: selected " + locale->code + " (" + locale->name + ")");
   Select(static_cast<size_t>(locale - available.data()), LocaleSource::Selection);

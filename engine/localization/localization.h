@@ -31,6 +31,8 @@
 
 namespace engine {
 
+class Settings;
+
 struct Locale {
   std::string code;  // "en", "es", "fr", "pt", "de", "ko"
   std::string name;  // in its own language: "English", "Español", ...
@@ -56,17 +58,11 @@ class Localization {
   static constexpr std::string_view LOCALES_FILE = "localization/locales.json";
 
   // English only and not initialised until Initialize() and Update() have run.
-  Localization();
+  // The selected locale is kept in (and restored from) the stored settings.
+  explicit Localization(Settings& stored);
   ~Localization();
   Localization(const Localization&) = delete;
   Localization& operator=(const Localization&) = delete;
-
-  // The service the game uses, set by the runner. When none has been set, a fallback
-  // instance, already initialised, is returned (with one warning) so callers never wait
-  // or check.
-  static Localization& Current();
-  // Not owning; pass nullptr to clear. A Localization clears itself here when destroyed.
-  static void SetCurrent(Localization* localization);
 
   // Starts the initialisation; it completes in the next Update(). Later calls are ignored.
   void Initialize(LocaleStartup startup);
@@ -128,6 +124,7 @@ class Localization {
   LocaleSource source = LocaleSource::Default;
   std::vector<std::string> preload;
   LocaleStartup startup;
+  Settings* stored;
   bool started = false;
   bool initialized = false;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);

@@ -2,8 +2,9 @@
 
 namespace engine {
 
-LocaleChangeSubscription::LocaleChangeSubscription(std::function<void(const Locale&)> onChange) {
-  localization = &Localization::Current();
+LocaleChangeSubscription::LocaleChangeSubscription(Localization& service,
+                                                   std::function<void(const Locale&)> onChange) {
+  localization = &service;
   alive = localization->Alive();
   handle = localization->Event_SelectedLocaleChanged.Add(std::move(onChange));
 }
@@ -26,16 +27,20 @@ void LocaleChangeSubscription::Reset() {
   handle = {};
 }
 
-std::string LocalizedString::Get() const {
+std::string LocalizedString::Get(const Localization& localization) const {
   if (Empty()) return {};
-  return Localization::Current().GetString(Table, Key);
+  return localization.GetString(Table, Key);
 }
 
-void LocalizedString::Listen(std::function<void(const std::string&)> onChange) {
+void LocalizedString::Listen(Localization& localization,
+                             std::function<void(const std::string&)> onChange) {
   subscription.Reset();
   if (!onChange) return;
-  onChange(Get());
-  subscription = LocaleChangeSubscription([this, onChange](const Locale&) { onChange(Get()); });
+  onChange(Get(localization));
+  // The handler is only called by the service, so it is alive then.
+  subscription = LocaleChangeSubscription(
+      localization,
+      [this, &localization, onChange](const Locale&) { onChange(Get(localization)); });
 }
 
 void LocalizedString::Fields(FieldIO& io) {
@@ -43,16 +48,20 @@ void LocalizedString::Fields(FieldIO& io) {
   io("key", Key);
 }
 
-AssetRef LocalizedAsset::Get() const {
+AssetRef LocalizedAsset::Get(const Localization& localization) const {
   if (Empty()) return {};
-  return {Localization::Current().GetString(Table, Key)};
+  return {localization.GetString(Table, Key)};
 }
 
-void LocalizedAsset::Listen(std::function<void(const AssetRef&)> onChange) {
+void LocalizedAsset::Listen(Localization& localization,
+                            std::function<void(const AssetRef&)> onChange) {
   subscription.Reset();
   if (!onChange) return;
-  onChange(Get());
-  subscription = LocaleChangeSubscription([this, onChange](const Locale&) { onChange(Get()); });
+  onChange(Get(localization));
+  // The handler is only called by the service, so it is alive then.
+  subscription = LocaleChangeSubscription(
+      localization,
+      [this, &localization, onChange](const Locale&) { onChange(Get(localization)); });
 }
 
 void LocalizedAsset::Fields(FieldIO& io) {

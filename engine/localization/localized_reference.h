@@ -2,7 +2,8 @@
 // References that follow the selected locale: a text or an asset by table and key.
 //
 //   LocalizedString title{"StringAssetTable", "parents-title"};
-//   title.Listen([this](const std::string& text) { label->SetText(text); });
+//   title.Listen(GetServices().Localization(),
+//                [this](const std::string& text) { label->SetText(text); });
 //
 // Listen calls the function at once and again after each change of the selected locale,
 // until StopListening() or the reference's destruction (copies do not listen). Both declare their
@@ -18,12 +19,12 @@
 
 namespace engine {
 
-// Calls a function on each change of the selected locale of the current service, for as
+// Calls a function on each change of the selected locale of a localization service, for as
 // long as it lives. Safe when the service goes away first.
 class LocaleChangeSubscription {
  public:
   LocaleChangeSubscription() = default;
-  explicit LocaleChangeSubscription(std::function<void(const Locale&)> onChange);
+  LocaleChangeSubscription(Localization& localization, std::function<void(const Locale&)> onChange);
   ~LocaleChangeSubscription() { Reset(); }
   LocaleChangeSubscription(const LocaleChangeSubscription&) = delete;
   LocaleChangeSubscription& operator=(const LocaleChangeSubscription&) = delete;
@@ -56,10 +57,10 @@ class LocalizedString {
   std::string Key;
 
   bool Empty() const { return Key.empty(); }
-  // The text in the selected locale.
-  std::string Get() const;
+  // The text in the service's selected locale.
+  std::string Get(const Localization& localization) const;
   // Replaces an earlier listener.
-  void Listen(std::function<void(const std::string&)> onChange);
+  void Listen(Localization& localization, std::function<void(const std::string&)> onChange);
   void StopListening() { subscription.Reset(); }
 
   void Fields(FieldIO& io);
@@ -85,10 +86,10 @@ class LocalizedAsset {
   std::string Key;
 
   bool Empty() const { return Table.empty() || Key.empty(); }
-  // The asset of the selected locale (empty when the table has none for the key).
-  AssetRef Get() const;
+  // The asset of the service's selected locale (empty when the table has none for the key).
+  AssetRef Get(const Localization& localization) const;
   // Replaces an earlier listener.
-  void Listen(std::function<void(const AssetRef&)> onChange);
+  void Listen(Localization& localization, std::function<void(const AssetRef&)> onChange);
   void StopListening() { subscription.Reset(); }
 
   void Fields(FieldIO& io);

@@ -2,6 +2,7 @@
 
 #include "engine/component_registry.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/ui/text.h"
 
 namespace engine {
@@ -12,7 +13,7 @@ const RegisterComponent<LocalizedText> REGISTER{"LocalizedText"};
 
 void LocalizedText::SetKey(std::string key) {
   String.Key = std::move(key);
-  if (IsActiveAndEnabled()) Show(String.Get());
+  if (IsActiveAndEnabled()) Show(String.Get(GetServices().Localization()));
 }
 
 void LocalizedText::Fields(FieldIO& io) {
@@ -24,7 +25,7 @@ void LocalizedText::OnEnable() {
     Log::Warning("[LocalizedText] OnEnable: no Text on the object. Object=" + Name());
     return;
   }
-  String.Listen([this](const std::string& text) { Show(text); });
+  String.Listen(GetServices().Localization(), [this](const std::string& text) { Show(text); });
 }
 
 void LocalizedText::OnDisable() {

@@ -9,14 +9,9 @@ namespace engine {
 class NetworkStatus {
  public:
   NetworkStatus() = default;
-  virtual ~NetworkStatus();
+  virtual ~NetworkStatus() = default;
   NetworkStatus(const NetworkStatus&) = delete;
   NetworkStatus& operator=(const NetworkStatus&) = delete;
-
-  // The backend the game uses; without one set, the headless answer.
-  static NetworkStatus& Current();
-  // Not owning; nullptr clears. A backend clears itself here when destroyed.
-  static void SetCurrent(NetworkStatus* status);
 
   virtual bool IsInternetAvailable() const { return available; }
   // Headless: the answer to give.

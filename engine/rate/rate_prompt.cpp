@@ -9,6 +9,7 @@
 #include "engine/links/url_opener.h"
 #include "engine/log.h"
 #include "engine/rate/network_status.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/text/parse_number.h"
 #include "engine/ui/alert_dialog.h"
@@ -127,7 +128,7 @@ void RatePrompt::SetDebugMode(bool on) {
 void RatePrompt::StartSession() {
   if (sessionStarted) return;
   sessionStarted = true;
-  Settings& stored = Settings::Current();
+  Settings& stored = Services::OfRun().Settings();
   const double now = wallClock();
   launchTime = now;
   const double first = ReadTime(KEY_FIRST_LAUNCH);
@@ -137,21 +138,21 @@ void RatePrompt::StartSession() {
 }
 
 double RatePrompt::ReadTime(const char* key) const {
-  const std::string text = Settings::Current().GetString(key);
+  const std::string text = Services::OfRun().Settings().GetString(key);
   return ParseDecimalNumber(text, -std::numeric_limits<double>::max(),
                             std::numeric_limits<double>::max())
       .value_or(0.0);
 }
 
 void RatePrompt::WriteTime(const char* key, double seconds) {
-  Settings::Current().SetString(key, std::to_string(static_cast<long long>(seconds)));
+  Services::OfRun().Settings().SetString(key, std::to_string(static_cast<long long>(seconds)));
 }
 
 int RatePrompt::SessionCount() const {
-  return std::max(0, Settings::Current().GetInt(KEY_SESSIONS));
+  return std::max(0, Services::OfRun().Settings().GetInt(KEY_SESSIONS));
 }
 int RatePrompt::CustomEventCount() const {
-  return std::max(0, Settings::Current().GetInt(KEY_EVENTS));
+  return std::max(0, Services::OfRun().Settings().GetInt(KEY_EVENTS));
 }
 double RatePrompt::FirstLaunchTime() const {
   return ReadTime(KEY_FIRST_LAUNCH);
@@ -160,11 +161,11 @@ double RatePrompt::LastPromptTime() const {
   return ReadTime(KEY_LAST_PROMPT);
 }
 bool RatePrompt::NeverAskAgain() const {
-  return Settings::Current().GetInt(KEY_NEVER_ASK) != 0;
+  return Services::OfRun().Settings().GetInt(KEY_NEVER_ASK) != 0;
 }
 
 void RatePrompt::IncrementCustomEvent() {
-  Settings::Current().SetInt(KEY_EVENTS, CustomEventCount() + 1);
+  Services::OfRun().Settings().SetInt(KEY_EVENTS, CustomEventCount() + 1);
 }
 
 std::string RatePrompt::UnmetCondition() {
@@ -178,7 +179,7 @@ std::string RatePrompt::UnmetCondition() {
   if (now - launchTime < conditions.DelayAfterLaunchInSeconds) return "minutes since launch";
   const double last = LastPromptTime();
   if (last > 0 && now - last < conditions.PostponeCooldownInSeconds) return "cool-down";
-  if (conditions.RequireInternetConnection && !NetworkStatus::Current().IsInternetAvailable()) {
+  if (conditions.RequireInternetConnection && !Services::OfRun().Network().IsInternetAvailable()) {
     return "internet";
   }
   return {};
@@ -207,13 +208,13 @@ void RatePrompt::ShowNow() {
   alert.Message = texts.Message;
   alert.Positive = {texts.RateButton, [link = storeLink, answer] {
                       answer("rate");
-                      Settings::Current().SetInt(KEY_NEVER_ASK, 1);
-                      UrlOpener::Current().OpenUrl(link);
+                      Services::OfRun().Settings().SetInt(KEY_NEVER_ASK, 1);
+                      Services::OfRun().Links().OpenUrl(link);
                     }};
   alert.Negative = {texts.PostponeButton, [answer] { answer("postpone"); }};
   alert.Neutral = {texts.RejectButton, [answer] {
                      answer("reject");
-                     Settings::Current().SetInt(KEY_NEVER_ASK, 1);
+                     Services::OfRun().Settings().SetInt(KEY_NEVER_ASK, 1);
                    }};
   AlertDialog::Show(alert);
 }

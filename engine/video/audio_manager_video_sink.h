@@ -1,5 +1,5 @@
 #pragma once
-// The video sound sink of every run: a clip's sound plays as a stream of the current audio
+// The video sound sink of every run: a clip's sound plays as a stream of the run's audio
 // manager on the "sfx" bus, so muting everything silences it, stopping the bus stops it,
 // and the "sounds" section records it like any other play ({"event": "play", "group":
 // "video audio", "clip", "bus": "sfx", "volume", "stream": true, "time"}).
@@ -28,8 +28,8 @@ class AudioManagerVideoSink : public VideoAudioSink {
   VoiceId Voice(int handle) const;
 
  private:
-  // A channel's voice belongs to the manager that was current when it started; once
-  // another manager is current the channel is left alone.
+  // A channel's voice belongs to the manager of the run it started in; in another run
+  // the channel is left alone.
   struct Channel {
     const AudioManager* manager = nullptr;
     VoiceId voice = 0;

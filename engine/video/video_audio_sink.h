@@ -20,10 +20,6 @@ class VideoAudioSink {
   virtual void Stop(int handle) = 0;
   // The volume the sound plays at (0 when the effects are muted).
   virtual float Volume() const = 0;
-
-  // The sink in use (null: clips play without sound).
-  static VideoAudioSink* Current();
-  static void SetCurrent(VideoAudioSink* sink);
 };
 
 }  // namespace engine

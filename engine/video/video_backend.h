@@ -29,10 +29,6 @@ class VideoBackend {
   // Starts preparing the file at `filePath` on a worker thread. Never fails here: a file
   // that cannot be played shows up as a failed stream.
   virtual std::unique_ptr<VideoDecoder> Open(const std::string& filePath, size_t frameCapacity) = 0;
-
-  // The backend in use (null: no video can play).
-  static VideoBackend* Current();
-  static void SetCurrent(VideoBackend* backend);
 };
 
 }  // namespace engine

@@ -4,8 +4,8 @@
 
 namespace engine {
 
-AssetHandle<VideoClip> LoadVideoClip(const std::string& assetPath) {
-  return AssetLoader::Current().LoadFile<VideoClip>(
+AssetHandle<VideoClip> LoadVideoClip(AssetLoader& loader, const std::string& assetPath) {
+  return loader.LoadFile<VideoClip>(
       assetPath, [](const std::filesystem::path& file, AssetLoadContext& context) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(file, error)) {

@@ -15,8 +15,8 @@ struct VideoClip {
   std::filesystem::path file;  // the full path of the file
 };
 
-// Starts loading the clip at `assetPath` through the current asset loader. The load fails
-// for a path that is not a regular, non-empty file.
-AssetHandle<VideoClip> LoadVideoClip(const std::string& assetPath);
+// Starts loading the clip at `assetPath` through the asset loader. The load fails for a
+// path that is not a regular, non-empty file.
+AssetHandle<VideoClip> LoadVideoClip(AssetLoader& loader, const std::string& assetPath);
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/component_registry.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "engine/services.h"
 #include "engine/video/video_audio_sink.h"
 #include "engine/world.h"
 
@@ -95,7 +96,7 @@ void VideoPlayer::Prepare() {
     Fail("Prepare", why, {});
     return;
   }
-  VideoBackend* backend = VideoBackend::Current();
+  VideoBackend* backend = GetServices().FindVideo();
   if (!backend) {
     Fail("Prepare", "no video backend is running", {});
     return;
@@ -146,7 +147,7 @@ void VideoPlayer::SeekTo(double seconds) {
   if (playing) {
     // The sound queued ahead belongs to the old place.
     StopSound();
-    if (VideoAudioSink* sink = VideoAudioSink::Current(); sink && info.HasAudio) {
+    if (VideoAudioSink* sink = GetServices().FindVideoSound(); sink && info.HasAudio) {
       soundHandle = sink->Start(Label());
     }
   }
@@ -161,14 +162,14 @@ void VideoPlayer::StartPlaying() {
   atEnd = false;
   clock.Start();
   lastProgress = SteadyClock::now();
-  if (VideoAudioSink* sink = VideoAudioSink::Current(); sink && info.HasAudio) {
+  if (VideoAudioSink* sink = GetServices().FindVideoSound(); sink && info.HasAudio) {
     soundHandle = sink->Start(Label());
   }
 }
 
 void VideoPlayer::StopSound() {
   if (soundHandle == 0) return;
-  if (VideoAudioSink* sink = VideoAudioSink::Current()) sink->Stop(soundHandle);
+  if (VideoAudioSink* sink = GetServices().FindVideoSound()) sink->Stop(soundHandle);
   soundHandle = 0;
 }
 
@@ -230,7 +231,7 @@ void VideoPlayer::FeedSound() {
   if (!info.HasAudio) return;
   std::vector<int16_t> samples;
   decoder->Stream().TakeAudio(clock.Time() + AUDIO_LEAD, samples);
-  VideoAudioSink* sink = VideoAudioSink::Current();
+  VideoAudioSink* sink = GetServices().FindVideoSound();
   if (sink && soundHandle != 0 && !samples.empty()) sink->Queue(soundHandle, samples);
 }
 

@@ -14,8 +14,10 @@
 #include "engine/app/scene_manager.h"
 #include "engine/audio/audio_manager.h"
 #include "engine/localization/localization.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/video/audio_manager_video_sink.h"
+#include "engine/world.h"
 #include "gameplay/manager_game.h"
 #include "platform/sdl/sdl_locale.h"
 #include "platform/sdl/sdl_url_opener.h"
@@ -70,10 +72,10 @@ void Finish() {
 // The page fetches the voices of the language in use and the videos of the current Tallo
 // and the next; it is told whenever either changes.
 void TellNeeds() {
-  const std::string& language = engine::AudioManager::Current().Language();
+  const std::string& language = engine::Services::OfRun().Audio().Language();
   // Before the game scene has run, the Tallo stored by the last visit.
   int32_t tallo = Fennick::ManagerGame::TALLO_NUMBER();
-  if (tallo <= 0) tallo = engine::Settings::Current().GetInt(STORED_TALLO_KEY, 1);
+  if (tallo <= 0) tallo = engine::Services::OfRun().Settings().GetInt(STORED_TALLO_KEY, 1);
   if (language == PAGE->neededLanguage && tallo == PAGE->neededTallo) return;
   PAGE->neededLanguage = language;
   PAGE->neededTallo = tallo;
@@ -110,7 +112,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tallos_save_data() {
 // The page calls this when a language's voices have arrived: clips looked for before
 // then are looked for again.
 extern "C" EMSCRIPTEN_KEEPALIVE void tallos_voices_arrived() {
-  engine::AudioManager::Current().ForgetMissingClips();
+  if (PAGE && PAGE->run) PAGE->run->GetServices().Audio().ForgetMissingClips();
 }
 
 // The mean time of the last frames, in milliseconds.
@@ -163,12 +165,12 @@ int main(int argc, char** argv) {
     });
     return 1;
   }
-  engine::UrlOpener::SetCurrent(&PAGE->urlOpener);
-  engine::NetworkStatus::SetCurrent(&PAGE->networkStatus);
-  engine::VideoBackend::SetCurrent(&PAGE->video);
-  engine::VideoAudioSink::SetCurrent(&PAGE->videoSound);
-  PAGE->run = std::make_unique<engine::AppRun>(*options, *PAGE->host, [](engine::World&) {
-    engine::Localization::Current().Update();
+  PAGE->run = std::make_unique<engine::AppRun>(*options, *PAGE->host, [](engine::World& world) {
+    world.Services().Provide(PAGE->urlOpener);
+    world.Services().Provide(PAGE->networkStatus);
+    world.Services().Provide(PAGE->video);
+    world.Services().Provide(PAGE->videoSound);
+    world.Services().Localization().Update();
     SetUpLocalization::ApplyAudioLanguage();
   });
   // Tests drive the frames by a timer, which runs under a virtual-time budget where the

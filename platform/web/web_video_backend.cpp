@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/services.h"
 #include "engine/video/video_audio_sink.h"
 
 namespace {
@@ -164,7 +165,7 @@ std::unique_ptr<engine::VideoDecoder> WebVideoBackend::Open(const std::string& f
 
 void WebVideoBackend::Step() {
   // The element's sound follows the game's: silent while the game is muted.
-  const engine::VideoAudioSink* sink = engine::VideoAudioSink::Current();
+  const engine::VideoAudioSink* sink = engine::Services::OfRun().FindVideoSound();
   const double volume = sink ? std::clamp(static_cast<double>(sink->Volume()), 0.0, 1.0) : 0.0;
   for (auto& clip : clips) {
     engine::VideoStream* stream = clip->stream;

@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   engine::SceneIO::ClearPrefabCache();
   engine::World world;
+  world.SetServices(fuzz::HeadlessServices::Get());
   world.SetActiveScene(world.CreateScene("fuzz"));
   if (engine::GameObject* first = engine::SceneIO::Instantiate(world, PREFAB)) {
     engine::SceneIO::Instantiate(world, PREFAB, &first->GetTransform());

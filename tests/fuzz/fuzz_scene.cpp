@@ -7,6 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::CleanSlate slate;
   engine::World world;
+  world.SetServices(fuzz::HeadlessServices::Get());
   world.SetActiveScene(world.CreateScene("fuzz", "scenes/fuzz.json"));
   engine::SceneIO::LoadSceneText(world, fuzz::Text(data, size), "scenes/fuzz.json");
   world.Step(1.0f / 60.0f);

@@ -108,7 +108,7 @@ class RowScreenshotTest : public ::testing::Test {
     TalloDataParser::ResetCacheForTests();
     audio = std::make_unique<audio_test::AudioAssets>();
     world = std::make_unique<engine::World>();
-    audio->manager->Attach(*world);
+    audio->Serve(*world);
     ASSERT_EQ(engine::SceneIO::LoadScene(*world, "scenes/row.json").errors, 0);
     world->Step(1.0f / 60);
     row = world->FindObjectOfType<TalloRow>();
@@ -315,7 +315,7 @@ TEST(RowScreens, TheCurrentTalloStandsInsideEveryShape) {
     SCOPED_TRACE(screen_test::ShapeName(shape));
     if (!checker.Open(shape)) GTEST_SKIP() << checker.Skip();
     engine::World world;
-    audio.manager->Attach(world);
+    audio.Serve(world);
     ASSERT_EQ(engine::SceneIO::LoadScene(world, "scenes/row.json").errors, 0);
     world.Step(1.0f / 60);
     auto* row = world.FindObjectOfType<TalloRow>();

@@ -32,10 +32,12 @@ TEST(VideoRenderTest, RawImageShowsTheClipUprightAndUpdated) {
 
   engine::ScopedLogCapture log;
   platform::FfmpegVideoBackend backend;
-  engine::VideoBackend::SetCurrent(&backend);
+  engine::Services services;
+  services.Provide(backend);
   engine::VideoPlayer::SetLockstep(true);
   {
     engine::World world;
+    world.SetServices(services);
     const auto scene = nlohmann::json::parse(R"({"objects": [
       {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
         {"name": "Screen", "components": [
@@ -80,7 +82,6 @@ TEST(VideoRenderTest, RawImageShowsTheClipUprightAndUpdated) {
     EXPECT_EQ(log->CountLevel(engine::LogLevel::Error), 0u);
   }
   engine::VideoPlayer::SetLockstep(false);
-  engine::VideoBackend::SetCurrent(nullptr);
   engine::Screen::SetSize(previous);
 }
 

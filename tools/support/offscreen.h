@@ -16,13 +16,30 @@
 #include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/audio_manager.h"
 #include "engine/resources.h"
+#include "engine/world.h"
 #include "platform/sdl/gl_renderer.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace tools {
 
 constexpr const char* ROW_SCENE = "scenes/row.json";
+
+// The services a staged Tallo asks for: an audio manager without a device (the tools
+// draw, they make no sound). Made before the world it serves, so it outlives it.
+class StageServices {
+ public:
+  StageServices() {
+    services.Provide(audio);
+    services.MakeRunCurrent();
+  }
+  void Serve(engine::World& world) { world.SetServices(services); }
+
+ private:
+  engine::AudioManager audio;
+  engine::Services services;
+};
 
 // The row scene's file, or nothing (with a line naming the tool) when it has no objects.
 inline std::optional<nlohmann::json> LoadRowScene(const char* tool) {
