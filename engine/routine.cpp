@@ -10,16 +10,11 @@
 namespace engine {
 
 namespace {
-RoutineScheduler*& CurrentScheduler() {
-  static RoutineScheduler* current = nullptr;
-  return current;
-}
-
 void Begin(std::coroutine_handle<Routine::promise_type> h, WaitKind kind) {
   auto& wait = h.promise().wait;
   wait = WaitState{};
   wait.kind = kind;
-  if (auto* s = RoutineScheduler::Current()) wait.frame = s->Frame();
+  if (const auto* s = h.promise().scheduler) wait.frame = s->Frame();
 }
 }  // namespace
 
@@ -99,13 +94,13 @@ void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) co
 
 void WaitForSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
   Begin(h, WaitKind::Seconds);
-  auto* s = RoutineScheduler::Current();
+  const auto* s = h.promise().scheduler;
   h.promise().wait.until = (s ? s->NowScaled() : 0.0) + seconds;
 }
 
 void WaitForSecondsUnscaled::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
   Begin(h, WaitKind::UnscaledSeconds);
-  auto* s = RoutineScheduler::Current();
+  const auto* s = h.promise().scheduler;
   h.promise().wait.until = (s ? s->NowUnscaled() : 0.0) + seconds;
 }
 
@@ -135,18 +130,12 @@ RoutineScheduler::~RoutineScheduler() {
       if (e->handle) std::exchange(e->handle, {}).destroy();
     }
   }
-  if (CurrentScheduler() == this) CurrentScheduler() = nullptr;
 }
 
-RoutineScheduler* RoutineScheduler::Current() {
-  return CurrentScheduler();
-}
-
-void RoutineScheduler::MakeCurrent(double time, double unscaledTime, uint64_t frameNumber) {
+void RoutineScheduler::SetClock(double time, double unscaledTime, uint64_t frameNumber) {
   now = time;
   nowUnscaled = unscaledTime;
   frame = frameNumber;
-  CurrentScheduler() = this;
 }
 
 RoutineHandle RoutineScheduler::Start(Routine routine, const Component* owner, bool isDelayedCall) {
@@ -163,10 +152,8 @@ RoutineHandle RoutineScheduler::Start(Routine routine, const Component* owner, b
   Entry& e = *entry;
   entries.push_back(std::move(entry));
   RoutineHandle handle{e.id};
-  RoutineScheduler* previous = CurrentScheduler();
-  CurrentScheduler() = this;
+  e.handle.promise().scheduler = this;
   Resume(e);
-  CurrentScheduler() = previous ? previous : this;
   if (stepping == 0) Collect();
   return handle;
 }
@@ -247,7 +234,7 @@ void RoutineScheduler::Resume(Entry& entry) {
 }
 
 void RoutineScheduler::Step(double time, double unscaledTime, uint64_t frameNumber) {
-  MakeCurrent(time, unscaledTime, frameNumber);
+  SetClock(time, unscaledTime, frameNumber);
   ++stepping;
   // Routines started during this step are appended and wait for a later frame.
   const size_t count = entries.size();

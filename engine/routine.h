@@ -43,10 +43,14 @@ struct WaitState {
   RoutineHandle other;              // for Routine
 };
 
+class RoutineScheduler;
+
 class Routine {
  public:
   struct promise_type {
     WaitState wait;
+    // The scheduler that started the routine: its clock is the one the routine's waits read.
+    const RoutineScheduler* scheduler = nullptr;
     Routine get_return_object() {
       return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
     }
@@ -135,9 +139,8 @@ class RoutineScheduler {
   // values of this frame, `frame` its number.
   void Step(double time, double unscaledTime, uint64_t frame);
 
-  // The clock that awaitables read when a routine suspends.
-  static RoutineScheduler* Current();
-  void MakeCurrent(double time, double unscaledTime, uint64_t frame);
+  // The clock that this scheduler's routines read when they suspend.
+  void SetClock(double time, double unscaledTime, uint64_t frame);
   double NowScaled() const { return now; }
   double NowUnscaled() const { return nowUnscaled; }
   uint64_t Frame() const { return frame; }

@@ -118,7 +118,7 @@ World::World() : hooks(std::make_shared<HookHandle::Hooks>()), previous(CurrentW
   CurrentWorld() = this;
   scenes.push_back({PERSISTENT_SCENE, "DontDestroyOnLoad", "", -1});
   activeScene = CreateScene("Untitled");
-  routines.MakeCurrent(0.0, 0.0, 0);
+  routines.SetClock(0.0, 0.0, 0);
 }
 
 World::~World() {
@@ -415,7 +415,7 @@ void World::UnloadAllScenes() {
 
 void World::Step(float dt) {
   clock.Advance(dt);
-  routines.MakeCurrent(clock.time, clock.unscaledTime, clock.frameCount + 1);
+  routines.SetClock(clock.time, clock.unscaledTime, clock.frameCount + 1);
   RunHooks(HookStage::FrameStart);
 
   // First frames: components added by another OnStart in this loop start too.

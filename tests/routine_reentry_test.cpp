@@ -76,7 +76,7 @@ TEST(RoutineReentry, DestructorsInAFrameMayStartAndStopRoutines) {
       ++frame;
       s.Step(static_cast<double>(frame), static_cast<double>(frame), frame);
     };
-    s.MakeCurrent(1.0, 1.0, frame);
+    s.SetClock(1.0, 1.0, frame);
     RoutineHandle other;
     // The other routine goes first in the list, so a stop from the ending one meets it
     // while the list is being collected.
