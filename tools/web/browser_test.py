@@ -270,6 +270,9 @@ WARM_UP = """(() => {
 })()"""
 
 
+SETTLE_SECONDS = 2
+
+
 class WarmBrowser:
     """A Chromium that stays up between visits, as a family's browser is: one tab has made
     a WebGL context, and each visit opens the page in a new browser context of its own
@@ -284,6 +287,9 @@ class WarmBrowser:
             self.ready = self.devtools.evaluate(WARM_UP)
             if self.ready is None:
                 time.sleep(0.2)
+        # A browser just started is still starting its processes for a second or so after
+        # its first page is up; a family's has long settled.
+        time.sleep(SETTLE_SECONDS)
 
     def visit(self, url, reports, timeout):
         before = set(reports.iterdir())
@@ -515,6 +521,8 @@ def warm_and_cold(root, base, test_base, reports, handler, run, checks, options,
                         "/tallos-sw.js" in files)
         twice = {kind: sorted(n for n, times in asked[kind][0].items() if times > 1)
                  for kind in kinds}
+        if twice["warm"] == twice["again"] == twice["cold"]:
+            twice = twice["cold"]
         print(f"     round {round_ + 1}: {len(cold_files)} files, {cold_bytes} bytes from the "
               f"server cold; warm {asked['warm'][1]}, again {asked['again'][1]}; "
               f"asked twice {twice}")
