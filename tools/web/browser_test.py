@@ -13,12 +13,17 @@ canvas to a second local server (the test's own, which stays up when the game's 
 which this script reads. The figures (bytes gzipped before the first frame and before
 the child can count, times since navigation, the game's frame time) are printed.
 
-usage: browser_test.py [--root build/web] [--keep DIR] [--timeout SECONDS] [--runs N]
+usage: browser_test.py [--root build/web] [--keep DIR] [--timeout SECONDS] [--runs N] [--warm]
 --runs N repeats the first visit N times (each in a new profile) and prints the medians.
+--warm times as many visits again in a browser already running (a first tab has made a
+WebGL context; each visit in a new browser context, so with nothing cached or stored) and
+once more in that browser, interleaved with as many in a new browser, and prints the
+medians side by side.
 Exit status 0 when every check passed; 77 when Chromium is not installed.
 """
 import argparse
 import base64
+import collections
 import gzip
 import json
 import os
@@ -102,6 +107,13 @@ wait 3
 quit
 """
 
+# The same, once every download the title starts has ended (for comparing what visits
+# fetched).
+SETTLED_VISIT = """\
+wait 8
+quit
+"""
+
 
 def chromium_command(user_data, url, size):
     command = [shutil.which("chromium") or "chromium", "--headless",
@@ -176,11 +188,25 @@ def visit(base, test_base, reports, user_data, script_name, timeout, size, log_f
     """One visit of the page; its report and how long it took. `during(devtools)` runs
     beside it (and may end it early by returning)."""
     before = set(reports.iterdir())
-    url = (f"{base}index.html?script={test_base}test/{script_name}&report=1&timer=1&seed=7&"
-           f"{query}")
     started = time.monotonic()
-    # The DevTools protocol on a pipe pair: Chromium reads commands on its fd 3 and answers
-    # on its fd 4.
+    browser, devtools = start_browser(user_data, page_url(base, test_base, script_name, query),
+                                      size, log_file)
+    try:
+        if during:
+            during(devtools)
+        return wait_for_report(reports, before, started, timeout, browser.poll)
+    finally:
+        stop_browser(browser, devtools)
+
+
+def page_url(base, test_base, script_name, query="locale=en"):
+    return (f"{base}index.html?script={test_base}test/{script_name}&report=1&timer=1&seed=7&"
+            f"{query}")
+
+
+def start_browser(user_data, url, size, log_file):
+    """A Chromium showing the page, and its DevTools protocol on a pipe pair (Chromium
+    reads commands on its fd 3 and answers on its fd 4)."""
     commands_read, commands_write = os.pipe()
     answers_read, answers_write = os.pipe()
 
@@ -194,35 +220,95 @@ def visit(base, test_base, reports, user_data, script_name, timeout, size, log_f
                                    preexec_fn=give_pipes)
     os.close(commands_read)
     os.close(answers_write)
-    devtools = DevTools(commands_write, answers_read)
-    try:
-        if during:
-            during(devtools)
-        while time.monotonic() - started < timeout:
-            new = set(reports.iterdir()) - before
-            if new:
-                time.sleep(0.2)
-                return json.loads(sorted(new)[0].read_text()), time.monotonic() - started
-            if browser.poll() is not None:
-                break
-            time.sleep(0.25)
-        return None, time.monotonic() - started
-    finally:
-        # The browser is asked to close, as when its window is closed, so that it writes
-        # the page's storage out; whatever is left of it goes after.
-        if browser.poll() is None:
-            try:
-                os.write(commands_write, b'{"id": 1, "method": "Browser.close"}\0')
-                browser.wait(30)
-            except (OSError, subprocess.TimeoutExpired):
-                pass
-        os.close(commands_write)
-        os.close(answers_read)
+    return browser, DevTools(commands_write, answers_read)
+
+
+def stop_browser(browser, devtools):
+    # The browser is asked to close, as when its window is closed, so that it writes
+    # the page's storage out; whatever is left of it goes after.
+    if browser.poll() is None:
         try:
-            os.killpg(browser.pid, signal.SIGKILL)
-        except ProcessLookupError:
+            os.write(devtools.write_fd, b'{"id": 1, "method": "Browser.close"}\0')
+            browser.wait(30)
+        except (OSError, subprocess.TimeoutExpired):
             pass
-        browser.wait()
+    os.close(devtools.write_fd)
+    os.close(devtools.read_fd)
+    try:
+        os.killpg(browser.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    browser.wait()
+
+
+def wait_for_report(reports, before, started, timeout, ended):
+    """The first report posted after `before` was listed, and the seconds since `started`;
+    None when `ended()` says the browser is gone or the time is up."""
+    while time.monotonic() - started < timeout:
+        new = set(reports.iterdir()) - before
+        if new:
+            time.sleep(0.2)
+            return json.loads(sorted(new)[0].read_text()), time.monotonic() - started
+        if ended() is not None:
+            break
+        time.sleep(0.25)
+    return None, time.monotonic() - started
+
+
+# A WebGL 2 context made, drawn into and read back in the first tab, and kept alive there:
+# the GPU process and the renderer behind it are up before the game is opened.
+WARM_UP = """(() => {
+  const canvas = document.createElement("canvas");
+  const gl = canvas.getContext("webgl2");
+  if (!gl) return false;
+  gl.clearColor(1, 0, 0, 1);
+  gl.clear(gl.COLOR_BUFFER_BIT);
+  const pixel = new Uint8Array(4);
+  gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+  window.keptCanvas = canvas;
+  return pixel[0] === 255;
+})()"""
+
+
+SETTLE_SECONDS = 2
+
+
+class WarmBrowser:
+    """A Chromium that stays up between visits, as a family's browser is: one tab has made
+    a WebGL context, and each visit opens the page in a new browser context of its own
+    (empty cache and storage, so no service worker and every file from the network)."""
+
+    def __init__(self, user_data, size, log_file):
+        self.size = size
+        self.browser, self.devtools = start_browser(user_data, "about:blank", size, log_file)
+        deadline = time.monotonic() + 60
+        self.ready = None
+        while self.ready is None and time.monotonic() < deadline:
+            self.ready = self.devtools.evaluate(WARM_UP)
+            if self.ready is None:
+                time.sleep(0.2)
+        # A browser just started is still starting its processes for a second or so after
+        # its first page is up; a family's has long settled.
+        time.sleep(SETTLE_SECONDS)
+
+    def visit(self, url, reports, timeout):
+        before = set(reports.iterdir())
+        context = self.devtools.send("Target.createBrowserContext").get("browserContextId")
+        if not context:
+            return None, 0.0
+        started = time.monotonic()
+        target = self.devtools.send("Target.createTarget", {
+            "url": url, "browserContextId": context,
+            "width": self.size[0], "height": self.size[1]}).get("targetId")
+        try:
+            return wait_for_report(reports, before, started, timeout, self.browser.poll)
+        finally:
+            if target:
+                self.devtools.send("Target.closeTarget", {"targetId": target})
+            self.devtools.send("Target.disposeBrowserContext", {"browserContextId": context})
+
+    def close(self):
+        stop_browser(self.browser, self.devtools)
 
 
 def page_without_webgl(base, user_data):
@@ -373,6 +459,101 @@ def wait_for_message(devtools, seconds):
     return ""
 
 
+def installing(name):
+    """A file the browser itself asks for, to offer the page's installing: a new browser
+    context is a private one, which offers none and so never asks."""
+    return name in ("/manifest.webmanifest", "/icons/icon-256.png")
+
+
+def fetched_from_server(root, names):
+    """The game's files asked of its server, each with how often, and the bytes of one
+    copy of each. A package's loader may come twice: once for the page, again for the
+    service worker's cache when the worker took over after the page had asked."""
+    counted = collections.Counter(name for name in names if not installing(name))
+    return counted, sum((root / name.lstrip("/")).stat().st_size
+                        for name in counted if (root / name.lstrip("/")).is_file())
+
+
+def warm_and_cold(root, base, test_base, reports, handler, run, checks, options, work,
+                  size, log_file):
+    """The settled visit made --runs times in a new browser (cold) and as often in a
+    browser already running (warm: started beforehand, a first tab has made a WebGL
+    context), then once more in that browser ("again": its GPU process has drawn the game
+    before), interleaved, the order swapped each round so that a drift of the machine's
+    load falls on all; the medians side by side. Each warm visit must fetch from the server
+    what its round's cold visit fetched, the service worker included. The cold visits'
+    figures are returned."""
+    kinds = ("cold", "warm", "again")
+    visits = {kind: [] for kind in kinds}
+    marks = {kind: [] for kind in kinds}
+    same, warmed = [], []
+    url = page_url(base, test_base, "settled.txt")
+    for round_ in range(options.runs):
+        asked = {}
+        warm_browser = None
+        try:
+            for kind in (kinds if round_ % 2 == 0 else kinds[1:] + kinds[:1]):
+                if kind == "warm":
+                    warm_browser = WarmBrowser(work / f"profile-warm-{round_}", size, log_file)
+                    warmed.append(warm_browser.ready is True)
+                start = len(handler.requests)
+                if kind == "cold":
+                    report, _ = run("settled.txt")
+                else:
+                    report, _ = warm_browser.visit(url, reports, options.timeout)
+                asked[kind] = fetched_from_server(root, handler.requests[start:])
+                if kind == "again":
+                    warm_browser.close()
+                    warm_browser = None
+                if report:
+                    visits[kind].append(figures(root, report))
+                    marks[kind].append(report.get("timings", {}))
+        finally:
+            if warm_browser:
+                warm_browser.close()
+        cold_files, cold_bytes = asked["cold"]
+        for kind in kinds[1:]:
+            files, size_ = asked[kind]
+            if files.keys() != cold_files.keys():
+                print(f"     round {round_ + 1}: cold only {cold_files.keys() - files.keys()}, "
+                      f"{kind} only {files.keys() - cold_files.keys()}")
+            same.append(files.keys() == cold_files.keys() and size_ == cold_bytes and
+                        "/tallos-sw.js" in files)
+        twice = {kind: sorted(n for n, times in asked[kind][0].items() if times > 1)
+                 for kind in kinds}
+        if twice["warm"] == twice["again"] == twice["cold"]:
+            twice = twice["cold"]
+        print(f"     round {round_ + 1}: {len(cold_files)} files, {cold_bytes} bytes from the "
+              f"server cold; warm {asked['warm'][1]}, again {asked['again'][1]}; "
+              f"asked twice {twice}")
+    if same and all(same):
+        print(f"     every visit fetched: {sorted(cold_files)}")
+    checks.expect(warmed and all(warmed),
+                  f"each running browser made a WebGL 2 context first {warmed}")
+    checks.expect(all(len(visits[kind]) == options.runs for kind in kinds),
+                  f"every cold and warm visit reported back "
+                  f"{[len(visits[kind]) for kind in kinds]}")
+    checks.expect(all(same), f"each warm visit fetched every file its cold visit did, the "
+                             f"service worker too {same}")
+    for kind in kinds:
+        timings = marks[kind]
+        steps = {key: statistics.median(t[key] for t in timings if key in t)
+                 for key in timings[0]} if timings else {}
+        print(f"     {kind}: median timings (ms since navigation): {steps}")
+        print_figures(kind, visits[kind])
+    print(f"     ms since navigation, medians of {options.runs} interleaved visits each:")
+    print("     | browser | first frame | title shown |")
+    print("     |---|---|---|")
+    names = {"cold": "new (cold)", "warm": "running (warm)",
+             "again": "running, the game seen before"}
+    for kind in kinds:
+        medians = [statistics.median([v[key] for v in visits[kind] if v.get(key) is not None]
+                                     or [float("nan")])
+                   for key in ("first frame (ms)", "title shown (ms)")]
+        print(f"     | {names[kind]} | {medians[0]} | {medians[1]} |")
+    return visits["cold"]
+
+
 def main():
     here = pathlib.Path(__file__).resolve().parent
     parser = argparse.ArgumentParser()
@@ -381,6 +562,9 @@ def main():
     parser.add_argument("--timeout", type=float, default=600)
     parser.add_argument("--runs", type=int, default=1,
                         help="first visits for the timing figures (medians)")
+    parser.add_argument("--warm", action="store_true",
+                        help="also time --runs visits in a browser already running, "
+                             "interleaved with as many cold ones")
     options = parser.parse_args()
     if not shutil.which("chromium"):
         print("browser_test: chromium is not installed; skipped")
@@ -398,7 +582,7 @@ def main():
         folder.mkdir()
     for name, text in (("first.txt", FIRST_VISIT), ("offline.txt", OFFLINE_VISIT),
                        ("title.txt", TITLE_VISIT), ("late-title.txt", LATE_TITLE_VISIT),
-                       ("timing.txt", TIMING_VISIT),
+                       ("timing.txt", TIMING_VISIT), ("settled.txt", SETTLED_VISIT),
                        ("language.txt", LANGUAGE_VISIT)):
         (scripts / name).write_text(text)
     game = serve.make_server(root, 0)
@@ -450,10 +634,14 @@ def main():
         checks.expect(not early, f"the start ran in the program's first part {early}")
         print(f"     timings (ms since navigation): {first.get('timings', {})}")
         runs = [figures(root, first)]
-        for _ in range(options.runs - 1):
-            again, _ = run("timing.txt")
-            if again:
-                runs.append(figures(root, again))
+        if options.warm:
+            runs += warm_and_cold(root, base, test_base, reports, game.handler, run, checks,
+                                  options, work, size, browser_log)
+        else:
+            for _ in range(options.runs - 1):
+                again, _ = run("timing.txt")
+                if again:
+                    runs.append(figures(root, again))
         print_figures("English", runs)
         print(f"     bytes gzip before counting, by language: {language_bytes(root, first)}")
 
