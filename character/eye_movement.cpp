@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/render/camera.h"
 #include "engine/services.h"
+#include "engine/world.h"
 
 namespace Quillon::Tallo {
 
@@ -23,7 +24,7 @@ void EyeMovement::Fields(engine::FieldIO& io) {
 }
 
 void EyeMovement::OnStart() {
-  cam = engine::Camera::Main();
+  cam = engine::Camera::Main(GetWorld());
   const std::string where = GetTransform().Path();
   if (!eyeLeft)
     engine::Log::Warning("[EyeMovement] No eyeLeft on " + where + "; the eyes stay still.");

@@ -12,7 +12,7 @@
 #include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/services.h"
-#include "engine/time.h"
+#include "engine/world.h"
 #include "media/tallo_lipsync_audio.h"
 
 namespace Quillon::Tallo {
@@ -63,7 +63,7 @@ void TalloRow::OnUpdate() {
   engine::Transform* rig = cameraRig.Get();
   if (!rig || !Current()) return;
   // Exponential approach: frame-rate independent and eases in to the target.
-  const float t = 1.0f - std::exp(-glideSharpness * engine::Time::DeltaTime());
+  const float t = 1.0f - std::exp(-glideSharpness * GetWorld().GetClock().deltaTime);
   rig->SetPosition(rig->Position() + (CameraTarget() - rig->Position()) * t);
 }
 

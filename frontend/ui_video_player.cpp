@@ -2,7 +2,6 @@
 
 #include "engine/component_registry.h"
 #include "engine/log.h"
-#include "engine/time.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_action.h"
 #include "engine/video/video_player.h"
@@ -85,9 +84,9 @@ engine::Routine UIVideoPlayer::PlayRoutine() {
   SetSource(*player);
   player->Stop();
   player->Prepare();
-  const double preparingSince = engine::Time::UnscaledNow();
+  const double preparingSince = GetWorld().GetClock().unscaledTime;
   while (!failed && !player->IsPrepared()) {
-    if (engine::Time::UnscaledNow() - preparingSince > PREPARE_LIMIT) {
+    if (GetWorld().GetClock().unscaledTime - preparingSince > PREPARE_LIMIT) {
       engine::Log::Warning("[UIVideoPlayer] Play: the video was not ready in time. Detail=" +
                            (videoToPlayURL.empty() ? videoToPlay.path : videoToPlayURL));
       failed = true;

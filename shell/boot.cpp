@@ -7,8 +7,8 @@
 #include "engine/localization/localization.h"
 #include "engine/log.h"
 #include "engine/services.h"
-#include "engine/time.h"
 #include "engine/tween.h"
+#include "engine/world.h"
 #include "frontend/frontend_services.h"
 #include "gameplay/manager_game.h"
 
@@ -63,9 +63,9 @@ void SetUpLocalization::OnStart() {
 }
 
 engine::Routine SetUpLocalization::SetUp() {
-  const double started = engine::Time::UnscaledNow();
+  const double started = GetWorld().GetClock().unscaledTime;
   while (!GetServices().Localization().IsInitialized()) {
-    if (engine::Time::UnscaledNow() - started > MAX_WAIT) {
+    if (GetWorld().GetClock().unscaledTime - started > MAX_WAIT) {
       engine::Log::Warning(
           "[SetUpLocalization] SetUp: the localization system is not ready; going on in "
           "English.");

@@ -5,10 +5,10 @@
 #include "engine/fields.h"
 #include "engine/log.h"
 #include "engine/services.h"
-#include "engine/time.h"
 #include "engine/tween.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui_alpha.h"
+#include "engine/world.h"
 #include "gameplay/manager_game.h"
 
 namespace {
@@ -72,7 +72,7 @@ engine::Routine LoadScene::Load() {
   loadOperation->allowSceneActivation = false;
   timer = 0.0f;
   while (!loadOperation->IsDone()) {
-    timer += engine::Time::DeltaTime();
+    timer += GetWorld().GetClock().deltaTime;
     if (!coverStarted && loadOperation->Progress() >= 0.9f && timer > minLoadTime) StartCover();
     co_await engine::NextFrame{};
   }

@@ -4,8 +4,8 @@
 
 #include "engine/component_registry.h"
 #include "engine/fields.h"
-#include "engine/time.h"
 #include "engine/ui/ui_action.h"
+#include "engine/world.h"
 
 namespace engine {
 
@@ -22,7 +22,8 @@ void Spin::Fields(FieldIO& io) {
 void Spin::State(FieldIO& io) { io("turned", turned); }
 
 void Spin::OnUpdate() {
-  const float dt = useUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime();
+  const float dt =
+      useUnscaledTime ? GetWorld().GetClock().unscaledDeltaTime : GetWorld().GetClock().deltaTime;
   GetTransform().Rotate(degreesPerSecond * dt);
   turned += std::fmax(std::fabs(degreesPerSecond.x),
                       std::fmax(std::fabs(degreesPerSecond.y), std::fabs(degreesPerSecond.z))) *

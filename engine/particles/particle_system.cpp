@@ -8,7 +8,6 @@
 #include "engine/random.h"
 #include "engine/render/render_frame.h"
 #include "engine/render/render_system.h"
-#include "engine/time.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -169,7 +168,7 @@ void ParticleSystem::OnDisable() {
 }
 
 void ParticleSystem::OnLateUpdate() {
-  Simulate(Time::DeltaTime());
+  Simulate(GetWorld().GetClock().deltaTime);
 }
 
 void ParticleSystem::Fields(FieldIO& io) {
