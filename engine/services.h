@@ -13,7 +13,9 @@
 // The game's static calls that belong to no object (the sound switches, analytics
 // logging) reach the run's services through OfRun(): the runner makes its own the run's.
 
+#include <memory>
 #include <string_view>
+#include <utility>
 
 namespace engine {
 
@@ -29,6 +31,7 @@ class TweenEngine;
 class UrlOpener;
 class VideoAudioSink;
 class VideoBackend;
+class World;
 
 class Services {
  public:
@@ -49,6 +52,12 @@ class Services {
   void Provide(engine::TweenEngine& service) { tweens = &service; }
   void Provide(engine::VideoBackend& service) { video = &service; }
   void Provide(engine::VideoAudioSink& service) { videoSound = &service; }
+  // The world these services were handed to: a world provides itself, with a token that
+  // expires when it goes, when it is given them.
+  void Provide(engine::World& service, std::weak_ptr<const void> alive) {
+    world = &service;
+    worldAlive = std::move(alive);
+  }
 
   engine::AudioManager& Audio() const { return Checked(audio, "Audio", "audio manager"); }
   engine::Analytics& Analytics() const {
@@ -79,6 +88,9 @@ class Services {
   engine::TweenEngine* FindTweens() const { return tweens; }
   engine::VideoBackend* FindVideo() const { return video; }
   engine::VideoAudioSink* FindVideoSound() const { return videoSound; }
+  // The world of these services; the static calls that belong to no object (an alert,
+  // a singleton's lookup, a recorded time) reach the run's world through it.
+  engine::World* FindWorld() const { return worldAlive.expired() ? nullptr : world; }
 
   // The services of the run in progress; one without any service (each accessor then
   // fails) while no run has made its own current.
@@ -106,6 +118,8 @@ class Services {
   engine::TweenEngine* tweens = nullptr;
   engine::VideoBackend* video = nullptr;
   engine::VideoAudioSink* videoSound = nullptr;
+  engine::World* world = nullptr;
+  std::weak_ptr<const void> worldAlive;
 };
 
 }  // namespace engine

@@ -22,15 +22,4 @@ struct Clock {
   }
 };
 
-// Static access to the clock of the current world.
-class Time {
- public:
-  static float DeltaTime();
-  static float UnscaledDeltaTime();
-  static double Now();
-  static double UnscaledNow();
-  static uint64_t FrameCount();
-  static float TimeScale();
-};
-
 }  // namespace engine

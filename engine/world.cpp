@@ -7,13 +7,6 @@
 
 namespace engine {
 
-namespace {
-World*& CurrentWorld() {
-  static World* current = nullptr;
-  return current;
-}
-}  // namespace
-
 // ---- Hooks --------------------------------------------------------------------
 
 // The registered hooks of one world. A removed hook leaves an empty entry while hooks
@@ -91,31 +84,10 @@ void World::RunHooks(HookStage stage) {
   if (--hooks->running == 0) hooks->Sweep();
 }
 
-// ---- Time (static access to the current world's clock) -------------------------
-
-float Time::DeltaTime() {
-  return CurrentWorld() ? CurrentWorld()->GetClock().deltaTime : 0.0f;
-}
-float Time::UnscaledDeltaTime() {
-  return CurrentWorld() ? CurrentWorld()->GetClock().unscaledDeltaTime : 0.0f;
-}
-double Time::Now() {
-  return CurrentWorld() ? CurrentWorld()->GetClock().time : 0.0;
-}
-double Time::UnscaledNow() {
-  return CurrentWorld() ? CurrentWorld()->GetClock().unscaledTime : 0.0;
-}
-uint64_t Time::FrameCount() {
-  return CurrentWorld() ? CurrentWorld()->GetClock().frameCount : 0;
-}
-float Time::TimeScale() {
-  return CurrentWorld() ? CurrentWorld()->GetClock().timeScale : 1.0f;
-}
-
 // ---- World --------------------------------------------------------------------
 
-World::World() : hooks(std::make_shared<HookHandle::Hooks>()), previous(CurrentWorld()) {
-  CurrentWorld() = this;
+World::World() : hooks(std::make_shared<HookHandle::Hooks>()) {
+  ownServices.Provide(*this, hooks);
   scenes.push_back({PERSISTENT_SCENE, "DontDestroyOnLoad", "", -1});
   activeScene = CreateScene("Untitled");
   routines.SetClock(0.0, 0.0, 0);
@@ -126,11 +98,11 @@ World::~World() {
   std::vector<GameObject*> roots = RootObjects();
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) DestroyImmediate(*it);
   FlushDestroyed();
-  if (CurrentWorld() == this) CurrentWorld() = previous;
 }
 
-World* World::Current() {
-  return CurrentWorld();
+void World::SetServices(engine::Services& value) {
+  services = &value;
+  value.Provide(*this, hooks);
 }
 
 GameObject* World::CreateObject(std::string name, Transform* parent) {

@@ -43,12 +43,11 @@ class World {
   World& operator=(const World&) = delete;
 
   // The world being run (the most recently constructed one that is still alive).
-  static World* Current();
 
   // The services of the run this world belongs to (see engine/services.h); its owner
   // hands them over before any scene loads, and they outlive the world.
   engine::Services& Services() const { return *services; }
-  void SetServices(engine::Services& value) { services = &value; }
+  void SetServices(engine::Services& value);
 
   // Objects.
   GameObject* CreateObject(std::string name, Transform* parent = nullptr);
@@ -229,7 +228,6 @@ class World {
   std::vector<HookHandle> keptHooks;
   std::vector<Hook> endOfFrame;
   std::vector<Hook> runningEndOfFrame;
-  World* previous = nullptr;
   // Until its owner hands the run's over, a world has its own, empty until provided
   // (each ask of a missing one fails loudly).
   engine::Services ownServices;

@@ -11,8 +11,8 @@
 #include "engine/links/url_opener.h"
 #include "engine/log.h"
 #include "engine/services.h"
-#include "engine/time.h"
 #include "engine/ui/alert_dialog.h"
+#include "engine/world.h"
 
 namespace frontend {
 
@@ -57,7 +57,8 @@ std::vector<std::filesystem::path> AnalyticsFiles(const std::filesystem::path& e
 void RecordFrontend(const std::string& call, nlohmann::json details) {
   nlohmann::json entry = nlohmann::json::object();
   entry["call"] = call;
-  entry["time"] = engine::Time::Now();
+  const engine::World* world = engine::Services::OfRun().FindWorld();
+  entry["time"] = world ? world->GetClock().time : 0.0;
   if (details.is_object()) {
     for (auto it = details.begin(); it != details.end(); ++it) entry[it.key()] = it.value();
   }

@@ -27,7 +27,7 @@ class Singleton : public engine::Component {
     }
     std::lock_guard lock(_lock);
     if (T* live = _instance.Get()) return live;
-    engine::World* world = engine::World::Current();
+    engine::World* world = engine::Services::OfRun().FindWorld();
     if (!world) return nullptr;
     auto all = world->FindObjectsOfType<T>(true);
     _instance = all.empty() ? nullptr : all.front();

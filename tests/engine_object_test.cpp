@@ -259,11 +259,11 @@ class RoutineOwner : public Component {
  public:
   std::vector<uint64_t> frames;
   engine::Routine Waits(float seconds) {
-    frames.push_back(engine::Time::FrameCount());
+    frames.push_back(GetWorld().GetClock().frameCount);
     co_await engine::WaitForSeconds{seconds};
-    frames.push_back(engine::Time::FrameCount());
+    frames.push_back(GetWorld().GetClock().frameCount);
     co_await engine::NextFrame{};
-    frames.push_back(engine::Time::FrameCount());
+    frames.push_back(GetWorld().GetClock().frameCount);
   }
 };
 

@@ -41,7 +41,8 @@ class Listener : public engine::Component,
 
  private:
   void Log(const std::string& what) {
-    Heard().push_back(Name() + " " + what + " @" + std::to_string(engine::Time::FrameCount()));
+    Heard().push_back(Name() + " " + what + " @" +
+                      std::to_string(GetWorld().GetClock().frameCount));
   }
 };
 

@@ -32,6 +32,8 @@ class ServicesAlertTest : public ::testing::Test {
   ServicesAlertTest() : previous(engine::Screen::Size()) {
     engine::Screen::SetSize({1280, 720});
     engine::EventRecorder::Clear();
+    // Alerts are shown in the run's world.
+    world.Services().MakeRunCurrent();
   }
   ~ServicesAlertTest() override { engine::Screen::SetSize(previous); }
 

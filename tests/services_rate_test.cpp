@@ -30,6 +30,7 @@ class ServicesRateTest : public ::testing::Test {
     services.Provide(links);
     services.Provide(network);
     services.MakeRunCurrent();
+    world.SetServices(services);
     engine::EventRecorder::Clear();
   }
 

@@ -94,6 +94,7 @@ TEST(Singleton, CreatesFindsAndStopsAfterQuit) {
   Jukebox::ResetForTests();
   {
     engine::World world;
+    world.Services().MakeRunCurrent();
     Jukebox* made = Jukebox::Instance();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetGameObject().Name(), "(singleton) Tests.Jukebox");

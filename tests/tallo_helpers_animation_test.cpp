@@ -40,12 +40,12 @@ GameObject* Load(engine::World& world, const json& object) {
 std::vector<double> BlinkStarts(engine::World& world, GameObject& lid, float seconds, float dt) {
   std::vector<double> starts;
   world.Step(dt);
-  const double start = engine::Time::Now();
+  const double start = world.GetClock().time;
   bool wasShown = lid.ActiveSelf();
   EXPECT_FALSE(wasShown) << "the eyelids are hidden on the first frame";
-  while (engine::Time::Now() - start < seconds) {
+  while (world.GetClock().time - start < seconds) {
     world.Step(dt);
-    if (lid.ActiveSelf() && !wasShown) starts.push_back(engine::Time::Now() - start);
+    if (lid.ActiveSelf() && !wasShown) starts.push_back(world.GetClock().time - start);
     wasShown = lid.ActiveSelf();
   }
   return starts;

@@ -27,11 +27,6 @@ std::span<const std::string_view> EnumNames(ClearMode) {
   return NAMES;
 }
 
-Camera* Camera::Main() {
-  World* world = World::Current();
-  return world ? Main(*world) : nullptr;
-}
-
 Camera* Camera::Main(const World& world) {
   Camera* tagged = nullptr;
   Camera* best = nullptr;

@@ -39,9 +39,8 @@ class Camera : public Component {
   // tagged "MainCamera".
   float Depth = 0.0f;
 
-  // The enabled camera tagged "MainCamera" in the current world, else the enabled camera
+  // The enabled camera tagged "MainCamera" in `world`, else the enabled camera
   // of lowest depth; null when there is none.
-  static Camera* Main();
   static Camera* Main(const World& world);
 
   // Width over height: the drawable's (see Screen) unless set.

@@ -86,7 +86,7 @@ std::string_view AlertAnswerName(AlertAnswer answer) {
 }
 
 AlertDialog* AlertDialog::Show(const AlertContent& content) {
-  World* world = World::Current();
+  World* world = Services::OfRun().FindWorld();
   if (!world) {
     Log::Error("[AlertDialog] Show: there is no world to show the alert in. Detail=" +
                content.Title);
@@ -130,7 +130,7 @@ AlertDialog* AlertDialog::Show(const AlertContent& content) {
 }
 
 AlertDialog* AlertDialog::Top() {
-  World* world = World::Current();
+  World* world = Services::OfRun().FindWorld();
   if (!world) return nullptr;
   AlertDialog* top = nullptr;
   for (AlertDialog* alert : world->FindObjectsOfType<AlertDialog>()) {

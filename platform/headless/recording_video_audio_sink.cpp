@@ -1,17 +1,19 @@
 #include "platform/headless/recording_video_audio_sink.h"
 
 #include "engine/event_recorder.h"
-#include "engine/time.h"
+#include "engine/services.h"
 #include "engine/video/video_stream.h"
+#include "engine/world.h"
 
 namespace platform {
 
 int RecordingVideoAudioSink::Start(const std::string& clip) {
   const int handle = nextHandle++;
   channels[handle] = 0;
+  const engine::World* world = engine::Services::OfRun().FindWorld();
+  const double time = world ? world->GetClock().time : 0.0;
   engine::EventRecorder::Record(
-      "sounds",
-      {{"group", GROUP}, {"clip", clip}, {"time", engine::Time::Now()}, {"volume", volume}});
+      "sounds", {{"group", GROUP}, {"clip", clip}, {"time", time}, {"volume", volume}});
   return handle;
 }
 

@@ -31,6 +31,7 @@ TEST(ServicesAlertRenderTest, CardButtonsAndScrimShow) {
   engine::Screen::SetSize(size);
 
   engine::World world;
+  world.Services().MakeRunCurrent();
   auto* camera = world.CreateObject("Camera")->AddComponent<engine::Camera>();
   camera->BackgroundColor = engine::Color::Bytes(189, 231, 255);
   engine::AlertContent content;
