@@ -58,7 +58,7 @@ class Object {
 
 class Transform {
  public:
-  explicit Transform(GameObject& owner) : owner(&owner) {}
+  explicit Transform(GameObject& object) : owner(&object) {}
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 

@@ -26,7 +26,7 @@ namespace {
 // Closes the descriptor when it goes out of scope.
 class UniqueFd {
  public:
-  explicit UniqueFd(int fd) : fd(fd) {}
+  explicit UniqueFd(int descriptor) : fd(descriptor) {}
   ~UniqueFd() {
     if (fd >= 0) ::close(fd);
   }

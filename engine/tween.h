@@ -53,7 +53,7 @@ using TweenFunction = InlineFunction<Signature, 40>;
 // tween has already ended or was dropped at capacity.
 class TweenBuilder {
  public:
-  TweenBuilder(TweenEngine* engine, TweenId id) : engine(engine), id(id) {}
+  TweenBuilder(TweenEngine* owner, TweenId tween) : engine(owner), id(tween) {}
 
   TweenBuilder& Ease(engine::Ease ease);
   // How far the Back eases swing past the ends (default 1.70158).

@@ -139,7 +139,7 @@ class World {
    private:
     friend class World;
     struct Hooks;
-    HookHandle(std::weak_ptr<Hooks> hooks, uint64_t id) : hooks(std::move(hooks)), id(id) {}
+    HookHandle(std::weak_ptr<Hooks> list, uint64_t hookId) : hooks(std::move(list)), id(hookId) {}
     std::weak_ptr<Hooks> hooks;
     uint64_t id = 0;
   };

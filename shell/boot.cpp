@@ -63,9 +63,9 @@ void SetUpLocalization::OnStart() {
 }
 
 engine::Routine SetUpLocalization::SetUp() {
-  const double started = GetWorld().GetClock().unscaledTime;
+  const double waitStart = GetWorld().GetClock().unscaledTime;
   while (!GetServices().Localization().IsInitialized()) {
-    if (GetWorld().GetClock().unscaledTime - started > MAX_WAIT) {
+    if (GetWorld().GetClock().unscaledTime - waitStart > MAX_WAIT) {
       engine::Log::Warning(
           "[SetUpLocalization] SetUp: the localization system is not ready; going on in "
           "English.");

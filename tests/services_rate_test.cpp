@@ -178,9 +178,9 @@ TEST_F(ServicesRateTest, ThePromptsAnswers) {
   prompt.ShowNow();
   engine::AlertDialog::Top()->Answer(engine::AlertAnswer::Positive);
   EXPECT_TRUE(prompt.NeverAskAgain());
-  const auto& links = engine::EventRecorder::Section("links");
-  ASSERT_EQ(links.size(), 1u);
-  EXPECT_EQ(links[0]["url"], "market://details?id=com.example.tallos");
+  const auto& opened = engine::EventRecorder::Section("links");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0]["url"], "market://details?id=com.example.tallos");
 
   settings.DeleteKey(RatePrompt::KEY_NEVER_ASK);
   prompt.ShowNow();

@@ -160,9 +160,9 @@ void IgnoreBrokenPipes() {
 // Runs the automation script between frames.
 class ScriptRunner {
  public:
-  ScriptRunner(World& world, Host& host, InputSystem& input,
-               std::shared_ptr<CaptureLogSink> capture)
-      : world(world), host(host), input(input), capture(std::move(capture)) {}
+  ScriptRunner(World& runWorld, Host& runHost, InputSystem& runInput,
+               std::shared_ptr<CaptureLogSink> logCapture)
+      : world(runWorld), host(runHost), input(runInput), capture(std::move(logCapture)) {}
 
   // False (with an error line) when the file cannot be read as a script.
   bool Load(const std::string& path) {
@@ -253,9 +253,9 @@ class ScriptRunner {
     if (!stdinLines) return false;
     commands.clear();
     next = 0;
-    while (auto input = stdinLines->Next()) {
+    while (auto read = stdinLines->Next()) {
       ++stdinLineCount;
-      if (input->tooLong) {
+      if (read->tooLong) {
         // Not kept, nor quoted: only that it was too long.
         const std::string error = label + ":" + std::to_string(stdinLineCount) +
                                   ": the line is longer than " +
@@ -264,7 +264,7 @@ class ScriptRunner {
         Reply("error " + error);
         continue;
       }
-      ParsedLine line = ParseScriptLine(input->text, label, stdinLineCount);
+      ParsedLine line = ParseScriptLine(read->text, label, stdinLineCount);
       if (!line.error.empty()) {
         Fail("[Script] " + line.error);
         Reply("error " + line.error);
@@ -521,7 +521,7 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args,
 
 // Everything one run holds, in the order it is set up (and torn down in reverse).
 struct AppRun::State {
-  State(const AppOptions& options, Host& host) : options(options), host(host) {}
+  State(const AppOptions& runOptions, Host& runHost) : options(runOptions), host(runHost) {}
 
   AppOptions options;
   Host& host;

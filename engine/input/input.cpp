@@ -93,7 +93,7 @@ void SendToKeyHandlers(const World& world, Fn fn) {
 
 }  // namespace
 
-InputSystem::InputSystem(World& world) : world(world), alive(std::make_shared<Alive>()) {
+InputSystem::InputSystem(World& into) : world(into), alive(std::make_shared<Alive>()) {
   world.Services().Provide(*this);
   frameHook = world.AddHook(World::HookStage::FrameStart, [this] { ProcessFrame(); });
 }

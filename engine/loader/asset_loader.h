@@ -51,8 +51,8 @@ std::string_view AssetLoadStatusName(AssetLoadStatus status);
 // What a decoder sees of its load.
 class AssetLoadContext {
  public:
-  AssetLoadContext(const std::string& assetPath, const std::atomic<bool>& cancelled)
-      : assetPath(assetPath), cancelled(cancelled) {}
+  AssetLoadContext(const std::string& path, const std::atomic<bool>& cancelFlag)
+      : assetPath(path), cancelled(cancelFlag) {}
   const std::string& AssetPath() const { return assetPath; }
   // The handle was released: the decoder may stop, its result will be dropped.
   bool Cancelled() const { return cancelled.load(std::memory_order_relaxed); }
@@ -101,7 +101,7 @@ template <class T>
 class AssetHandle {
  public:
   AssetHandle() = default;
-  explicit AssetHandle(std::shared_ptr<loader_detail::LoadState> state) : state(std::move(state)) {}
+  explicit AssetHandle(std::shared_ptr<loader_detail::LoadState> load) : state(std::move(load)) {}
 
   // The load finished and the asset is here (not released).
   bool IsValid() const {
