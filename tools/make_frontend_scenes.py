@@ -403,8 +403,8 @@ def parents_scene():
     root = "Canvas/Parents"
     section = "Canvas/Parents/Section"
     about = panel("About", "About Tab", [
-        label("Text", rect(pos=(0, 120), size=(900, 150)), 28, "parents-about-text"),
-        obj("Links", [rect(pos=(0, -10), size=(1000, 84)), {"type": "CentredRow", "spacing": 30}], [
+        label("Text", rect(pos=(0, 108), size=(900, 130)), 28, "parents-about-text"),
+        obj("Links", [rect(pos=(0, -23), size=(1000, 84)), {"type": "CentredRow", "spacing": 30}], [
             store_button("Rate", "parents-rate-us", "OpenAppUrl", "game"),
             store_button("Other App", "parents-other-app", "OpenAppUrlBrindle", "brindle"),
             obj("Website", [rect(size=(300, 84)), image("button.svg", BLUE),
@@ -412,7 +412,7 @@ def parents_scene():
                                                                 "ParentsOpenURL.OnClickOpenURL")]},
                             {"type": "ParentsOpenURL", "url": ""}],
                 [label("Label", inset(), 26, "parents-website", color="#FFFFFF", bold=True)])]),
-        obj("Actions", [rect(pos=(0, -125), size=(1000, 84)), {"type": "CentredRow", "spacing": 20}], [
+        obj("Actions", [rect(pos=(0, -131), size=(1000, 84)), {"type": "CentredRow", "spacing": 20}], [
             wide_button("Reset", (0, 0), "parents-reset-progress",
                         [call(root, "ParentsManager.OnClickResetGame")], "#F4D6D5", "#A3302B", 320, 84, 24),
             obj("Trailer", [rect(size=(320, 84)), image("button.svg", "#FFE08A"),
@@ -424,7 +424,9 @@ def parents_scene():
             wide_button("Credits", (0, 0), "parents-credits",
                         [call(root + "/Credits", "ModalPanel.Open")], "#F3F4FB", INK, 320, 84, 24),
         ]),
-    ])
+    # A build with no store page and no web site (the browser's) has an empty links row:
+    # the column closes up around it.
+    ], [{"type": "CentredColumn", "spacing": 24}])
     buttons = []
     for i, (code, name) in enumerate(LANGUAGES):
         row, col = divmod(i, 3)

@@ -9,7 +9,12 @@
 namespace engine {
 
 namespace {
-const RegisterComponent<CentredRow> REGISTER{"CentredRow"};
+const RegisterComponent<CentredRow> REGISTER_ROW{"CentredRow"};
+const RegisterComponent<CentredColumn> REGISTER_COLUMN{"CentredColumn"};
+
+bool Shown(const GameObject& go) {
+  return go.ActiveSelf() && !go.IsPendingDestroy();
+}
 }  // namespace
 
 void CentredRow::Fields(FieldIO& io) {
@@ -24,7 +29,7 @@ void CentredRow::Layout() {
   std::vector<RectTransform*> row;
   for (Transform* child : GetTransform().Children()) {
     GameObject& go = child->GetGameObject();
-    if (!go.ActiveSelf() || go.IsPendingDestroy()) continue;
+    if (!Shown(go)) continue;
     if (auto* rect = go.GetComponent<RectTransform>()) row.push_back(rect);
   }
   float total = 0.0f;
@@ -37,6 +42,43 @@ void CentredRow::Layout() {
     const float centre = x + width * rect->Pivot.x;
     if (at.x != centre) rect->SetAnchoredPosition({centre, at.y});
     x += width + spacing;
+  }
+}
+
+
+bool CentredRow::IsEmpty() const {
+  for (Transform* child : GetTransform().Children()) {
+    if (Shown(child->GetGameObject())) return false;
+  }
+  return true;
+}
+
+void CentredColumn::Fields(FieldIO& io) {
+  io("spacing", spacing);
+}
+
+void CentredColumn::OnLateUpdate() {
+  Layout();
+}
+
+void CentredColumn::Layout() {
+  std::vector<RectTransform*> column;
+  for (Transform* child : GetTransform().Children()) {
+    GameObject& go = child->GetGameObject();
+    if (!Shown(go)) continue;
+    if (const auto* row = go.GetComponent<CentredRow>(); row != nullptr && row->IsEmpty()) continue;
+    if (auto* rect = go.GetComponent<RectTransform>()) column.push_back(rect);
+  }
+  float total = 0.0f;
+  for (const RectTransform* rect : column) total += rect->SizeDelta.y;
+  total += spacing * static_cast<float>(column.empty() ? 0 : column.size() - 1);
+  float y = total * 0.5f;  // the top edge of the next child; y grows upwards
+  for (RectTransform* rect : column) {
+    const float height = rect->SizeDelta.y;
+    const glm::vec2 at = rect->AnchoredPosition();
+    const float centre = y - height * (1.0f - rect->Pivot.y);
+    if (at.y != centre) rect->SetAnchoredPosition({at.x, centre});
+    y -= height + spacing;
   }
 }
 
