@@ -608,6 +608,7 @@ def main():
         checks.expect(not problems, f"the manifest is valid and names existing icons {problems}")
 
         english = work / "profile-english"
+        sent_before = len(game.handler.sent)
         first, seconds = run("first.txt", profile=english)
         checks.expect(first is not None, f"the first visit reported back ({seconds:.0f} s)")
         if first is None:
@@ -630,6 +631,13 @@ def main():
                               "/tallos-voice-en.data") if (root / name[1:]).is_file()}
         checks.expect(set(large.values()) == {1}, f"the first visit downloaded each large file "
                                                   f"once, the worker too ({large})")
+        # The page's own address is asked with the visit's parameters, so the worker's
+        # copy of it is the one file that comes twice.
+        sent = collections.Counter(game.handler.sent[sent_before:])
+        again = sorted(name for name, times in sent.items()
+                       if times > 1 and name not in ("/", "/index.html"))
+        checks.expect(not again, f"no file of the first visit was sent whole twice {again} "
+                                 f"({sum(sent.values())} files sent)")
         early = [line for line in first.get("log", []) if "needed before it arrived" in line]
         checks.expect(not early, f"the start ran in the program's first part {early}")
         print(f"     timings (ms since navigation): {first.get('timings', {})}")

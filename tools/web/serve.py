@@ -7,8 +7,13 @@ Files come from ROOT (default build/web), with the WebAssembly and web app manif
 types; with --extra, /test/NAME comes from that folder; with --reports, each POST to
 /report is saved there as report-N.json (from any origin, so that a page served by another
 server can report). The address is printed on the first line of standard output.
-The browser test also reads which files were asked for (`requests`) and has some refused
-(`refuse`: file name -> how many more times, -1 for always).
+A file asked for with the build's version (?v=...) never changes, so the browser may keep
+it; anything else (the page, its script, the manifest, the icons) is checked each time
+(answered "not modified" when the browser's copy is current), so a visit always reads the
+newest build and never downloads a file it already holds.
+The browser test also reads which files were asked for (`requests`), which were sent
+whole (`sent`), and has some refused (`refuse`: file name -> how many more times, -1 for
+always).
 """
 import argparse
 import functools
@@ -17,6 +22,7 @@ import os
 import pathlib
 import sys
 import threading
+import urllib.parse
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -49,7 +55,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if left != 0:
             self.send_error(503, "refused for the test")
             return
+        self.status = None
         super().do_GET()
+        if self.status == 200:
+            with Handler.lock:
+                self.sent.append(name)
+
+    def send_response(self, code, message=None):
+        self.status = code
+        super().send_response(code, message)
 
     def translate_path(self, path):
         clean = path.split("?", 1)[0].split("#", 1)[0]
@@ -59,8 +73,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         return super().translate_path(path)
 
     def end_headers(self):
-        # Every run reads the newest build.
-        self.send_header("Cache-Control", "no-store")
+        versioned = "v=" in urllib.parse.urlsplit(self.path).query
+        if getattr(self, "status", None) == 200 and versioned:
+            self.send_header("Cache-Control", "public, max-age=31536000, immutable")
+        else:
+            self.send_header("Cache-Control", "no-cache")
         self.send_header("Access-Control-Allow-Origin", "*")
         super().end_headers()
 
@@ -83,7 +100,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 def make_server(root, port=0, extra=None, reports=None):
     handler = type("BoundHandler", (Handler,), {"extra": extra, "reports": reports,
-                                                "requests": [], "refuse": {}})
+                                                "requests": [], "sent": [],
+                                                "refuse": {}})
     server = http.server.ThreadingHTTPServer(
         ("127.0.0.1", port), functools.partial(handler, directory=str(root)))
     server.handler = handler

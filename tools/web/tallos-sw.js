@@ -9,9 +9,27 @@ var VERSION = "@VERSION@";
 var CORE = ["./"].concat(/*@CORE@*/ []);
 var CACHE = "tallos-" + VERSION;
 
+// The page asks for itself, its manifest and its icons by their plain address, and for
+// every other file with the build's version, which the browser keeps as it is: asked the
+// same way here, each comes from the browser's own copy when it has one (the page's
+// files, checked as current) instead of a second download. Kept by path alone.
+function requestFor(path) {
+  if (/^(\.\/|index\.html|tallos-page\.js|manifest\.webmanifest|icons\/.*)$/.test(path)) {
+    return new Request(path, {cache: "no-cache"});
+  }
+  return new Request(path + "?v=" + VERSION);
+}
+
+function keep(cache, path) {
+  return fetch(requestFor(path)).then(function (response) {
+    if (response.status !== 200) throw new Error(path + ": HTTP " + response.status);
+    return cache.put(new URL(path, self.registration.scope).pathname, response);
+  });
+}
+
 self.addEventListener("install", function (event) {
   event.waitUntil(caches.open(CACHE).then(function (cache) {
-    return cache.addAll(CORE.map(function (url) { return new Request(url, {cache: "reload"}); }));
+    return Promise.all(CORE.map(function (path) { return keep(cache, path); }));
   }));
 });
 
@@ -54,11 +72,7 @@ self.addEventListener("message", function (event) {
     return Promise.all(data.keep.map(function (path) {
       var url = new URL(path, self.registration.scope).pathname;
       return cache.match(url).then(function (hit) {
-        if (hit) return null;
-        return fetch(url).then(function (response) {
-          if (response.status === 200) return cache.put(url, response);
-          return null;
-        }).catch(function () { return null; });
+        return hit ? null : keep(cache, path).catch(function () { return null; });
       });
     }));
   }));
