@@ -251,6 +251,51 @@ TEST_F(VideoPlayerTest, PrepareThatDoesNotFinishInFiveSecondsFails) {
   EXPECT_TRUE(log->Contains("not prepared within 5 seconds"));
 }
 
+// A decoder that plays in real time beside the game's clock, as the browser's does: the
+// test hands it each picture a little after the clock has passed that picture's time.
+class LaggingBackend : public engine::VideoBackend {
+ public:
+  std::unique_ptr<engine::VideoDecoder> Open(const std::string&, size_t capacity) override {
+    auto decoder = std::make_unique<engine::VideoDecoder>(capacity);
+    stream = &decoder->Stream();
+    stream->SetReady({4, 4, 30.0, 6.0, false});
+    stream->PushFrame(Picture(0.0));
+    return decoder;
+  }
+  static engine::VideoFrame Picture(double time) {
+    engine::VideoFrame picture;
+    picture.Time = time;
+    picture.Rgba.assign(4 * 4 * 4, 200);
+    return picture;
+  }
+  engine::VideoStream* stream = nullptr;
+};
+
+TEST_F(VideoPlayerTest, PicturesBehindTheClockForLongerThanTheTimeoutStillPlayToTheEnd) {
+  LaggingBackend lagging;
+  services.Provide(lagging);
+  VideoPlayer::SetLockstep(false);
+  player->SetClip(CLIP);
+  player->Play();
+  ASSERT_TRUE(RunUntil([&] { return prepared == 1; }, 1.0));
+  // Six seconds of real time, each new picture a tenth of a second behind the clock.
+  const auto start = std::chrono::steady_clock::now();
+  double next = 1.0 / 30.0;
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(6) && errors == 0) {
+    world.Step(DT);
+    if (errors != 0) break;  // the player has let its decoder go
+    if (player->Time() - 0.1 >= next && lagging.stream->HasRoom()) {
+      lagging.stream->PushFrame(LaggingBackend::Picture(next));
+      next += 1.0 / 30.0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+  }
+  ASSERT_EQ(errors, 0);
+  lagging.stream->SetEnded();
+  EXPECT_TRUE(RunUntil([&] { return ended == 1; }, 1.0));
+  EXPECT_EQ(log->CountLevel(engine::LogLevel::Error), 0u);
+}
+
 TEST_F(VideoPlayerTest, WindowedRunsDoNotWaitForTheDecoder) {
   VideoPlayer::SetLockstep(false);
   player->SetClip(CLIP);

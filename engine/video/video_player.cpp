@@ -144,6 +144,7 @@ void VideoPlayer::SeekTo(double seconds) {
   atEnd = false;
   if (decoder) decoder->Stream().Seek(seconds);
   lastProgress = SteadyClock::now();
+  lastEndTime = 0.0;
   if (playing) {
     // The sound queued ahead belongs to the old place.
     StopSound();
@@ -162,6 +163,7 @@ void VideoPlayer::StartPlaying() {
   atEnd = false;
   clock.Start();
   lastProgress = SteadyClock::now();
+  lastEndTime = 0.0;
   if (VideoAudioSink* sink = GetServices().FindVideoSound(); sink && info.HasAudio) {
     soundHandle = sink->Start(Label());
   }
@@ -260,9 +262,13 @@ void VideoPlayer::ShowFrame() {
     Event_LoopPointReached.Raise(this);
     return;
   }
-  // Waiting for a picture the clock has already reached: the decoder may be stuck.
-  if (clock.Time() < stream.EndTime()) {
+  // Waiting for a picture the clock has already reached: the decoder may be stuck. A
+  // decoder that plays in real time beside the clock (the browser's) may stay a little
+  // behind it for the whole clip: a newer picture is progress too.
+  const double end = stream.EndTime();
+  if (clock.Time() < end || end > lastEndTime) {
     lastProgress = SteadyClock::now();
+    lastEndTime = end;
   } else if (SteadyClock::now() - lastProgress >= Seconds(PREPARE_TIMEOUT)) {
     Fail("Play", "the decoder stopped delivering pictures", {});
   }

@@ -119,6 +119,7 @@ class VideoPlayer : public Component {
   std::unique_ptr<VideoDecoder> decoder;
   std::chrono::steady_clock::time_point prepareStarted;
   std::chrono::steady_clock::time_point lastProgress;
+  double lastEndTime = 0.0;  // the stream's end when progress was last seen
   VideoInfo info;
   VideoClock clock;
   VideoFrame shown;

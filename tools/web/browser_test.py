@@ -623,6 +623,10 @@ def main():
         checks.expect(len(completed) == 1, "a counting turn completed")
         counted = [s for s in dump.get("sounds", []) if "vo_count" in json.dumps(s)]
         checks.expect(len(counted) >= 1, "the count was narrated")
+        # The reward video plays in real time beside the game's clock: it must end as a
+        # clip, not as a stuck decoder.
+        errors = [line for line in first.get("log", []) if line.startswith("E ")]
+        checks.expect(not errors, f"the visit logged no error (the reward video too) {errors}")
         variety, png = png_variety(first.get("screenshot", ""))
         (keep / "first.png").write_bytes(png)
         checks.expect(variety > 64, f"the canvas shows a drawn scene ({variety} distinct bytes)")
