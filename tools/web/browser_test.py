@@ -11,7 +11,8 @@ Each visit runs an automation script (the desktop's script language) given to th
 the page posts the run's dump, its timings, the end of its log and a picture of its
 canvas to a second local server (the test's own, which stays up when the game's is cut),
 which this script reads. The figures (bytes gzipped before the first frame and before
-the child can count, times since navigation, the game's frame time) are printed.
+the child can count, times since navigation, the game's frame time) are printed, and
+beside them the browser's own floor: when a page that does nothing but draw gets the GPU.
 
 usage: browser_test.py [--root build/web] [--keep DIR] [--timeout SECONDS] [--runs N] [--warm]
 --runs N repeats the first visit N times (each in a new profile) and prints the medians.
@@ -459,6 +460,51 @@ def wait_for_message(devtools, seconds):
     return ""
 
 
+# The browser's own floor: a page that does nothing but draw one WebGL 2 frame at once and
+# another 100 ms later (after a resize, which waits for the GPU side), as the game's start
+# does. In a new Chromium the second waits until the browser's GPU side has finished its
+# own start, however little the page does; no first frame of the game can show sooner.
+FLOOR_PAGE = """<!doctype html><html><head><meta charset="utf-8"></head>
+<body style="margin:0;background:#8fd3ff"><canvas id="c" width="960" height="540"></canvas>
+<script>
+var gl = document.getElementById("c").getContext("webgl2");
+var pixel = new Uint8Array(4);
+function draw() {
+  gl.clearColor(1, 0.5, 0, 1);
+  gl.clear(gl.COLOR_BUFFER_BIT);
+  gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+  return Math.round(performance.now());
+}
+var first = draw();
+setTimeout(function () {
+  var asked = Math.round(performance.now());
+  document.getElementById("c").width = 961;
+  var second = draw();
+  fetch("/report", {method: "POST", body: JSON.stringify(
+      {floor: {first: first, asked: asked, second: second, orange: pixel[0] === 255}})});
+}, 100);
+</script></body></html>
+"""
+
+
+def browser_floor(test_base, reports, work, size, log_file, runs):
+    """The floor page's times in as many new browsers (medians), or None."""
+    found = []
+    for index in range(runs):
+        before = set(reports.iterdir())
+        started = time.monotonic()
+        browser, devtools = start_browser(work / f"profile-floor-{index}",
+                                          f"{test_base}test/floor.html", size, log_file)
+        try:
+            report, _ = wait_for_report(reports, before, started, 60, browser.poll)
+        finally:
+            stop_browser(browser, devtools)
+        if report and report.get("floor", {}).get("orange"):
+            found.append(report["floor"])
+    if not found:
+        return None
+    return {key: statistics.median(f[key] for f in found) for key in ("first", "asked", "second")}
+
 def installing(name):
     """A file the browser itself asks for, to offer the page's installing: a new browser
     context is a private one, which offers none and so never asks."""
@@ -583,7 +629,7 @@ def main():
     for name, text in (("first.txt", FIRST_VISIT), ("offline.txt", OFFLINE_VISIT),
                        ("title.txt", TITLE_VISIT), ("late-title.txt", LATE_TITLE_VISIT),
                        ("timing.txt", TIMING_VISIT), ("settled.txt", SETTLED_VISIT),
-                       ("language.txt", LANGUAGE_VISIT)):
+                       ("language.txt", LANGUAGE_VISIT), ("floor.html", FLOOR_PAGE)):
         (scripts / name).write_text(text)
     game = serve.make_server(root, 0)
     tests = serve.make_server(empty, 0, str(scripts), str(reports))
@@ -656,6 +702,11 @@ def main():
                     runs.append(figures(root, again))
         print_figures("English", runs)
         print(f"     bytes gzip before counting, by language: {language_bytes(root, first)}")
+        floor = browser_floor(test_base, reports, work, size, browser_log, max(1, options.runs))
+        if floor:
+            print(f"     the browser's own floor (a page that only draws, median of "
+                  f"{max(1, options.runs)}): first WebGL frame at {floor['first']} ms; one "
+                  f"asked at {floor['asked']} ms waits for the GPU side until {floor['second']} ms")
 
         # The network cut: every request to the game's server goes unanswered.
         game.handler.down = True
