@@ -1,6 +1,7 @@
-// The audio backend that opens its device on a thread: what it is asked while the device
-// opens reaches the device once it is there, a failed open leaves the game silent, and
-// a quit during the open neither hangs nor crashes.
+// The audio backend that opens its device on a thread (or, without threads, right after
+// the first frame): what it is asked while the device opens reaches the device once it is
+// there, a failed open leaves the game silent, and a quit during the open neither hangs
+// nor crashes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -132,6 +133,38 @@ TEST(DeferredAudio, WithoutADeviceTheGamePlaysSilentlyWithOneInfoLine) {
             1u);
   EXPECT_EQ(log->Lines().size(), 1u);
   EXPECT_EQ(log->Lines()[0].level, engine::LogLevel::Info);
+  EXPECT_TRUE(problems.empty());
+}
+
+TEST(DeferredAudio, WithoutThreadsTheDeviceOpensAtTheSecondUpdateOnTheCallingThread) {
+  std::thread::id openedOn;
+  HeadlessAudio* device = nullptr;
+  int opens = 0;
+  DeferredAudio audio(
+      [&](std::string&) -> std::unique_ptr<engine::AudioBackend> {
+        ++opens;
+        openedOn = std::this_thread::get_id();
+        auto made = std::make_unique<HeadlessAudio>();
+        device = made.get();
+        return made;
+      },
+      DeferredAudio::SteadySeconds, DeferredAudio::Opening::AfterFirstFrame);
+  std::vector<std::string> problems;
+  audio.Start(1, {"audio/a.ogg", 1.0f, 1.0f, false, false});
+  audio.Update(problems);  // the first frame's
+  EXPECT_EQ(opens, 0);
+  EXPECT_EQ(audio.Name(), "opening");
+  EXPECT_TRUE(audio.IsPlaying(1));
+  audio.Start(2, {"audio/b.ogg", 1.0f, 1.0f, false, false});
+  audio.Update(problems);
+  ASSERT_EQ(opens, 1);
+  EXPECT_EQ(openedOn, std::this_thread::get_id());
+  ASSERT_EQ(audio.Opened(), device);
+  ASSERT_EQ(device->Starts().size(), 2u);
+  EXPECT_EQ(device->Starts()[0].clip, "audio/a.ogg");
+  EXPECT_EQ(device->Starts()[1].clip, "audio/b.ogg");
+  audio.Update(problems);
+  EXPECT_EQ(opens, 1);
   EXPECT_TRUE(problems.empty());
 }
 

@@ -45,7 +45,6 @@ void CentredRow::Layout() {
   }
 }
 
-
 bool CentredRow::IsEmpty() const {
   for (Transform* child : GetTransform().Children()) {
     if (Shown(child->GetGameObject())) return false;

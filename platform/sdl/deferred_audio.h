@@ -13,6 +13,10 @@
 //
 // The opening thread is the only one to start or stop SDL's audio while it runs (SDL's
 // subsystem counts are not safe across threads); the destructor waits for it.
+//
+// Without threads (the browser build) it opens the device on the calling thread at the
+// second update, once the first frame is on screen: a browser's sound context takes tens
+// of milliseconds to make, which the first frame need not wait for.
 
 #include <atomic>
 #include <deque>
@@ -41,7 +45,12 @@ class DeferredAudio : public engine::AudioBackend {
   // Samples kept per stream while the device opens; older ones are dropped.
   static constexpr double MAX_KEPT_SECONDS = 4.0;
 
-  explicit DeferredAudio(Opener open, Clock clock = SteadySeconds);
+  // Where the device opens: on a thread of its own at once, or on the calling thread
+  // at the second Update (the first frame's is the first).
+  enum class Opening { OnThread, AfterFirstFrame };
+
+  explicit DeferredAudio(Opener open, Clock clock = SteadySeconds,
+                         Opening opening = Opening::OnThread);
   ~DeferredAudio() override;
   DeferredAudio(const DeferredAudio&) = delete;
   DeferredAudio& operator=(const DeferredAudio&) = delete;
@@ -92,6 +101,10 @@ class DeferredAudio : public engine::AudioBackend {
   std::set<std::string> preloaded;
   std::vector<KeptVoice> voices;
   std::vector<KeptStream> streams;
+
+  // Opening::AfterFirstFrame: the opener, run by the second Update.
+  Opener openLater;
+  int updates = 0;
 
   // Shared with the opening thread.
   std::mutex mutex;

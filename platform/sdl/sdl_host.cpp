@@ -92,16 +92,14 @@ void SdlHost::WaitWhileHidden(std::vector<engine::InputEvent>& out) {
 }
 
 std::unique_ptr<engine::AudioBackend> SdlHost::OpenAudio() {
-  // The device opens beside the first frames; without threads, before them.
-  if (engine::THREADS_AVAILABLE) {
-    return std::make_unique<DeferredAudio>(
-        [](std::string& error) -> std::unique_ptr<engine::AudioBackend> {
-          return SdlAudio::Open(error);
-        });
-  }
-  std::string error;
-  if (auto audio = SdlAudio::Open(error)) return audio;
-  return SilentAudio(error);
+  // The device opens beside the first frames; without threads, right after the first.
+  return std::make_unique<DeferredAudio>(
+      [](std::string& error) -> std::unique_ptr<engine::AudioBackend> {
+        return SdlAudio::Open(error);
+      },
+      DeferredAudio::SteadySeconds,
+      engine::THREADS_AVAILABLE ? DeferredAudio::Opening::OnThread
+                                : DeferredAudio::Opening::AfterFirstFrame);
 }
 
 }  // namespace platform

@@ -688,6 +688,8 @@ def main():
                        if times > 1 and name not in ("/", "/index.html"))
         checks.expect(not again, f"no file of the first visit was sent whole twice {again} "
                                  f"({sum(sent.values())} files sent)")
+        unlike = [line for line in first.get("log", []) if "unlike the page's early one" in line]
+        checks.expect(not unlike, f"the program asked for the page's early WebGL context {unlike}")
         early = [line for line in first.get("log", []) if "needed before it arrived" in line]
         checks.expect(not early, f"the start ran in the program's first part {early}")
         print(f"     timings (ms since navigation): {first.get('timings', {})}")

@@ -45,8 +45,8 @@
     message.textContent = text;
   }
 
-  // The class alone is checked (a context made here would cost the start a second on a
-  // software renderer); a context that then fails to start says so too (tallosFailed).
+  // The class is checked here; the page's early context (index.html) is null without
+  // WebGL 2, and the program then fails to start and says so too (tallosFailed).
   function noWebGl() {
     loading.style.display = "";
     progress.parentNode.style.display = "none";
@@ -627,7 +627,28 @@
     }, function (error) { failed("The game", error, startDirect); });
   }
 
+  // The program is given the page's early context whatever it asks for, so a request for
+  // other attributes than that context's is said (the early ones must then follow it).
+  function checkEarlyContext() {
+    var early = window.tallosEarlyContext;
+    if (!early) return;
+    var getContext = canvas.getContext;
+    canvas.getContext = function (type, attributes) {
+      var differs = Object.keys(attributes || {}).filter(function (key) {
+        return key !== "majorVersion" && key !== "minorVersion" && attributes[key] !== early[key];
+      });
+      if (differs.length) {
+        var said = "[Page] the program asked for a WebGL context unlike the page's early one (" +
+                   differs.join(", ") + "); it is given the early one";
+        console.warn(said);
+        log.push(said);
+      }
+      return getContext.apply(this, arguments);
+    };
+  }
+
   mark("pageScript");
+  checkEarlyContext();
   fetchProgram().catch(function () {});  // instantiateWasm says so when it failed
   if (params.has("scene") && ["Boot", "Loading"].indexOf(params.get("scene")) < 0) {
     var code = params.get("locale") || "en";
