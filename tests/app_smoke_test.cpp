@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/scratch_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,12 +32,8 @@ RunResult RunTallos(const std::string& arguments, const fs::path& dir) {
   return run;
 }
 
-fs::path TempDir(const std::string& name) {
-  fs::path dir =
-      fs::temp_directory_path() / ("tallos_smoke_" + name + "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+test_support::ScratchDir TempDir(const std::string& name) {
+  return test_support::ScratchDir("tallos_smoke_", name);
 }
 
 const nlohmann::json* FindObject(const nlohmann::json& dump, const std::string& path) {
@@ -46,7 +44,7 @@ const nlohmann::json* FindObject(const nlohmann::json& dump, const std::string& 
 }
 
 TEST(AppSmoke, SampleSceneRunsScriptAndDumps) {
-  const fs::path dir = TempDir("sample");
+  const auto dir = TempDir("sample");
   const std::string script = std::string(TALLOS_SOURCE_DIR) + "/assets/scripts/smoke.txt";
   RunResult run = RunTallos("--scene Sample --script " + script, dir);
   ASSERT_EQ(run.exitCode, 0);
@@ -64,7 +62,7 @@ TEST(AppSmoke, SampleSceneRunsScriptAndDumps) {
 }
 
 TEST(AppSmoke, ScriptErrorsMakeTheRunFail) {
-  const fs::path dir = TempDir("errors");
+  const auto dir = TempDir("errors");
   const fs::path script = dir / "bad.txt";
   std::ofstream(script) << "frames 2\nfly away\ntap Nowhere/At/All\nwait soon\nquit\n";
   RunResult run = RunTallos("--scene Sample --script " + script.string(), dir);
@@ -84,7 +82,7 @@ TEST(AppSmoke, ScriptErrorsMakeTheRunFail) {
 // The game goes on with the first scene, but the run reports that it did not start as
 // asked.
 TEST(AppSmoke, UnknownSceneFallsBackToTheFirstSceneAndFailsTheRun) {
-  const fs::path dir = TempDir("unknown");
+  const auto dir = TempDir("unknown");
   RunResult run = RunTallos("--scene NoSuchScene --quit-after 0.1", dir);
   EXPECT_NE(run.exitCode, 0);
   ASSERT_TRUE(run.dump.is_object());
@@ -102,7 +100,7 @@ namespace {
 // The window, the renderer and the UI together: the sample scene's button turns the
 // turntable the other way when tapped through the real input path.
 TEST(AppSmoke, TappingTheSampleButtonReversesTheTurntable) {
-  const fs::path dir = TempDir("tap");
+  const auto dir = TempDir("tap");
   const fs::path script = dir / "tap.txt";
   std::ofstream(script) << "frames 5\ntap Canvas/Reverse Button\nframes 5\nquit\n";
   RunResult run = RunTallos("--scene Sample --script " + script.string(), dir);
@@ -138,7 +136,7 @@ TEST(AppSmoke, TheRunEndsWhenTheLastCommandHasFinished) {
       {"wait 0.1\nframes 0\n", 6},
       {"frames 2\nquit\nframes 50\n", 2},
   };
-  const fs::path dir = TempDir("timing");
+  const auto dir = TempDir("timing");
   for (const Case& c : cases) {
     const fs::path script = dir / "timing.txt";
     std::ofstream(script) << c.script;
@@ -151,8 +149,8 @@ TEST(AppSmoke, TheRunEndsWhenTheLastCommandHasFinished) {
 
 // A script that cannot be read ends the run before its first frame, as a failure.
 TEST(AppSmoke, AnUnreadableScriptStopsTheRunAtOnce) {
-  const fs::path dir = TempDir("noscript");
-  for (const fs::path& script : {dir / "missing.txt", dir}) {
+  const auto dir = TempDir("noscript");
+  for (const fs::path& script : {dir / "missing.txt", fs::path(dir)}) {
     RunResult run = RunTallos("--scene Sample --script " + script.string(), dir);
     EXPECT_NE(run.exitCode, 0) << script;
     ASSERT_TRUE(run.dump.is_object()) << script;
@@ -165,7 +163,7 @@ TEST(AppSmoke, AnUnreadableScriptStopsTheRunAtOnce) {
 
 // Bytes that are not UTF-8, in the settings file and in the script, still give a dump.
 TEST(AppSmoke, ADumpIsWrittenWhateverBytesCameIn) {
-  const fs::path dir = TempDir("bytes");
+  const auto dir = TempDir("bytes");
   fs::create_directories(dir / "data");
   {
     std::ofstream settings(dir / "data" / "settings.json", std::ios::binary);
@@ -189,7 +187,7 @@ TEST(AppSmoke, ADumpIsWrittenWhateverBytesCameIn) {
 // Without a display the game says so in one line and fails, instead of running on a
 // window nobody can see.
 TEST(AppSmoke, WithoutADisplayTheWindowedRunFailsAtOnce) {
-  const fs::path dir = TempDir("nodisplay");
+  const auto dir = TempDir("nodisplay");
   const fs::path out = dir / "out.txt";
   const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
                               std::string(TALLOS_EXE) + " --data-dir " + (dir / "data").string() +
@@ -211,7 +209,7 @@ TEST(AppSmoke, WithoutADisplayTheWindowedRunFailsAtOnce) {
 // list and the scene's camera: names and types of another kind there are passed over.
 TEST(AppSmoke, AStartSceneWithOddNamesAndTypesStillOpensItsWindow) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
-  const fs::path dir = TempDir("oddstart");
+  const auto dir = TempDir("oddstart");
   const fs::path assets = dir / "assets";
   fs::create_directories(assets / "scenes");
   for (const auto& entry : fs::directory_iterator(fs::path(TALLOS_SOURCE_DIR) / "assets")) {
@@ -266,7 +264,7 @@ TEST(AppSmoke, ACommandThatDidNotHappenIsAnError) {
     std::string options;
     const char* error;  // nullptr: the run succeeds
   };
-  const fs::path dir = TempDir("effects");
+  const auto dir = TempDir("effects");
   const std::string shot = (dir / "shot.png").string();
   const std::vector<Case> cases = {
       {"a screenshot without a window", true, "frames 2\nscreenshot " + shot + "\n", "",
@@ -317,7 +315,7 @@ TEST(AppSmoke, TheEndOfTheInputEndsEveryRun) {
       {"closed standard input headless", true, "-", "0<&-"},
       {"commands then the end in a window", false, "-", "< SCRIPT"},
   };
-  const fs::path dir = TempDir("input_end");
+  const auto dir = TempDir("input_end");
   const fs::path script = dir / "script.txt";
   std::ofstream(script) << "frames 3\nlog all read\n";
   for (const Case& c : cases) {

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/scratch_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -120,12 +122,8 @@ class Driver {
   std::FILE* out = nullptr;
 };
 
-fs::path TempDir(const std::string& name) {
-  fs::path dir =
-      fs::temp_directory_path() / ("tallos_automation_" + name + "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+test_support::ScratchDir TempDir(const std::string& name) {
+  return test_support::ScratchDir("tallos_automation_", name);
 }
 
 const nlohmann::json* ManagerState(const nlohmann::json& dump) {
@@ -138,7 +136,7 @@ const nlohmann::json* ManagerState(const nlohmann::json& dump) {
 }
 
 TEST(AutomationStdin, PlaysStepByStepFromFreshDumps) {
-  const fs::path dir = TempDir("play");
+  const auto dir = TempDir("play");
   Driver game(dir, "Game");
   ASSERT_EQ(game.Send("frames 1"), "ok frames 1");
   // The first Tallo glides in and is greeted; the game then waits for a tap on it.
@@ -188,7 +186,7 @@ TEST(AutomationStdin, PlaysStepByStepFromFreshDumps) {
 }
 
 TEST(AutomationStdin, TheEndOfTheInputEndsTheRun) {
-  const fs::path dir = TempDir("end");
+  const auto dir = TempDir("end");
   Driver game(dir, "Sample");
   EXPECT_EQ(game.Send("frames 2"), "ok frames 2");
   EXPECT_EQ(game.Send("log hello"), "ok log hello");
@@ -199,7 +197,7 @@ TEST(AutomationStdin, TheEndOfTheInputEndsTheRun) {
 }
 
 TEST(AutomationStdin, ADriverThatStopsReadingDoesNotKillTheGame) {
-  const fs::path dir = TempDir("gone");
+  const auto dir = TempDir("gone");
   Driver game(dir, "Sample");
   EXPECT_EQ(game.Send("frames 1"), "ok frames 1");
   game.CloseAnswers();
@@ -212,7 +210,7 @@ TEST(AutomationStdin, ADriverThatStopsReadingDoesNotKillTheGame) {
 
 TEST(AutomationStdin, InAWindowTheFramesGoOnWhileTheDriverWaits) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
-  const fs::path dir = TempDir("window");
+  const auto dir = TempDir("window");
   Driver game(dir, "Sample", false);
   ASSERT_EQ(game.Send("frames 1"), "ok frames 1");
   const nlohmann::json before = game.Dump("before.json");
@@ -227,7 +225,7 @@ TEST(AutomationStdin, InAWindowTheFramesGoOnWhileTheDriverWaits) {
 // answer line, so the driver stays in step; a line over the limit is refused without
 // being kept, and the log keeps only the start of a long line.
 TEST(AutomationStdin, EveryLineGetsExactlyOneAnswerLine) {
-  const fs::path dir = TempDir("lines");
+  const auto dir = TempDir("lines");
   Driver game(dir, "Sample");
   ASSERT_EQ(game.Send("frames 1"), "ok frames 1");
   const std::string longText(20000, 'y');

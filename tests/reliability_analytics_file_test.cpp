@@ -40,7 +40,7 @@ TEST(ReliabilityAnalyticsFile, AFileFarOverTheCapKeepsItsNewestLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path dir = reliability::FreshDir("tail");
+    const auto dir = reliability::FreshDir("tail");
     fs::create_directories(dir / "analytics");
     {
       std::ofstream out(dir / "analytics" / "events.jsonl", std::ios::binary);

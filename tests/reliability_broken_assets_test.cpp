@@ -115,7 +115,7 @@ class ReliabilityBrokenAssets : public testing::TestWithParam<Case> {};
 
 TEST_P(ReliabilityBrokenAssets, OneClearLineNamingTheFileAndTheGamePlaysOn) {
   const Case& c = GetParam();
-  const fs::path dir = FreshDir("asset");
+  const auto dir = FreshDir("asset");
   LinkTree(fs::path(TALLOS_SOURCE_DIR) / "assets", dir / "assets");
   BreakFile(dir / "assets" / c.file, c.kind);
 

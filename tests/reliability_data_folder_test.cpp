@@ -105,7 +105,7 @@ void ExpectPlayedOn(const Outcome& o, int talloAfter) {
 }
 
 TEST(ReliabilityDataFolder, AMissingFolderIsMadeAndAnImpossibleOneIsReportedOnce) {
-  const fs::path dir = FreshDir("data_missing");
+  const auto dir = FreshDir("data_missing");
   {
     SCOPED_TRACE("missing: made on first use");
     const Outcome o = Play(dir, dir / "not" / "there");
@@ -128,7 +128,7 @@ TEST(ReliabilityDataFolder, AMissingFolderIsMadeAndAnImpossibleOneIsReportedOnce
 TEST(ReliabilityDataFolder, AReadOnlyOrFullFolderKeepsWhatItHoldsAndIsReportedOnce) {
   for (const bool full : {false, true}) {
     SCOPED_TRACE(full ? "full" : "read-only");
-    const fs::path dir = FreshDir(full ? "data_full" : "data_read_only");
+    const auto dir = FreshDir(full ? "data_full" : "data_read_only");
     ScratchMount disk(dir / "disk");
     if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs is not allowed here";
     const fs::path data = dir / "disk" / "data";
@@ -165,7 +165,7 @@ TEST(ReliabilityDataFolder, AReadOnlyOrFullFolderKeepsWhatItHoldsAndIsReportedOn
 // The write-failure seam acts out a full disk for the writers in one process: one line
 // for all of them, nothing half-written, and writing resumes when space comes back.
 TEST(ReliabilityDataFolder, AFullDiskMidRunLosesNothingAndWritingResumes) {
-  const fs::path dir = FreshDir("data_seam");
+  const auto dir = FreshDir("data_seam");
   engine::ScopedLogCapture log;
   engine::Settings settings(dir);
   engine::Analytics analytics(dir);
@@ -230,7 +230,7 @@ TEST(ReliabilityDataFolder, WhatStandsInAFilesPlaceNeverBlocksAndIsNamed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path dir = FreshDir("special");
+    const auto dir = FreshDir("special");
     const fs::path data = dir / "data";
     const fs::path at = data / c.at;
     fs::create_directories(at.parent_path());
@@ -281,7 +281,7 @@ TEST(ReliabilityDataFolder, WhatStandsInAFilesPlaceNeverBlocksAndIsNamed) {
 TEST(ReliabilityDataFolder, ASecondInstanceNeverWritesTheFolder) {
   for (const bool held : {true, false}) {
     SCOPED_TRACE(held ? "another instance holds the folder" : "the folder is free");
-    const fs::path dir = FreshDir(held ? "second" : "first");
+    const auto dir = FreshDir(held ? "second" : "first");
     const fs::path data = dir / "data";
     fs::create_directories(data / "analytics");
     const std::string settings = "{\"KEY_TALLO_NUMBER\": 3}\n";

@@ -51,7 +51,7 @@ int Rounds() {
 }
 
 TEST(ReliabilityKill, SettingsAreTheOldOrTheNewFileAfterEverySigkill) {
-  const fs::path dir = reliability::FreshDir("kill");
+  const auto dir = reliability::FreshDir("kill");
   const fs::path file = dir / "settings.json";
   std::mt19937 random(12345);
   int lastSeen = 0;  // the count in the file, which each run starts from

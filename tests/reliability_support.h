@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/scratch_dir.h"
+
 namespace reliability {
 
 namespace fs = std::filesystem;
@@ -33,12 +35,8 @@ struct GameRun {
   }
 };
 
-inline fs::path FreshDir(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("tallos_reliability_" + name + "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+inline test_support::ScratchDir FreshDir(const std::string& name) {
+  return test_support::ScratchDir("tallos_reliability_", name);
 }
 
 inline std::string ReadAll(const fs::path& path) {

@@ -784,8 +784,8 @@ def main():
     finally:
         game.shutdown()
         tests.shutdown()
-        if not options.keep:
-            shutil.rmtree(work, ignore_errors=True)
+        # The browsers' profiles and the raw reports go; --keep has the pictures and reports.
+        shutil.rmtree(work, ignore_errors=True)
     if checks.failed:
         print(f"browser_test: {len(checks.failed)} check(s) failed; browser log: {browser_log}")
         return 1
