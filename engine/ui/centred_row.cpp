@@ -15,6 +15,22 @@ const RegisterComponent<CentredColumn> REGISTER_COLUMN{"CentredColumn"};
 bool Shown(const GameObject& go) {
   return go.ActiveSelf() && !go.IsPendingDestroy();
 }
+
+// The rectangles of the children on show, in order; with `leaveOutEmptyRows`, a child
+// that is a row with nothing shown in it is left out too.
+std::vector<RectTransform*> ShownRects(const Transform& parent, bool leaveOutEmptyRows) {
+  std::vector<RectTransform*> rects;
+  for (Transform* child : parent.Children()) {
+    GameObject& go = child->GetGameObject();
+    if (!Shown(go)) continue;
+    if (const auto* row = go.GetComponent<CentredRow>();
+        leaveOutEmptyRows && row != nullptr && row->IsEmpty()) {
+      continue;
+    }
+    if (auto* rect = go.GetComponent<RectTransform>()) rects.push_back(rect);
+  }
+  return rects;
+}
 }  // namespace
 
 void CentredRow::Fields(FieldIO& io) {
@@ -26,12 +42,7 @@ void CentredRow::OnLateUpdate() {
 }
 
 void CentredRow::Layout() {
-  std::vector<RectTransform*> row;
-  for (Transform* child : GetTransform().Children()) {
-    GameObject& go = child->GetGameObject();
-    if (!Shown(go)) continue;
-    if (auto* rect = go.GetComponent<RectTransform>()) row.push_back(rect);
-  }
+  const std::vector<RectTransform*> row = ShownRects(GetTransform(), false);
   float total = 0.0f;
   for (const RectTransform* rect : row) total += rect->SizeDelta.x;
   total += spacing * static_cast<float>(row.empty() ? 0 : row.size() - 1);
@@ -61,13 +72,7 @@ void CentredColumn::OnLateUpdate() {
 }
 
 void CentredColumn::Layout() {
-  std::vector<RectTransform*> column;
-  for (Transform* child : GetTransform().Children()) {
-    GameObject& go = child->GetGameObject();
-    if (!Shown(go)) continue;
-    if (const auto* row = go.GetComponent<CentredRow>(); row != nullptr && row->IsEmpty()) continue;
-    if (auto* rect = go.GetComponent<RectTransform>()) column.push_back(rect);
-  }
+  const std::vector<RectTransform*> column = ShownRects(GetTransform(), true);
   float total = 0.0f;
   for (const RectTransform* rect : column) total += rect->SizeDelta.y;
   total += spacing * static_cast<float>(column.empty() ? 0 : column.size() - 1);

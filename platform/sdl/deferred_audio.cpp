@@ -20,31 +20,23 @@ std::unique_ptr<engine::AudioBackend> SilentAudio(const std::string& why) {
   return std::make_unique<HeadlessAudio>();
 }
 
-namespace {
-
-std::unique_ptr<engine::AudioBackend> RunOpener(const DeferredAudio::Opener& open,
-                                                std::string& why) {
-  std::unique_ptr<engine::AudioBackend> backend = open ? open(why) : nullptr;
-  if (!backend && why.empty()) why = "the device could not be opened";
-  return backend;
-}
-
-}  // namespace
-
 DeferredAudio::DeferredAudio(Opener open, Clock clockValue, Opening opening)
     : clock(std::move(clockValue)) {
   if (opening == Opening::AfterFirstFrame) {
     openLater = std::move(open);
     return;
   }
-  opener = std::thread([this, open = std::move(open)] {
-    std::string why;
-    std::unique_ptr<engine::AudioBackend> backend = RunOpener(open, why);
-    std::lock_guard lock(mutex);
-    result = std::move(backend);
-    error = std::move(why);
-    finished = true;
-  });
+  opener = std::thread([this, open = std::move(open)] { RunOpener(open); });
+}
+
+void DeferredAudio::RunOpener(const Opener& open) {
+  std::string why;
+  std::unique_ptr<engine::AudioBackend> backend = open ? open(why) : nullptr;
+  if (!backend && why.empty()) why = "the device could not be opened";
+  std::lock_guard lock(mutex);
+  result = std::move(backend);
+  error = std::move(why);
+  finished = true;
 }
 
 DeferredAudio::~DeferredAudio() {
@@ -188,15 +180,8 @@ void DeferredAudio::QueuePcm(engine::VoiceId id, std::span<const int16_t> sample
 
 void DeferredAudio::Update(std::vector<std::string>& problems) {
   if (!opened && openLater && ++updates >= 2) {
-    std::string why;
-    std::unique_ptr<engine::AudioBackend> backend = RunOpener(openLater, why);
+    RunOpener(openLater);
     openLater = nullptr;
-    {
-      std::lock_guard lock(mutex);
-      result = std::move(backend);
-      error = std::move(why);
-    }
-    finished = true;
   }
   if (Settle()) opened->Update(problems);
 }

@@ -88,6 +88,9 @@ class DeferredAudio : public engine::AudioBackend {
     std::deque<int16_t> samples;
   };
 
+  // Opens the device and keeps what came of it for the hand-over (the opening thread, or
+  // the second Update without threads).
+  void RunOpener(const Opener& open);
   // Hands over once the opening thread is done; true when a backend has taken over.
   bool Settle();
   void HandOver();

@@ -188,10 +188,16 @@ def visit(base, test_base, reports, user_data, script_name, timeout, size, log_f
           query="locale=en", during=None):
     """One visit of the page; its report and how long it took. `during(devtools)` runs
     beside it (and may end it early by returning)."""
+    return visit_url(page_url(base, test_base, script_name, query), reports, user_data,
+                     timeout, size, log_file, during)
+
+
+def visit_url(url, reports, user_data, timeout, size, log_file, during=None):
+    """A new browser showing `url`, until the page posts its report: the report (None when
+    none came) and how long it took."""
     before = set(reports.iterdir())
     started = time.monotonic()
-    browser, devtools = start_browser(user_data, page_url(base, test_base, script_name, query),
-                                      size, log_file)
+    browser, devtools = start_browser(user_data, url, size, log_file)
     try:
         if during:
             during(devtools)
@@ -491,14 +497,8 @@ def browser_floor(test_base, reports, work, size, log_file, runs):
     """The floor page's times in as many new browsers (medians), or None."""
     found = []
     for index in range(runs):
-        before = set(reports.iterdir())
-        started = time.monotonic()
-        browser, devtools = start_browser(work / f"profile-floor-{index}",
-                                          f"{test_base}test/floor.html", size, log_file)
-        try:
-            report, _ = wait_for_report(reports, before, started, 60, browser.poll)
-        finally:
-            stop_browser(browser, devtools)
+        report, _ = visit_url(f"{test_base}test/floor.html", reports,
+                              work / f"profile-floor-{index}", 60, size, log_file)
         if report and report.get("floor", {}).get("orange"):
             found.append(report["floor"])
     if not found:
